@@ -1,0 +1,155 @@
+// The window and event services.
+//
+// Windows are built from stored descriptions (JSON in the program's
+// resources, resources/windows/<label>.json) by their label. Variables and
+// queues are bound to a window's controls in control-number order: each value
+// display takes the next int32_t*, each list the next queue.
+//
+// The current window is the one opened last and not yet closed; rt_display,
+// rt_select, rt_choice, rt_post_event and the event loop act on it.
+//
+// Event loop, one per window:
+//   rt_accept_start();             // waits for the first event
+//   do { ... rt_event(), rt_field(), rt_accepted() ... } while (rt_next_event() == 0);
+//   rt_accept_end();
+// The first event of a window is EVENT_OPEN_WINDOW; activation after the
+// window lost it gives EVENT_GAIN_FOCUS. Posted events arrive in later passes,
+// in the order posted. A close request (EVENT_CLOSE_WINDOW posted, the title
+// bar's close, the frame's Exit) ends the loop: rt_next_event returns non-zero
+// and the window stays open until the procedure closes it. A window opened
+// inside a running loop runs its own loop; the outer one resumes after it.
+// A window opened while another is open is modal: the windows below take no
+// input until it closes.
+//
+// Nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "runtime/core/queue.h"
+
+namespace rt {
+
+using WindowHandle = int;  // 0 = no window
+
+using Binding = std::variant<int32_t*, QueueBase*>;
+
+enum EventKind : int {
+    EVENT_NONE = 0,
+    EVENT_ACCEPTED,      // a menu item chosen (rt_accepted) or a button pressed
+    EVENT_NEW_SELECTION,
+    EVENT_SCROLL_UP,
+    EVENT_SCROLL_DOWN,
+    EVENT_PAGE_UP,
+    EVENT_PAGE_DOWN,
+    EVENT_SCROLL_TOP,
+    EVENT_SCROLL_BOTTOM,
+    EVENT_ALERT_KEY,
+    EVENT_EXPANDED,
+    EVENT_CONTRACTED,
+    EVENT_CLOSE_WINDOW,
+    EVENT_OPEN_WINDOW,
+    EVENT_GAIN_FOCUS,
+};
+
+// Key codes behind an event. A printable character's code is its character
+// value (KEY_CHAR_BASE + the byte); rt_keychar gives the character itself.
+enum KeyCode : int {
+    KEY_NONE = 0,
+    KEY_MOUSE_LEFT = 1,
+    KEY_MOUSE_RIGHT = 2,
+    KEY_MOUSE_LEFT_DOUBLE = 3,
+    KEY_CTRL_RIGHT = 4,
+    KEY_CTRL_LEFT = 5,
+    KEY_CHAR_BASE = 0x1000,
+};
+
+enum Property : int {
+    PROP_TEXT,             // a control's text, the window's title
+    PROP_ICON,             // the window's icon: a file path, or "~name" from the program's resources
+    PROP_ICON_LIST,        // a list's icon-list entry (index from 1): an icon file path
+    PROP_SELECTED,         // a list's selected row (from 1; 0 none)
+    PROP_ALERT_KEY,        // set: adds a key code to a control's alerted keys
+    PROP_EXPAND_ROW,       // a tree list's row of the current expanded/contracted event
+    PROP_VISIBLE_ROWS,     // get: the number of rows a list shows at once
+    PROP_NO_REFRESH,       // get: non-zero while the window is not to be redisplayed
+};
+
+enum Cursor : int { CURSOR_NORMAL, CURSOR_WAIT };
+
+enum MessageIcon : int { ICON_NONE, ICON_EXCLAMATION, ICON_QUESTION, ICON_INFORMATION };
+
+// Buttons of a message box, combined with |; rt_message gives one of them back.
+enum MessageButton : int { BUTTON_OK = 1, BUTTON_YES = 2, BUTTON_NO = 4 };
+
+struct MessageRequest {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+    int buttons;
+    int default_button;
+};
+
+// For tests: answers message boxes instead of showing them. It receives every
+// request of rt_message and rt_stop and gives the button pressed. An empty
+// function restores the real boxes.
+void set_message_responder(std::function<int(const MessageRequest&)> responder);
+
+}  // namespace rt
+
+// Runtime start and end. rt_runtime_init gives non-zero on success.
+int rt_runtime_init(int start_value_1, int start_value_2);
+void rt_runtime_shutdown();
+// Names the help file that the Help standard action opens. A path written
+// with "\" and a drive ("C:\QX27\BIN\QX27EXAM.HLP") maps to "/QX27/BIN/QX27EXAM.HLP".
+void rt_set_help_file(std::string_view path, std::string_view second);
+
+// Windows.
+rt::WindowHandle rt_frame_load(std::string_view label, std::vector<rt::Binding> bindings = {});
+rt::WindowHandle rt_window_load(std::string_view label, std::vector<rt::Binding> bindings = {});
+void rt_window_open(rt::WindowHandle window);
+void rt_window_close(rt::WindowHandle window);
+void rt_window_release(rt::WindowHandle window);
+
+// Properties of the window (target 0) or of control n. Numbers arrive as text.
+std::string rt_get_property(rt::WindowHandle window, int target, rt::Property property, int index = 0);
+void rt_set_property(rt::WindowHandle window, int target, rt::Property property, std::string_view value,
+                     int index = 0);
+void rt_set_property(rt::WindowHandle window, int target, rt::Property property, int value, int index = 0);
+// A property's text as a 32-bit integer (0 when it is not a number).
+int32_t rt_property_number(std::string_view text);
+
+// The current window: repaint controls from their data (0 = all) and show it
+// on screen now, also when no event loop runs.
+void rt_display(int control = 0);
+// Focuses control n, and with row > 0 selects that row of a list.
+void rt_select(int control, int row = 0);
+// A list's selected row (from 1; 0 when none).
+int rt_choice(int control);
+
+void rt_set_cursor(rt::Cursor cursor = rt::CURSOR_NORMAL);
+// A popup menu of the items (separated by "|"); gives the item chosen, 0 for
+// none. An empty item list shows nothing and gives 0.
+int rt_popup(std::string_view items);
+// A modal message box; gives the button pressed, never 0.
+int rt_message(std::string_view text, std::string_view caption, rt::MessageIcon icon, int buttons,
+               int default_button);
+// Reports a text to the user in a modal box with OK and returns.
+void rt_stop(std::string_view text);
+
+// Events of the current window's loop.
+void rt_accept_start();
+int rt_event();
+int rt_field();     // the control of the current event; 0 for the window
+int rt_accepted();  // the menu id chosen in the current event; 0 when it is not a choice
+int rt_next_event();
+void rt_accept_end();
+void rt_post_event(int event, int control = 0);
+int rt_keycode();
+void rt_set_keycode(int code);
+std::string rt_keychar();  // the character of the current key; a blank when none
