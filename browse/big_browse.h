@@ -1,0 +1,123 @@
+// The related-file browse: the window "Related File Browse Trees" with the
+// paged parent list and the two lineage trees of the selected parent.
+//
+// BigBrowse is the procedure: its members are the procedure's variables and
+// its member functions its routines, which take no arguments and share those
+// variables, the queues' row buffers and the data files' record buffers. One
+// object lives for one run of the procedure; BIGBROWSE() makes one and runs it.
+//
+// Routines by subject:
+//   window   run (start, event loop, end), REFRESHWINDOW, RELOADTREE1/2, CLOSEBROWSE
+//            (big_browse.cpp)
+//   parents  the paged parent list over PARENTVIEW (parent_list.cpp)
+//   trees    loading and formatting of both lineage trees, and opening and
+//            closing their branches (lineage_trees.cpp); both trees are one
+//            piece of code, parameterised by what differs between them
+#pragma once
+
+#include <cstdint>
+
+#include "browse/browse_rows.h"
+#include "data/dictionary.h"
+#include "runtime/core/queue.h"
+#include "runtime/files/files.h"
+#include "runtime/ui/ui.h"
+
+// Control numbers of the browse window.
+enum BrowseControl : int {
+    PARENT_LIST = 1,  // the first list
+    TREE2_LIST = 2,   // the second list: tree 2 (CHILD2, GRAND3, GREAT3), the lower tree
+    TREE1_LIST = 3,   // the third list: tree 1 (CHILD1, GRAND1, GREAT1), the upper tree
+    CLOSE_BUTTON = 6,
+};
+
+class BigBrowse {
+public:
+    BigBrowse();
+    ~BigBrowse();
+    BigBrowse(const BigBrowse&) = delete;
+    BigBrowse& operator=(const BigBrowse&) = delete;
+
+    // The whole procedure: start, event loop, CLOSEBROWSE, the way out.
+    void run();
+
+    // Window.
+    void REFRESHWINDOW();
+    void RELOADTREE1();
+    void RELOADTREE2();
+    void CLOSEBROWSE();
+
+    // Parent list.
+    void RESETPARENTVIEW();
+    void LOCATEPARENT();
+    void FILLPARENTPAGE();
+    void FILLPARENTS();
+    void SCROLLPARENTS();
+    void PAGEPARENTS();
+    void PARENTSTOEND();
+    void POSTPARENTSELECTION();
+    void PARENTTORECORD();
+    void RECORDTOPARENT();
+    void REFRESHPARENTS();
+    void PARENTSELECTED();
+    void PARENTSCROLL();
+    void PARENTKEY();
+    void GETPARENT();
+
+    // Lineage tree loading.
+    void LOADTREE1();
+    void LOADGRAND1();
+    void LOADGREAT1();
+    void FORMATCHILD1();
+    void FORMATGRAND1();
+    void FORMATGREAT1();
+    void LOADTREE2();
+    void LOADGRAND3();
+    void LOADGREAT3();
+    void FORMATCHILD2();
+    void FORMATGRAND3();
+    void FORMATGREAT3();
+
+    // Lineage tree navigation.
+    void EXPANDTREE1();
+    void CONTRACTTREE1();
+    void EXPANDTREE2();
+    void CONTRACTTREE2();
+
+    // The window.
+    rt::WindowHandle WINDOW = 0;
+
+    // Parent list.
+    rt::Queue<ParentRow> PARENTQUEUE;
+    rt::ViewDecl PARENTVIEW{&PARENT, &PAR_IDKEY};
+    int32_t CURRENTROW = 0;
+    int32_t ROWCOUNT = 0;
+    int32_t ITEMSTOFILL = 0;
+    uint8_t FILLDIRECTION = 0;  // 1 backward, inserting at the top; 2 forward, appending
+    uint8_t REFRESHMODE = 0;    // 1 at the located record, 3 from the start, 4 ending at the end
+    uint8_t ADDROWS = 0;
+    uint8_t QUICKSCANON = 0;
+    rt::FixedText<512> CURRENTPOSITION;
+    uint8_t SELECTIONPOSTED = 0;
+    uint8_t SORTORDER = 0;
+
+    // Lineage trees.
+    rt::Queue<Tree1Row> TREE1QUEUE;
+    rt::Queue<Tree2Row> TREE2QUEUE;
+    rt::Queue<ExpandedRow> EXPANDED1;
+    rt::Queue<ExpandedRow> EXPANDED2;
+    rt::FixedText<255> ROWTEXT;
+    int32_t TREE1ROW = 0;
+    int32_t TREE2ROW = 0;
+    int32_t SAVEDLEVEL1 = 0;
+    int32_t SAVEDLEVEL2 = 0;
+    rt::FixedText<512> SAVEDPOSITION1;
+    rt::FixedText<512> SAVEDPOSITION2;
+
+    int32_t FORCEREFRESH = 0;
+    int32_t WINDOWINITIALIZED = 0;
+    int32_t WINDOWOPENED = 0;
+};
+
+// Runs the browse: what the frame's "Browse All" calls.
+void BIGBROWSE();
