@@ -4,7 +4,16 @@
 
 namespace rt {
 
-void QueueBase::add_observer(QueueObserver* observer) { observers_.push_back(observer); }
+QueueBase::~QueueBase() {
+    // An observer may remove itself while being told; walk a copy.
+    std::vector<QueueObserver*> observers = observers_;
+    observers_.clear();
+    for (QueueObserver* o : observers) o->detached();
+}
+
+void QueueBase::add_observer(QueueObserver* observer) {
+    observers_.push_back(observer);
+}
 
 void QueueBase::remove_observer(QueueObserver* observer) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());

@@ -21,7 +21,9 @@
 // leaves the row buffer and the entries as they were.
 //
 // Observers (the list controls bound to a queue) are told of every change
-// before and after it, so that they can show each change as it happens.
+// before and after it, so that they can show each change as it happens. A
+// queue that goes away first tells its observers (detached), so a list that
+// outlives its queue shows nothing rather than reading freed memory.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,7 @@ namespace rt {
 using FieldValue = std::variant<long long, std::string>;
 
 class QueueObserver {
-public:
+  public:
     virtual ~QueueObserver() = default;
     // Entry numbers are from 1. Between before_* and after_* the queue is
     // changing; observers must not read it then.
@@ -52,12 +54,16 @@ public:
     virtual void changed(int entry) = 0;
     virtual void before_reset() = 0;
     virtual void after_reset() = 0;
+    // The queue is being destroyed; after this call the observer must not
+    // touch it (it need not remove itself).
+    virtual void detached() = 0;
 };
 
 // The untyped face of a queue, for the list controls.
 class QueueBase {
-public:
-    virtual ~QueueBase() = default;
+  public:
+    // Tells every observer that the queue is gone.
+    virtual ~QueueBase();
     QueueBase() = default;
     QueueBase(const QueueBase&) = delete;
     QueueBase& operator=(const QueueBase&) = delete;
@@ -71,14 +77,14 @@ public:
     void add_observer(QueueObserver* observer);
     void remove_observer(QueueObserver* observer);
 
-protected:
+  protected:
     template <class F>
     void notify(F&& f) {
         for (QueueObserver* o : observers_) f(*o);
     }
     int current_ = 0;
 
-private:
+  private:
     std::vector<QueueObserver*> observers_;
 };
 
@@ -99,11 +105,8 @@ constexpr int field_count_of() {
 
 template <class Row>
 class Queue : public Row, public QueueBase {
-public:
+  public:
     Queue() = default;
-    ~Queue() override {
-        // Observers outlive no queue: a list is released before its queue.
-    }
 
     Row& buffer() { return *this; }
     const Row& buffer() const { return *this; }
@@ -113,8 +116,9 @@ public:
         FieldValue out;
         const Row& r = entries_[static_cast<std::size_t>(entry - 1)];
         int i = 0;
-        std::apply([&](auto... m) { ((i++ == field ? (out = detail::to_field_value(r.*m), 0) : 0), ...); },
-                   Row::fields());
+        std::apply(
+            [&](auto... m) { ((i++ == field ? (out = detail::to_field_value(r.*m), 0) : 0), ...); },
+            Row::fields());
         return out;
     }
     int records() const override { return static_cast<int>(entries_.size()); }
@@ -125,8 +129,10 @@ public:
     // The operations; see the rt_queue_* functions below.
     void append() { insert_at(records() + 1); }
     void insert_at(int n) {
-        if (n < 1) n = 1;
-        if (n > records() + 1) n = records() + 1;
+        if (n < 1)
+            n = 1;
+        if (n > records() + 1)
+            n = records() + 1;
         notify([&](QueueObserver& o) { o.before_insert(n); });
         entries_.insert(entries_.begin() + (n - 1), buffer());
         current_ = n;
@@ -177,7 +183,9 @@ public:
     template <class... M>
     void add_sorted(M... fields) {
         int n = 1;
-        while (n <= records() && !less(buffer(), entries_[static_cast<std::size_t>(n - 1)], fields...)) ++n;
+        while (n <= records() &&
+               !less(buffer(), entries_[static_cast<std::size_t>(n - 1)], fields...))
+            ++n;
         insert_at(n);
     }
     // The first entry equal to the row buffer on the listed fields becomes
@@ -193,7 +201,7 @@ public:
         set_error(RT_RECORD_NOT_FOUND);
     }
 
-private:
+  private:
     template <class T>
     static int compare_field(const T& a, const T& b) {
         if constexpr (std::is_integral_v<T>) {
@@ -266,5 +274,9 @@ template <class Row>
 void rt_queue_free(rt::Queue<Row>& q) {
     q.free();
 }
-inline int rt_queue_records(const rt::QueueBase& q) { return q.records(); }
-inline int rt_queue_pointer(const rt::QueueBase& q) { return q.pointer(); }
+inline int rt_queue_records(const rt::QueueBase& q) {
+    return q.records();
+}
+inline int rt_queue_pointer(const rt::QueueBase& q) {
+    return q.pointer();
+}

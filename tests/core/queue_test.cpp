@@ -1,0 +1,292 @@
+// Queues: each operation's result, its error code, the current entry and the
+// entries it leaves; and what observers are told.
+#include "runtime/core/queue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct TestRow {
+    int32_t KEY = 0;
+    rt::FixedText<4> NAME;
+    int16_t TAG = 0;
+    static constexpr auto fields() {
+        return std::make_tuple(&TestRow::KEY, &TestRow::NAME, &TestRow::TAG);
+    }
+};
+
+using TestQueue = rt::Queue<TestRow>;
+
+enum class Op {
+    Append,
+    InsertAt,
+    AddSortedKey,
+    AddSortedKeyName,
+    GetAt,
+    ByKey,
+    ByKeyName,
+    Put,
+    Delete,
+    Free
+};
+
+// One step: set the buffer (for the operations that use it), run the
+// operation, then compare code, pointer and the buffer's KEY/TAG.
+struct Step {
+    Op op;
+    int32_t key = 0;
+    const char* name = "";
+    int16_t tag = 0;
+    int n = 0;  // entry number for InsertAt and GetAt
+    int code = 0;
+    int pointer = 0;
+    int32_t buffer_key = 0;  // the buffer after the step
+    int16_t buffer_tag = 0;
+};
+
+struct Scenario {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::pair<int32_t, int16_t>> entries;  // (KEY, TAG) at the end
+};
+
+int run(TestQueue& q, const Step& s) {
+    bool sets_buffer = s.op != Op::GetAt && s.op != Op::Delete && s.op != Op::Free;
+    if (sets_buffer) {
+        q.KEY = s.key;
+        q.NAME = s.name;
+        q.TAG = s.tag;
+    }
+    switch (s.op) {
+        case Op::Append:
+            return rt_queue_append(q);
+        case Op::InsertAt:
+            return rt_queue_insert_at(q, s.n);
+        case Op::AddSortedKey:
+            return rt_queue_add_sorted(q, &TestRow::KEY);
+        case Op::AddSortedKeyName:
+            return rt_queue_add_sorted(q, &TestRow::KEY, &TestRow::NAME);
+        case Op::GetAt:
+            return rt_queue_get_at(q, s.n);
+        case Op::ByKey:
+            return rt_queue_get_by_key(q, &TestRow::KEY);
+        case Op::ByKeyName:
+            return rt_queue_get_by_key(q, &TestRow::KEY, &TestRow::NAME);
+        case Op::Put:
+            return rt_queue_put(q);
+        case Op::Delete:
+            return rt_queue_delete(q);
+        case Op::Free:
+            rt_queue_free(q);
+            return rt_error_code();
+    }
+    return -1;
+}
+
+class QueueTest : public testing_support::TempDirTest {};
+
+constexpr int NF = rt::RT_RECORD_NOT_FOUND;
+
+TEST_F(QueueTest, OperationsCodesCurrentEntryAndContents) {
+    const Scenario scenarios[] = {
+        {"append makes the new last entry current",
+         {{Op::Append, 1, "a", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "b", 20, 0, 0, 2, 2, 20},
+          {Op::Append, 3, "c", 30, 0, 0, 3, 3, 30}},
+         {{1, 10}, {2, 20}, {3, 30}}},
+        {"insert at a number, at 1 and past the end",
+         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::InsertAt, 5, "", 50, 2, 0, 2, 5, 50},
+          {Op::InsertAt, 6, "", 60, 1, 0, 1, 6, 60},
+          {Op::InsertAt, 9, "", 90, 99, 0, 5, 9, 90}},
+         {{6, 60}, {1, 10}, {5, 50}, {2, 20}, {9, 90}}},
+        {"get at reads and makes current; past either end fails and changes nothing",
+         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::GetAt, 0, "", 0, 1, 0, 1, 1, 10},
+          {Op::GetAt, 0, "", 0, 3, NF, 1, 1, 10},
+          {Op::GetAt, 0, "", 0, 0, NF, 1, 1, 10},
+          {Op::GetAt, 0, "", 0, -1, NF, 1, 1, 10},
+          {Op::GetAt, 0, "", 0, 2, 0, 2, 2, 20}},
+         {{1, 10}, {2, 20}}},
+        {"put writes over the entry last read",
+         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::GetAt, 0, "", 0, 1, 0, 1, 1, 10},
+          {Op::Put, 7, "", 70, 0, 0, 1, 7, 70}},
+         {{7, 70}, {2, 20}}},
+        {"put and delete without a current entry fail",
+         {{Op::Put, 1, "", 10, 0, NF, 0, 1, 10}, {Op::Delete, 0, "", 0, 0, NF, 0, 1, 10}},
+         {}},
+        {"delete in the middle: the next entry takes its number",
+         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::Append, 3, "", 30, 0, 0, 3, 3, 30},
+          {Op::GetAt, 0, "", 0, 2, 0, 2, 2, 20},
+          {Op::Delete, 0, "", 0, 0, 0, 2, 2, 20},
+          {Op::Put, 4, "", 40, 0, 0, 2, 4, 40}},
+         {{1, 10}, {4, 40}}},
+        {"delete the last entry: none is current, a second delete fails",
+         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::Delete, 0, "", 0, 0, 0, 0, 2, 20},
+          {Op::Delete, 0, "", 0, 0, NF, 0, 2, 20}},
+         {{1, 10}}},
+        {"delete repeatedly at one number removes a run",
+         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::Append, 3, "", 30, 0, 0, 3, 3, 30},
+          {Op::Append, 4, "", 40, 0, 0, 4, 4, 40},
+          {Op::GetAt, 0, "", 0, 2, 0, 2, 2, 20},
+          {Op::Delete, 0, "", 0, 0, 0, 2, 2, 20},
+          {Op::GetAt, 0, "", 0, 2, 0, 2, 3, 30},
+          {Op::Delete, 0, "", 0, 0, 0, 2, 3, 30},
+          {Op::GetAt, 0, "", 0, 2, 0, 2, 4, 40}},
+         {{1, 10}, {4, 40}}},
+        {"sorted adds are ascending and stable for equal keys",
+         {{Op::AddSortedKey, 5, "", 1, 0, 0, 1, 5, 1},
+          {Op::AddSortedKey, 2, "", 2, 0, 0, 1, 2, 2},
+          {Op::AddSortedKey, 5, "", 3, 0, 0, 3, 5, 3},
+          {Op::AddSortedKey, 9, "", 4, 0, 0, 4, 9, 4},
+          {Op::AddSortedKey, 5, "", 5, 0, 0, 4, 5, 5},
+          {Op::AddSortedKey, -1, "", 6, 0, 0, 1, -1, 6}},
+         {{-1, 6}, {2, 2}, {5, 1}, {5, 3}, {5, 5}, {9, 4}}},
+        {"sorted adds on two fields, texts without trailing blanks",
+         {{Op::AddSortedKeyName, 2, "b", 1, 0, 0, 1, 2, 1},
+          {Op::AddSortedKeyName, 2, "a", 2, 0, 0, 1, 2, 2},
+          {Op::AddSortedKeyName, 1, "z", 3, 0, 0, 1, 1, 3},
+          {Op::AddSortedKeyName, 2, "a ", 4, 0, 0, 3, 2, 4},
+          {Op::AddSortedKeyName, 2, "ab", 5, 0, 0, 4, 2, 5}},
+         {{1, 3}, {2, 2}, {2, 4}, {2, 5}, {2, 1}}},
+        {"get by key finds the first equal entry and makes it current",
+         {{Op::Append, 1, "a", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "b", 20, 0, 0, 2, 2, 20},
+          {Op::Append, 2, "c", 30, 0, 0, 3, 2, 30},
+          {Op::ByKey, 2, "", 0, 0, 0, 2, 2, 20},
+          {Op::ByKeyName, 2, "c", 0, 0, 0, 3, 2, 30},
+          {Op::Delete, 0, "", 0, 0, 0, 0, 2, 30}},
+         {{1, 10}, {2, 20}}},
+        {"get by key not found fails and keeps the current entry and buffer",
+         {{Op::Append, 1, "a", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "b", 20, 0, 0, 2, 2, 20},
+          {Op::GetAt, 0, "", 0, 1, 0, 1, 1, 10},
+          {Op::ByKeyName, 2, "x", 77, 0, NF, 1, 2, 77},
+          {Op::ByKey, 3, "", 88, 0, NF, 1, 3, 88}},
+         {{1, 10}, {2, 20}}},
+        {"get by key on an empty queue fails", {{Op::ByKey, 1, "", 0, 0, NF, 0, 1, 0}}, {}},
+        {"free empties, keeps the buffer, leaves no current entry",
+         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::Free, 0, "", 0, 0, 0, 0, 2, 20},
+          {Op::GetAt, 0, "", 0, 1, NF, 0, 2, 20},
+          {Op::Append, 3, "", 30, 0, 0, 1, 3, 30}},
+         {{3, 30}}},
+    };
+    for (const Scenario& sc : scenarios) {
+        SCOPED_TRACE(sc.name);
+        TestQueue q;
+        int i = 0;
+        for (const Step& s : sc.steps) {
+            SCOPED_TRACE("step " + std::to_string(++i));
+            if (s.op == Op::Free)
+                rt::set_error(NF);  // free must clear an earlier code
+            EXPECT_EQ(run(q, s), s.code);
+            EXPECT_EQ(rt_error_code(), s.code);
+            EXPECT_EQ(rt_queue_pointer(q), s.pointer);
+            EXPECT_EQ(q.KEY, s.buffer_key);
+            EXPECT_EQ(q.TAG, s.buffer_tag);
+        }
+        ASSERT_EQ(rt_queue_records(q), static_cast<int>(sc.entries.size()));
+        for (int n = 1; n <= rt_queue_records(q); ++n) {
+            SCOPED_TRACE("entry " + std::to_string(n));
+            EXPECT_EQ(q.entry(n).KEY, sc.entries[n - 1].first);
+            EXPECT_EQ(q.entry(n).TAG, sc.entries[n - 1].second);
+        }
+    }
+}
+
+TEST_F(QueueTest, InsertAfterCurrentKeepsInsertionOrderUnderARowJustRead) {
+    // The way tree loaders add children: one past the current entry.
+    TestQueue q;
+    for (int32_t k : {1, 2, 3}) {
+        q.KEY = k;
+        ASSERT_EQ(rt_queue_append(q), 0);
+    }
+    ASSERT_EQ(rt_queue_get_at(q, 1), 0);
+    for (int32_t k : {11, 12, 13}) {
+        q.KEY = k;
+        ASSERT_EQ(rt_queue_insert_at(q, rt_queue_pointer(q) + 1), 0);
+    }
+    const int32_t expected[] = {1, 11, 12, 13, 2, 3};
+    ASSERT_EQ(rt_queue_records(q), 6);
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(q.entry(n).KEY, expected[n - 1]) << "entry " << n;
+}
+
+TEST_F(QueueTest, FieldValuesForLists) {
+    TestQueue q;
+    q.KEY = -4;
+    q.NAME = "ab";
+    q.TAG = 3;
+    ASSERT_EQ(rt_queue_append(q), 0);
+    EXPECT_EQ(q.field_count(), 3);
+    EXPECT_EQ(std::get<long long>(q.value(1, 0)), -4);
+    EXPECT_EQ(std::get<std::string>(q.value(1, 1)), "ab  ");
+    EXPECT_EQ(std::get<long long>(q.value(1, 2)), 3);
+}
+
+// Records every notification as text.
+class Recorder : public rt::QueueObserver {
+  public:
+    explicit Recorder(const rt::QueueBase* q) : queue_(q) {}
+    void before_insert(int entry) override { log("+" + std::to_string(entry) + "?"); }
+    void after_insert() override { log("+"); }
+    void before_remove(int entry) override { log("-" + std::to_string(entry) + "?"); }
+    void after_remove() override { log("-"); }
+    void changed(int entry) override { log("=" + std::to_string(entry)); }
+    void before_reset() override { log("0?"); }
+    void after_reset() override { log("0"); }
+    void detached() override {
+        events.push_back("gone");
+        queue_ = nullptr;
+    }
+    std::vector<std::string> events;
+
+  private:
+    // Each notification with the number of entries the queue has then.
+    void log(const std::string& what) {
+        events.push_back(what + ":" + std::to_string(queue_ ? queue_->records() : -1));
+    }
+    const rt::QueueBase* queue_;
+};
+
+TEST_F(QueueTest, ObserversAreToldOfEveryChangeAndOfTheEnd) {
+    auto q = std::make_unique<TestQueue>();
+    Recorder r(q.get());
+    Recorder removed(q.get());
+    q->add_observer(&r);
+    q->add_observer(&removed);
+    q->remove_observer(&removed);
+    rt_queue_append(*q);
+    rt_queue_insert_at(*q, 1);
+    rt_queue_put(*q);
+    rt_queue_delete(*q);
+    rt_queue_delete(*q);
+    rt_queue_get_at(*q, 5);
+    rt_queue_free(*q);
+    q.reset();
+    const std::vector<std::string> expected = {"+1?:0", "+:1",   "+1?:1", "+:2",  "=1:2", "-1?:2",
+                                               "-:1",   "-1?:1", "-:0",   "0?:0", "0:0",  "gone"};
+    EXPECT_EQ(r.events, expected);
+    EXPECT_TRUE(removed.events.empty());
+}
+
+}  // namespace
