@@ -1,0 +1,106 @@
+// The data generator: recreates the eleven data files and fills them with the
+// fixed sample family while the window "GENDATA$WINDOW" shows the progress.
+//
+// GenData is the procedure: its members are the procedure's variables and its
+// member functions its steps, which share those variables and the data files'
+// record buffers. One object lives for one run; GENDATA() makes one and runs it.
+//
+// One run appends 1316 records: four parents; under each parent four CHILD1
+// and four CHILD2 records; under each child four records in each of its two
+// grandchild files; under each grandchild four records in its great-grandchild
+// file. The ids of a record are its path from the parent and STRING spells that
+// path ("P3C2G4T1"). Each file receives its records depth first, which is also
+// its key order. The procedure serves no event and cannot be cancelled.
+//
+// After run(): the eleven files are open, hold exactly the generated records,
+// their keys are rebuilt and their batches ended; the window is released and
+// the normal cursor restored. A file that cannot be opened ends the
+// application inside ENSUREOPEN.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string_view>
+
+#include "data/dictionary.h"
+#include "gendata/lineage.h"
+#include "runtime/files/files.h"
+#include "runtime/ui/ui.h"
+
+// Control numbers of the progress window.
+enum GenDataControl : int {
+    PARENT_PROGRESS = 1,  // "Creating Files..." at first, then the parent being generated
+    CHILD_PROGRESS = 2,   // the child being generated
+    GRAND_PROGRESS = 3,   // the grandchild being generated
+    GREAT_PROGRESS = 4,   // the great-grandchild being generated
+    COUNT_DISPLAY = 5,    // RECORDSCREATED through the picture "n6"
+};
+
+// Records generated under each parent, child and grandchild, and parents in all.
+inline constexpr int32_t RECORDS_PER_RELATION = 4;
+
+class GenData {
+  public:
+    GenData() = default;
+    virtual ~GenData() = default;
+    GenData(const GenData&) = delete;
+    GenData& operator=(const GenData&) = delete;
+
+    // The whole procedure: the steps below in their order.
+    void run();
+
+    // RECORDSCREATED is 0; the window is built with RECORDSCREATED bound to its
+    // count display and open, its first line reads "Creating Files...", the
+    // display has been refreshed once and the cursor is the wait cursor.
+    void open_window();
+    // Every file has been closed (unchecked: a file not open does no harm),
+    // created empty and opened through ENSUREOPEN without creating, in the
+    // fixed order of ALL_FILES. Every file is open after it.
+    void recreate_files();
+    // A batch of writes has begun on every file (unchecked).
+    void begin_batches();
+    // All records have been appended in the order of appends, the progress
+    // lines set after each append and the display refreshed after each
+    // great-grandchild record. REQUIRES: open_window() and recreate_files().
+    void generate();
+    // Every file's key has been rebuilt. Only PARENT's rebuild is checked: a
+    // non-zero error code then is reported through rt_stop with the runtime's
+    // message text, and the other rebuilds go on unchecked.
+    void rebuild_keys();
+    // Every file's batch has ended; a failure is reported (report_failure).
+    void end_batches();
+    // The normal cursor is restored, the display refreshed a last time (the
+    // count reads 1316 after a full run) and the window closed and released.
+    void close_window();
+
+    // Generation of one child file's records under the current parent, and of
+    // one grandchild line's records under the current child of that file.
+    void generate_children(const ChildLine& line);
+    void generate_grands(const ChildLine& line, const GrandLine& grands);
+    void generate_greats(const GrandLine& grands);
+
+    // Appends the file's record buffer. Only a record actually stored counts in
+    // RECORDSCREATED; a failed append is reported and generation goes on.
+    void append(rt::FileDecl& file);
+    // Reports the current error of an operation on the file through rt_stop:
+    // "Error: (<message> (<code>)[: <driver text>]) <doing><file name>.",
+    // where doing is "adding a record to " or "saving the records of ". At
+    // most one report per file and run, so a file that refuses every append
+    // shows one box, not hundreds.
+    void report_failure(rt::FileDecl& file, std::string_view doing);
+    // Sets a progress line to the label followed by the id in plain decimal.
+    void show_progress(int control, std::string_view label, int32_t id);
+    // Brings the window up to date on screen (rt_display of all controls).
+    // Tests observe the window at each refresh by overriding it; the benchmark
+    // measures a run without refreshes the same way.
+    virtual void refresh();
+
+    int32_t RECORDSCREATED = 0;
+    rt::WindowHandle WINDOW = 0;
+
+  private:
+    std::set<const rt::FileDecl*> reported_files_;
+};
+
+// Runs the data generator: what the frame's "Generate Data" calls.
+void GENDATA();
