@@ -1,0 +1,320 @@
+// One lineage tree of the browse window, as one engine for both trees.
+//
+// A tree shows the records below the current parent (PAR.PARENTID) in three
+// levels: level 1 the child file, level 2 the grandchild file, level 3 the
+// great-grandchild file. Its display queue holds one entry per visible row, in
+// display order. A row's LEVEL carries a sign: its absolute value is the
+// depth (0 the title row); negative means the row has children that are not
+// in the queue (collapsed); positive means its children, if any, follow it
+// directly, each deeper. LOADED is 1 while the row's branch is open.
+// The expanded-branch list records every branch the user opened, by
+// (absolute level, position), in ascending order; loads only read it, so a
+// branch opened once is open again whenever its row is loaded again.
+//
+// What differs between the trees is a TreeTables value: the files and record
+// buffers of the three levels, the title, the list control, the names that
+// read errors carry, and (for rows with colour and icon fields) the row
+// styles. The row type decides whether the styles are applied at all.
+//
+// LineageTree<Row> works on the procedure's own variables, which it is given
+// by reference; make one for the call at hand. Its operations:
+//
+//   load()           Appends the title row to the (empty) display queue, then
+//                    the level-1 rows of the parent in key order, each open
+//                    branch followed by its own rows (and their open branches).
+//   load_level(d)    d = 2 or 3: inserts, directly after the queue's current
+//                    entry, the rows of level d that belong to the record in
+//                    the level d-1 record buffer, each open branch followed by
+//                    its own rows. The last row inserted is current after it.
+//   format(d)        d = 1..3: sets DISPLAY (and the styles, where the row has
+//                    them) of the row buffer from the level-d record buffer;
+//                    LEVEL, LOADED and POSITION stay as they are.
+//   expand()         Opens the row that the list's expand-row property names:
+//                    records the branch, refreshes the row from its record and
+//                    inserts its children under it. An open row, or a row
+//                    number outside the queue, changes nothing.
+//   contract()       Closes that row: forgets the branch, refreshes the row and
+//                    removes every row directly below it that is deeper than
+//                    it. A closed row changes nothing. Inner open branches stay
+//                    recorded, so they come back open with the row.
+//
+// Rows are read by key positioning and forward reads until a record leaves
+// the range. The child level starts at the lowest CHILDID, the grandchild and
+// great-grandchild levels at id 0, so records with a negative own id below
+// level 1 never appear and never make a row expandable. A row that is not
+// open costs one probe read of the level below to tell whether it has
+// children; level-3 rows are never probed.
+//
+// Read errors (any error other than RT_NO_RECORD): warning 35 with the name of
+// the level whose read failed, then the close-window event posted to the
+// current window; only the load of the level where the error happened stops,
+// without the row it was working on. Rows added before stay. An expand whose
+// row record can no longer be re-read by its position changes nothing (its
+// children could not be found); a contract then still closes the branch and
+// keeps the row's text.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "browse/browse_rows.h"
+#include "runtime/core/errors.h"
+#include "runtime/core/queue.h"
+#include "runtime/core/values.h"
+#include "runtime/files/files.h"
+#include "runtime/ui/ui.h"
+#include "warnings/warn_user.h"
+
+namespace lineage {
+
+inline constexpr int DEEPEST_LEVEL = 3;
+
+// One level of a tree. Level 0 is the parent: only its ids are read.
+struct TreeLevel {
+    rt::FileDecl* file = nullptr;
+    rt::KeyDecl* key = nullptr;
+    // The record buffer's id fields in key order: level d has d + 1 of them,
+    // the first d are the path of the record above.
+    std::array<int32_t*, DEEPEST_LEVEL + 1> ids{};
+    rt::FixedText<10>* string = nullptr;
+    // The value the level's own id starts its range at.
+    rt::ClearMode start = rt::CLEAR_ZERO;
+    // The position of a row is taken through the key, else on the file.
+    bool position_through_key = false;
+    // The name a read error of this level is reported with.
+    std::string_view name;
+};
+
+// Colours and icon of one row kind. The icon is `icon`, or `icon_when_test`
+// while *test equals test_value.
+struct RowStyle {
+    int32_t text_color = -1;
+    int32_t back_color = -1;
+    int32_t sel_text_color = -1;
+    int32_t sel_back_color = -1;
+    int32_t icon = 0;
+    const int32_t* test = nullptr;
+    int32_t test_value = 0;
+    int32_t icon_when_test = 0;
+};
+
+struct TreeTables {
+    std::string_view title;
+    int list = 0;  // the tree's list control
+    std::array<TreeLevel, DEEPEST_LEVEL + 1> levels;
+    // By absolute level, 0 the title row; required when the row type has styles.
+    const std::array<RowStyle, DEEPEST_LEVEL + 1>* styles = nullptr;
+};
+
+template <class Row>
+concept StyledRow = requires(Row r) {
+    r.TEXTCOLOR;
+    r.BACKCOLOR;
+    r.SELTEXTCOLOR;
+    r.SELBACKCOLOR;
+    r.ICON;
+};
+
+template <class Row>
+class LineageTree {
+  public:
+    LineageTree(const TreeTables& tables, rt::Queue<Row>& queue, rt::Queue<ExpandedRow>& expanded,
+                int32_t& row_number, rt::FixedText<255>& row_text, rt::WindowHandle window)
+        : t_(tables),
+          q_(queue),
+          expanded_(expanded),
+          row_number_(row_number),
+          row_text_(row_text),
+          window_(window) {
+        if constexpr (StyledRow<Row>)
+            assert(t_.styles != nullptr);
+    }
+
+    void load() {
+        q_.DISPLAY = t_.title;
+        q_.LOADED = 0;
+        q_.POSITION = std::string_view{};
+        q_.LEVEL = 0;
+        apply_style(0);
+        rt_queue_append(q_);
+        load_level(1);
+    }
+
+    // REQUIRES: 1 <= level <= DEEPEST_LEVEL.
+    void load_level(int level) {
+        const TreeLevel& l = t_.levels[level];
+        if (!start_range(level))
+            return;
+        for (;;) {
+            if (rt_file_next(*l.file) != rt::RT_OK) {
+                if (rt_error_code() != rt::RT_NO_RECORD)
+                    report(level);
+                return;
+            }
+            if (!in_range(level))
+                return;
+            q_.LOADED = 0;
+            q_.POSITION =
+                l.position_through_key ? rt_key_position(*l.key) : rt_file_position(*l.file);
+            q_.LEVEL = level;
+            if (level < DEEPEST_LEVEL && recorded_open(level)) {
+                q_.LOADED = 1;
+                format(level);
+                insert_after_current();
+                load_level(level + 1);
+                continue;
+            }
+            if (level < DEEPEST_LEVEL) {
+                int has_children = probe(level + 1);
+                if (has_children < 0)
+                    return;
+                if (has_children > 0)
+                    q_.LEVEL = -level;
+            }
+            format(level);
+            insert_after_current();
+        }
+    }
+
+    // REQUIRES: 1 <= level <= DEEPEST_LEVEL.
+    void format(int level) {
+        const TreeLevel& l = t_.levels[level];
+        row_text_ = rt_clip(rt_format_picture(*l.ids[0], "n_3")) + "    " + l.string->str();
+        q_.DISPLAY = row_text_.view();
+        apply_style(level);
+    }
+
+    void expand() {
+        if (!get_row() || q_.LOADED != 0)
+            return;
+        int level = std::abs(q_.LEVEL);
+        if (!reget(level))
+            return;
+        q_.LEVEL = level;
+        q_.LOADED = 1;
+        expanded_.LEVEL = level;
+        expanded_.POSITION = q_.POSITION.view();
+        rt_queue_add_sorted(expanded_, &ExpandedRow::LEVEL, &ExpandedRow::POSITION);
+        if (is_record_level(level))
+            format(level);
+        rt_queue_put(q_);
+        if (is_record_level(level) && level < DEEPEST_LEVEL)
+            load_level(level + 1);
+    }
+
+    void contract() {
+        if (!get_row() || q_.LOADED == 0)
+            return;
+        int level = std::abs(q_.LEVEL);
+        q_.LEVEL = -level;
+        q_.LOADED = 0;
+        expanded_.LEVEL = level;
+        expanded_.POSITION = q_.POSITION.view();
+        if (rt_queue_get_by_key(expanded_, &ExpandedRow::LEVEL, &ExpandedRow::POSITION) ==
+            rt::RT_OK) {
+            rt_queue_delete(expanded_);
+        }
+        if (is_record_level(level) && reget(level))
+            format(level);
+        rt_queue_put(q_);
+        while (rt_queue_get_at(q_, row_number_ + 1) == rt::RT_OK && std::abs(q_.LEVEL) > level) {
+            rt_queue_delete(q_);
+        }
+    }
+
+  private:
+    static bool is_record_level(int level) { return level >= 1 && level <= DEEPEST_LEVEL; }
+
+    void apply_style(int level) {
+        if constexpr (StyledRow<Row>) {
+            const RowStyle& s = (*t_.styles)[level];
+            q_.TEXTCOLOR = s.text_color;
+            q_.BACKCOLOR = s.back_color;
+            q_.SELTEXTCOLOR = s.sel_text_color;
+            q_.SELBACKCOLOR = s.sel_back_color;
+            q_.ICON = s.test != nullptr && *s.test == s.test_value ? s.icon_when_test : s.icon;
+        }
+    }
+
+    // Sets the level's key to the first record under the record of the level
+    // above and positions its sequence there. False after a reported error.
+    bool start_range(int level) {
+        const TreeLevel& l = t_.levels[level];
+        const TreeLevel& up = t_.levels[level - 1];
+        for (int i = 0; i <= level; ++i) rt_clear_value(*l.ids[i], l.start);
+        for (int i = 0; i < level; ++i) *l.ids[i] = *up.ids[i];
+        int code = rt_key_set(*l.key);
+        if (code == rt::RT_OK || code == rt::RT_NO_RECORD)
+            return true;
+        report(level);
+        return false;
+    }
+
+    // The record in the level's buffer belongs to the record of the level above.
+    bool in_range(int level) const {
+        const TreeLevel& l = t_.levels[level];
+        const TreeLevel& up = t_.levels[level - 1];
+        for (int i = 0; i < level; ++i) {
+            if (*l.ids[i] != *up.ids[i])
+                return false;
+        }
+        return true;
+    }
+
+    // One read of the level below a row: 1 when the row has children, 0 when
+    // not, -1 after a reported read error.
+    int probe(int level) {
+        if (!start_range(level))
+            return -1;
+        if (rt_file_next(*t_.levels[level].file) != rt::RT_OK) {
+            if (rt_error_code() == rt::RT_NO_RECORD)
+                return 0;
+            report(level);
+            return -1;
+        }
+        return in_range(level) ? 1 : 0;
+    }
+
+    bool recorded_open(int level) {
+        expanded_.LEVEL = level;
+        expanded_.POSITION = q_.POSITION.view();
+        return rt_queue_get_by_key(expanded_, &ExpandedRow::LEVEL, &ExpandedRow::POSITION) ==
+               rt::RT_OK;
+    }
+
+    // The row buffer becomes a new entry directly after the current one, and current.
+    void insert_after_current() { rt_queue_insert_at(q_, rt_queue_pointer(q_) + 1); }
+
+    // Reads the row named by the list's expand-row property into the row
+    // buffer and makes it current. False when it names no entry.
+    bool get_row() {
+        row_number_ = rt_property_number(rt_get_property(window_, t_.list, rt::PROP_EXPAND_ROW));
+        return rt_queue_get_at(q_, row_number_) == rt::RT_OK;
+    }
+
+    // Re-reads the record of a row of this level by its position. Rows
+    // without a record (the title row) need none.
+    bool reget(int level) {
+        if (!is_record_level(level))
+            return true;
+        return rt_file_reget(*t_.levels[level].file, q_.POSITION.clipped()) == rt::RT_OK;
+    }
+
+    void report(int level) {
+        WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, t_.levels[level].name);
+        rt_post_event(rt::EVENT_CLOSE_WINDOW);
+    }
+
+    const TreeTables& t_;
+    rt::Queue<Row>& q_;
+    rt::Queue<ExpandedRow>& expanded_;
+    int32_t& row_number_;
+    rt::FixedText<255>& row_text_;
+    rt::WindowHandle window_;
+};
+
+}  // namespace lineage
