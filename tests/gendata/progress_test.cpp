@@ -1,0 +1,103 @@
+// What the progress window shows while the data generator runs: watched at
+// every refresh of the display, as the user would see it on screen.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "gendata/gendata.h"
+#include "tests/gendata/gendata_fixture.h"
+
+namespace gendata_test {
+namespace {
+
+// The four progress lines and the count display at one refresh.
+struct Shown {
+    std::array<std::string, 4> lines;
+    std::string count;  // as control 5 shows it: the number right-aligned in six places
+
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+    return out << '[' << shown.lines[0] << '|' << shown.lines[1] << '|' << shown.lines[2] << '|'
+               << shown.lines[3] << "] " << '[' << shown.count << ']';
+}
+
+std::string six_places(int value) {
+    std::string digits = std::to_string(value);
+    return std::string(6 - digits.size(), ' ') + digits;
+}
+
+// A run that takes down what the window shows each time it is refreshed.
+class WatchedGenData : public GenData {
+  public:
+    void refresh() override {
+        GenData::refresh();
+        Shown shown;
+        for (int control = 1; control <= 4; ++control) {
+            shown.lines[control - 1] = rt_get_property(WINDOW, control, rt::PROP_TEXT);
+        }
+        shown.count = rt_get_property(WINDOW, COUNT_DISPLAY, rt::PROP_TEXT);
+        seen.push_back(shown);
+    }
+    std::vector<Shown> seen;
+};
+
+// What the window must show, refresh by refresh: the start, one refresh after
+// each great-grandchild record, and the final display.
+std::vector<Shown> expected_progress() {
+    std::vector<Shown> expected;
+    Shown now{{"Creating Files...", "", "", ""}, six_places(0)};
+    expected.push_back(now);
+    int count = 0;
+    for (int p = 1; p <= 4; ++p) {
+        ++count;
+        now.lines[0] = "Parent:  " + std::to_string(p);
+        for (int child_file = 1; child_file <= 2; ++child_file) {
+            for (int c = 1; c <= 4; ++c) {
+                ++count;
+                now.lines[1] = "Child" + std::to_string(child_file) + ":  " + std::to_string(c);
+                for (int grand_file = 2 * child_file - 1; grand_file <= 2 * child_file;
+                     ++grand_file) {
+                    for (int g = 1; g <= 4; ++g) {
+                        ++count;
+                        now.lines[2] =
+                            "Grand" + std::to_string(grand_file) + ":  " + std::to_string(g);
+                        for (int t = 1; t <= 4; ++t) {
+                            ++count;
+                            now.lines[3] =
+                                "Great" + std::to_string(grand_file) + ":  " + std::to_string(t);
+                            now.count = six_places(count);
+                            expected.push_back(now);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    expected.push_back(now);
+    return expected;
+}
+
+using Progress = GenDataTest;
+
+TEST_F(Progress, WindowShowsEveryStepOfTheGeneration) {
+    WatchedGenData procedure;
+    procedure.run();
+
+    const std::vector<Shown>& seen = procedure.seen;
+    ASSERT_EQ(seen.size(), 1u + 1024u + 1u);
+    EXPECT_EQ(seen[1].count, six_places(4)) << "the first count shown inside the loops";
+    const Shown last{{"Parent:  4", "Child2:  4", "Grand4:  4", "Great4:  4"}, six_places(1316)};
+    EXPECT_EQ(seen.back(), last);
+    std::vector<Shown> expected = expected_progress();
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i], expected[i]) << "refresh " << i;
+    }
+    EXPECT_EQ(procedure.WINDOW, 0);
+}
+
+}  // namespace
+}  // namespace gendata_test
