@@ -58,10 +58,10 @@ namespace rt {
 enum class FieldType { Long, Text };
 
 struct FieldDecl {
-    std::string name;   // "PARENTID"
+    std::string name;  // "PARENTID"
     FieldType type;
-    int width;          // bytes: 4 for Long, the text length for Text
-    void* buffer;       // int32_t* for Long, char[width] for Text
+    int width;     // bytes: 4 for Long, the text length for Text
+    void* buffer;  // int32_t* for Long, char[width] for Text
 };
 
 struct FileDecl;
@@ -92,7 +92,7 @@ struct FileDecl {
 struct ViewDecl {
     FileDecl* file;
     KeyDecl* order;
-    std::string filter;  // only the empty filter is supported
+    std::string filter;                // only the empty filter is supported
     std::unique_ptr<ViewState> state;  // null when closed
 
     ViewDecl(FileDecl* f, KeyDecl* k);

@@ -1,0 +1,138 @@
+#include "runtime/files/connection.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/core/errors.h"
+#include "runtime/files/sqlite_errors.h"
+#include "runtime/files/statement.h"
+
+namespace rt::files {
+namespace {
+
+constexpr int kAccessMask = 0x07;
+constexpr int kSharingMask = 0x70;
+constexpr int kDenyNone = 0x40;
+constexpr int kReadOnly = 0;
+constexpr int kReadWrite = 2;
+constexpr char kMagic[] = "SQLite format 3";  // the 16-byte header string, with its NUL
+constexpr off_t kHeaderSize = 100;
+
+bool known_access(int access_mode) {
+    return (access_mode & kAccessMask) <= kReadWrite;
+}
+bool read_only(int access_mode) {
+    return (access_mode & kAccessMask) == kReadOnly;
+}
+
+// A data file starts with SQLite's full header; an empty or short file would be
+// taken by SQLite for a new, empty database.
+int check_header(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return report_errno(errno);
+    if (!S_ISREG(info.st_mode) || info.st_size < kHeaderSize) {
+        set_error(RT_FILE_INVALID);
+        return RT_FILE_INVALID;
+    }
+    char header[sizeof kMagic];
+    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+        return report_errno(errno);
+    if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        set_error(RT_FILE_INVALID);
+        return RT_FILE_INVALID;
+    }
+    set_error(RT_OK);
+    return RT_OK;
+}
+
+// SQLite's settings for database files that come from outside: no schema
+// tricks, no triggers or views run, no memory mapping (an I/O error in a
+// mapped file ends the process), and every cell's size checked when read.
+int harden(sqlite3* db) {
+    const int off_settings[] = {SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_TRIGGER,
+                                SQLITE_DBCONFIG_ENABLE_VIEW};
+    int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    for (int setting : off_settings) {
+        if (rc == SQLITE_OK)
+            rc = sqlite3_db_config(db, setting, 0, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = execute(db, "PRAGMA mmap_size = 0; PRAGMA cell_size_check = ON");
+    return rc;
+}
+
+}  // namespace
+
+int lock_file(const std::string& path, int access_mode, int& fd) {
+    fd = ::open(path.c_str(), (read_only(access_mode) ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return report_errno(errno);
+    int operation = ((access_mode & kSharingMask) == kDenyNone ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    if (flock(fd, operation) != 0) {
+        int error = errno;
+        ::close(fd);
+        fd = -1;
+        return report_errno(error);
+    }
+    set_error(RT_OK);
+    return RT_OK;
+}
+
+Connection::~Connection() {
+    close();
+}
+
+int Connection::open(const std::string& path, int access_mode) {
+    if (!known_access(access_mode)) {
+        set_error(RT_BAD_REQUEST);
+        return RT_BAD_REQUEST;
+    }
+    if (lock_file(path, access_mode, lock_fd_) != RT_OK)
+        return rt_error_code();
+    int flags = read_only(access_mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (check_header(lock_fd_) != RT_OK || open_sqlite(path, flags) != RT_OK) {
+        int code = rt_error_code();
+        close();
+        set_error(code);
+        return code;
+    }
+    return RT_OK;
+}
+
+int Connection::open_new(const std::string& path) {
+    if (open_sqlite(path, SQLITE_OPEN_READWRITE) != RT_OK) {
+        int code = rt_error_code();
+        close();
+        set_error(code);
+        return code;
+    }
+    return RT_OK;
+}
+
+int Connection::open_sqlite(const std::string& path, int flags) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_extended_result_codes(db_, 1);
+    if (rc == SQLITE_OK)
+        rc = harden(db_);
+    return report_sqlite(db_, rc);
+}
+
+void Connection::close() {
+    // SQLite's own locks are POSIX record locks, which closing any descriptor of
+    // the file would drop: the lock descriptor is closed only after SQLite's.
+    if (db_ != nullptr)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (lock_fd_ >= 0)
+        ::close(lock_fd_);
+    lock_fd_ = -1;
+}
+
+}  // namespace rt::files

@@ -1,0 +1,59 @@
+// One SQLite connection to one data file, opened the way untrusted files must
+// be opened, together with the advisory lock that guards the file.
+//
+// States: closed (after construction or close()) or open (after open() or
+// open_new() gave RT_OK). When open, db() is the connection and, for open(),
+// the lock is held until close(). The destructor closes.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace rt::files {
+
+// Read/write, others denied writing: the mode the program opens its files with.
+inline constexpr int kReadWriteDenyWrite = 0x22;
+
+class Connection {
+  public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing data file for a DOS access mode: the low bits choose
+    // read (0), write (1) or read/write (2); the sharing bits 0x40 (deny none)
+    // take a shared lock, every other sharing mode an exclusive one, both
+    // without waiting. Before SQLite sees the file its header is checked: an
+    // empty, short or foreign file is RT_FILE_INVALID. Gives RT_OK,
+    // RT_FILE_NOT_FOUND, RT_ACCESS_DENIED (locked by another opener, or
+    // refused), RT_FILE_INVALID, RT_BAD_REQUEST (an access mode the driver
+    // does not know) or RT_DRIVER_ERROR. On failure the connection stays closed.
+    // REQUIRES: closed.
+    [[nodiscard]] int open(const std::string& path, int access_mode);
+
+    // Opens an empty file that is to become a new database, read/write and
+    // without a lock (the caller has made it under a unique name).
+    // REQUIRES: closed.
+    [[nodiscard]] int open_new(const std::string& path);
+
+    // Closes the connection (an open transaction is rolled back), then frees
+    // the lock. After this call the connection is closed.
+    void close();
+
+    sqlite3* db() const { return db_; }
+
+  private:
+    [[nodiscard]] int open_sqlite(const std::string& path, int flags);
+
+    sqlite3* db_ = nullptr;
+    int lock_fd_ = -1;
+};
+
+// Opens a file descriptor on path for the access mode's reading or writing
+// and takes its lock without waiting. Gives RT_OK with fd set, or the code of
+// the failure with fd -1. Used by open() and to guard a file being replaced.
+[[nodiscard]] int lock_file(const std::string& path, int access_mode, int& fd);
+
+}  // namespace rt::files

@@ -1,0 +1,101 @@
+// Creating a file empty, replacing an existing one atomically.
+//
+// The new database is built complete under a unique temporary name beside the
+// old file and then renamed over it, so a crash leaves either the old file or
+// the new one, never a half-made file. The old file is locked meanwhile, so a
+// file that another opener holds is refused and left as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "runtime/core/errors.h"
+#include "runtime/files/connection.h"
+#include "runtime/files/file_open.h"
+#include "runtime/files/schema.h"
+#include "runtime/files/sqlite_errors.h"
+#include "runtime/files/statement.h"
+
+namespace {
+
+using rt::files::result;
+
+// Makes an empty file with a unique name beside path, with the permissions a
+// newly created file gets; gives its name through temp.
+int make_temp_file(const std::string& path, std::string& temp) {
+    std::string pattern = path + ".new-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return rt::files::report_errno(errno);
+    mode_t mask = umask(0);
+    umask(mask);
+    int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    // Closed before SQLite opens the file: closing a descriptor later would
+    // drop the record locks SQLite holds on it.
+    close(fd);
+    temp = pattern;
+    if (error != 0) {
+        unlink(temp.c_str());
+        return rt::files::report_errno(error);
+    }
+    return result(rt::RT_OK);
+}
+
+int write_new_database(const rt::FileDecl& file, const std::string& temp) {
+    rt::files::Connection connection;
+    if (connection.open_new(temp) != rt::RT_OK)
+        return rt_error_code();
+    sqlite3* db = connection.db();
+    int rc = rt::files::execute(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK)
+        rc = rt::files::write_schema(db, file);
+    if (rc == SQLITE_OK)
+        rc = rt::files::execute(db, "COMMIT");
+    return rt::files::report_sqlite(db, rc);
+}
+
+// Makes the rename durable.
+int sync_folder() {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return rt::files::report_errno(errno);
+    int error = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return rt::files::report_errno(error);
+}
+
+int replace_with(const std::string& path, const std::string& temp) {
+    // The old file's journal would be played back into the new file.
+    std::string journal = path + "-journal";
+    if (unlink(journal.c_str()) != 0 && errno != ENOENT)
+        return rt::files::report_errno(errno);
+    if (rename(temp.c_str(), path.c_str()) != 0)
+        return rt::files::report_errno(errno);
+    return sync_folder();
+}
+
+}  // namespace
+
+int rt_file_create(rt::FileDecl& file) {
+    if (file.state)
+        return result(rt::RT_ALREADY_OPEN);
+    const std::string path = rt::files::data_file_path(file);
+    int guard = -1;
+    int code = rt::files::lock_file(path, rt::files::kReadWriteDenyWrite, guard);
+    if (code != rt::RT_OK && code != rt::RT_FILE_NOT_FOUND)
+        return code;
+    std::string temp;
+    code = make_temp_file(path, temp);
+    if (code == rt::RT_OK) {
+        code = write_new_database(file, temp);
+        if (code == rt::RT_OK)
+            code = replace_with(path, temp);
+        if (code != rt::RT_OK)
+            unlink(temp.c_str());
+    }
+    if (guard >= 0)
+        close(guard);
+    return code;  // the failing step has set the error state; the clean-up leaves it alone
+}

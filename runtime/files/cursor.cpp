@@ -1,0 +1,141 @@
+#include "runtime/files/cursor.h"
+
+#include "runtime/core/errors.h"
+#include "runtime/files/sqlite_errors.h"
+
+namespace rt::files {
+
+std::optional<int64_t> Cursor::current() const {
+    if (state_ != CursorState::OnRecord)
+        return std::nullopt;
+    return recno_;
+}
+
+void Cursor::place_at_start(const KeyDecl* order) {
+    stop_stream();
+    order_ = order;
+    state_ = CursorState::AtStart;
+    key_.clear();
+    recno_ = 0;
+}
+
+void Cursor::place_at_key(const KeyDecl* order, std::vector<Value> key, int64_t recno) {
+    stop_stream();
+    order_ = order;
+    state_ = CursorState::AtKey;
+    key_ = std::move(key);
+    recno_ = recno;
+}
+
+void Cursor::place_before(const Row& row) {
+    place_at_key(order_, key_of(row), row.recno);
+}
+
+void Cursor::place_on(const Row& row) {
+    stop_stream();
+    land_on(row);
+}
+
+void Cursor::land_on(const Row& row) {
+    state_ = CursorState::OnRecord;
+    key_ = key_of(row);
+    recno_ = row.recno;
+}
+
+void Cursor::copy_position(const Cursor& other) {
+    stop_stream();
+    order_ = other.order_;
+    state_ = other.state_;
+    key_ = other.key_;
+    recno_ = other.recno_;
+}
+
+std::vector<Value> Cursor::key_of(const Row& row) const {
+    std::vector<Value> key;
+    if (order_ != nullptr) {
+        for (int component : order_->components)
+            key.push_back(row.values[static_cast<std::size_t>(component)]);
+    }
+    return key;
+}
+
+SeekShape Cursor::shape_for(Direction direction, bool single) const {
+    SeekShape shape{order_, Bound::None, direction, single};
+    if (state_ == CursorState::AtStart)
+        return shape;
+    if (direction == Direction::Backward) {
+        shape.bound = Bound::Before;
+    } else {
+        shape.bound = state_ == CursorState::AtKey ? Bound::AtOrAfter : Bound::After;
+    }
+    return shape;
+}
+
+void Cursor::bind_bound(Statement& stmt) const {
+    if (state_ == CursorState::AtStart)
+        return;
+    int index = 1;
+    for (const Value& value : key_) bind_value(stmt, index++, value);
+    stmt.bind(index, recno_);
+}
+
+Statement* Cursor::statement_for(const FileDecl& file, StatementCache& cache, Direction direction,
+                                 bool streaming) {
+    if (streaming_ && streaming && stream_shape_.direction == direction)
+        return &stream_;
+    stop_stream();
+    SeekShape shape = shape_for(direction, !streaming);
+    if (!streaming) {
+        Statement* stmt = cache.seek(shape);
+        if (stmt != nullptr)
+            bind_bound(*stmt);
+        return stmt;
+    }
+    if (!stream_.ready() || stream_shape_ != shape) {
+        int rc = stream_.prepare(cache.db(), seek_sql(file, shape));
+        if (rc != SQLITE_OK) {
+            report_sqlite(cache.db(), rc);
+            return nullptr;
+        }
+        stream_shape_ = shape;
+    }
+    bind_bound(stream_);
+    streaming_ = true;
+    return &stream_;
+}
+
+int Cursor::read(const FileDecl& file, StatementCache& cache, Direction direction, bool streaming) {
+    Statement* stmt = statement_for(file, cache, direction, streaming);
+    if (stmt == nullptr)
+        return rt_error_code();
+    int rc = stmt->step();
+    Row row;
+    int code = rc == SQLITE_ROW ? decode_row(stmt->get(), file, row) : RT_OK;
+    if (rc != SQLITE_ROW || code != RT_OK || !streaming_) {
+        // A stream stays open only while it goes on delivering good records.
+        stmt->reset();
+        streaming_ = false;
+    }
+    if (rc == SQLITE_DONE) {
+        set_error(RT_NO_RECORD);
+        return RT_NO_RECORD;
+    }
+    if (rc != SQLITE_ROW)
+        return report_sqlite(cache.db(), rc);
+    if (code != RT_OK) {
+        set_error(code);
+        return code;
+    }
+    store_row(row, file);
+    land_on(row);
+    set_error(RT_OK);
+    return RT_OK;
+}
+
+void Cursor::stop_stream() {
+    if (streaming_)
+        stream_.reset();
+    streaming_ = false;
+}
+
+}  // namespace rt::files

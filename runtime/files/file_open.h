@@ -1,0 +1,26 @@
+// Opening a data file's state (internal): shared by opening, rebuilding the
+// keys of a closed file, and the services that need a result code.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/files/file_state.h"
+#include "runtime/files/files.h"
+
+namespace rt::files {
+
+// The file's name in the working directory: its label and ".db".
+std::string data_file_path(const FileDecl& file);
+
+// Sets the runtime error state to code (with no driver text) and gives it.
+int result(int code);
+
+// Opens the file's database for the access mode and checks it against the
+// declaration. Gives RT_OK with state set, or the failure's code with state
+// null. With accept_bad_keys a file whose only fault is its key indexes opens
+// too (to rebuild them); the code is then RT_OK as well.
+[[nodiscard]] int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
+                             std::unique_ptr<FileState>& state);
+
+}  // namespace rt::files

@@ -1,0 +1,106 @@
+// Opening and closing files and views.
+#include <algorithm>
+
+#include "runtime/core/errors.h"
+#include "runtime/core/values.h"
+#include "runtime/files/file_open.h"
+#include "runtime/files/open_files.h"
+#include "runtime/files/schema.h"
+
+namespace rt {
+
+FileState::~FileState() {
+    for (ViewDecl* view : views) view->state.reset();
+}
+
+FileDecl::FileDecl() = default;
+FileDecl::~FileDecl() = default;
+
+ViewDecl::ViewDecl(FileDecl* f, KeyDecl* k) : file(f), order(k) {}
+ViewDecl::~ViewDecl() {
+    if (state)
+        rt_file_close(*this);
+}
+
+namespace files {
+
+std::string data_file_path(const FileDecl& file) {
+    return file.label + ".db";
+}
+
+int result(int code) {
+    set_error(code);
+    return code;
+}
+
+int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
+               std::unique_ptr<FileState>& state) {
+    auto opened = std::make_unique<FileState>(file);
+    int code = opened->connection.open(data_file_path(file), access_mode);
+    if (code == RT_OK)
+        code = check_schema(opened->connection.db(), file);
+    if (code == RT_KEY_INVALID && accept_bad_keys)
+        code = result(RT_OK);
+    if (code != RT_OK) {
+        opened.reset();  // closes and unlocks; the error state stays as set
+        return code;
+    }
+    state = std::move(opened);
+    return RT_OK;
+}
+
+}  // namespace files
+
+}  // namespace rt
+
+using rt::FileDecl;
+using rt::ViewDecl;
+using rt::files::result;
+
+int rt_file_open(FileDecl& file, int access_mode) {
+    if (file.state)
+        return result(rt::RT_ALREADY_OPEN);
+    int code = rt::files::open_state(file, access_mode, false, file.state);
+    if (code == rt::RT_OK)
+        rt::files::remember_open(file);
+    return code;
+}
+
+int rt_file_open(ViewDecl& view) {
+    FileDecl& file = *view.file;
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    if (view.state)
+        return result(rt::RT_ALREADY_OPEN);
+    bool own_key = std::find(file.keys.begin(), file.keys.end(), view.order) != file.keys.end();
+    if (!own_key || !rt::clip_view(view.filter).empty())
+        return result(rt::RT_BAD_REQUEST);
+    auto state = std::make_unique<rt::ViewState>(view.order);
+    // A view starts where the file's sequence stands when it is in the same order.
+    if (file.state->cursor.order() == view.order)
+        state->cursor.copy_position(file.state->cursor);
+    view.state = std::move(state);
+    file.state->views.push_back(&view);
+    return result(rt::RT_OK);
+}
+
+int rt_file_close(FileDecl& file) {
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    rt::files::forget_open(file);
+    file.state.reset();  // closes the views, rolls back an unfinished batch, frees the lock
+    return result(rt::RT_OK);
+}
+
+int rt_file_close(ViewDecl& view) {
+    if (!view.state)
+        return result(rt::RT_NOT_OPEN);
+    std::vector<ViewDecl*>& views = view.file->state->views;
+    views.erase(std::remove(views.begin(), views.end(), &view), views.end());
+    view.state.reset();
+    return result(rt::RT_OK);
+}
+
+std::string rt_file_name(const FileDecl& file) {
+    return rt::files::data_file_path(file);
+}

@@ -1,0 +1,38 @@
+#include "runtime/files/open_files.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/core/halt.h"
+
+namespace rt::files {
+namespace {
+
+std::vector<FileDecl*>& open_files() {
+    static std::vector<FileDecl*> files;
+    return files;
+}
+
+void close_all() {
+    // Closing forgets each file, so walk a copy.
+    std::vector<FileDecl*> files = open_files();
+    for (FileDecl* file : files) rt_file_close(*file);
+}
+
+}  // namespace
+
+void remember_open(FileDecl& file) {
+    static const bool registered = [] {
+        register_halt_cleanup(close_all);
+        return true;
+    }();
+    (void)registered;
+    open_files().push_back(&file);
+}
+
+void forget_open(FileDecl& file) {
+    std::vector<FileDecl*>& files = open_files();
+    files.erase(std::remove(files.begin(), files.end(), &file), files.end());
+}
+
+}  // namespace rt::files

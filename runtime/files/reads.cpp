@@ -1,0 +1,200 @@
+// Positioning, reading, positions, and the driver's options.
+#include <charconv>
+
+#include "runtime/core/errors.h"
+#include "runtime/core/values.h"
+#include "runtime/files/file_open.h"
+#include "runtime/files/sqlite_errors.h"
+
+namespace {
+
+using rt::FileDecl;
+using rt::KeyDecl;
+using rt::ViewDecl;
+using rt::files::Cursor;
+using rt::files::Direction;
+using rt::files::result;
+
+constexpr std::size_t kMaxPosition = 512;
+
+std::string position_of(const Cursor& cursor) {
+    std::optional<int64_t> recno = cursor.current();
+    if (!recno) {
+        result(rt::RT_RECORD_NOT_FOUND);
+        return {};
+    }
+    result(rt::RT_OK);
+    return std::to_string(*recno);
+}
+
+// A position is the decimal record number, exactly as position_of writes it,
+// followed by blanks at most. Gives RT_OK with recno set, RT_RECORD_NOT_FOUND
+// for a blank position, RT_BAD_REQUEST for anything else.
+int parse_position(std::string_view position, int64_t& recno) {
+    std::string_view digits = rt::clip_view(position);
+    if (digits.empty())
+        return result(rt::RT_RECORD_NOT_FOUND);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), recno);
+    bool exact = ec == std::errc{} && end == digits.data() + digits.size() && recno > 0 &&
+                 position.size() <= kMaxPosition && std::to_string(recno) == digits;
+    return result(exact ? rt::RT_OK : rt::RT_BAD_REQUEST);
+}
+
+// Reads the record at a position, checked, without touching any buffer.
+int fetch(FileDecl& file, std::string_view position, rt::files::Row& row) {
+    int64_t recno = 0;
+    if (parse_position(position, recno) != rt::RT_OK)
+        return rt_error_code();
+    rt::files::Statement* stmt = file.state->cache.seek({nullptr, rt::files::Bound::RecordNumber});
+    if (stmt == nullptr)
+        return rt_error_code();
+    stmt->bind(1, recno);
+    int rc = stmt->step();
+    int code = rc == SQLITE_ROW ? rt::files::decode_row(stmt->get(), file, row) : rt::RT_OK;
+    stmt->reset();
+    if (rc == SQLITE_DONE)
+        return result(rt::RT_RECORD_NOT_FOUND);
+    if (rc != SQLITE_ROW)
+        return rt::files::report_sqlite(file.state->connection.db(), rc);
+    return result(code);
+}
+
+int read_file(FileDecl& file, Direction direction) {
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    rt::FileState& state = *file.state;
+    return state.cursor.read(file, state.cache, direction, state.quickscan);
+}
+
+int read_view(ViewDecl& view, Direction direction) {
+    if (!view.state)
+        return result(rt::RT_NOT_OPEN);
+    rt::FileState& state = *view.file->state;
+    return view.state->cursor.read(*view.file, state.cache, direction, state.quickscan);
+}
+
+int reget_into(FileDecl& file, Cursor& cursor, std::string_view position) {
+    rt::files::Row row;
+    if (fetch(file, position, row) != rt::RT_OK)
+        return rt_error_code();
+    rt::files::store_row(row, file);
+    cursor.place_on(row);
+    return rt::RT_OK;
+}
+
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int rt_file_set(FileDecl& file, KeyDecl& key) {
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    if (key.file != &file)
+        return result(rt::RT_BAD_REQUEST);
+    file.state->cursor.place_at_start(&key);
+    for (ViewDecl* view : file.state->views) view->state->cursor.place_at_start(view->order);
+    return result(rt::RT_OK);
+}
+
+int rt_key_set(KeyDecl& key) {
+    FileDecl& file = *key.file;
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    std::vector<rt::files::Value> values;
+    for (int component : key.components) {
+        values.push_back(rt::files::buffer_value(file.fields[static_cast<std::size_t>(component)]));
+    }
+    file.state->cursor.place_at_key(&key, std::move(values), rt::files::kBeforeAllRecords);
+    return result(rt::RT_OK);
+}
+
+int rt_file_next(FileDecl& file) {
+    return read_file(file, Direction::Forward);
+}
+int rt_file_next(ViewDecl& view) {
+    return read_view(view, Direction::Forward);
+}
+int rt_file_previous(FileDecl& file) {
+    return read_file(file, Direction::Backward);
+}
+int rt_file_previous(ViewDecl& view) {
+    return read_view(view, Direction::Backward);
+}
+
+std::string rt_file_position(const FileDecl& file) {
+    if (!file.state) {
+        result(rt::RT_NOT_OPEN);
+        return {};
+    }
+    return position_of(file.state->cursor);
+}
+
+std::string rt_file_position(const ViewDecl& view) {
+    if (!view.state) {
+        result(rt::RT_NOT_OPEN);
+        return {};
+    }
+    return position_of(view.state->cursor);
+}
+
+std::string rt_key_position(const KeyDecl& key) {
+    return rt_file_position(*key.file);
+}
+
+int rt_file_reset(ViewDecl& view, std::string_view position) {
+    if (!view.state)
+        return result(rt::RT_NOT_OPEN);
+    rt::files::Row row;
+    if (fetch(*view.file, position, row) != rt::RT_OK)
+        return rt_error_code();
+    view.state->cursor.place_before(row);
+    return rt::RT_OK;
+}
+
+int rt_file_reget(FileDecl& file, std::string_view position) {
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    return reget_into(file, file.state->cursor, position);
+}
+
+int rt_file_reget(ViewDecl& view, std::string_view position) {
+    if (!view.state)
+        return result(rt::RT_NOT_OPEN);
+    return reget_into(*view.file, view.state->cursor, position);
+}
+
+int rt_set_object_property(ViewDecl& view, std::string_view filter) {
+    if (!rt::clip_view(filter).empty())
+        return result(rt::RT_BAD_REQUEST);
+    view.filter.clear();
+    return result(rt::RT_OK);
+}
+
+std::string rt_file_send(FileDecl& file, std::string_view option) {
+    if (!file.state) {
+        result(rt::RT_NOT_OPEN);
+        return {};
+    }
+    rt::FileState& state = *file.state;
+    if (same_text(option, "QUICKSCAN=on")) {
+        state.quickscan = true;
+    } else if (same_text(option, "QUICKSCAN=off")) {
+        state.stop_streams();
+        state.quickscan = false;
+    } else {
+        result(rt::RT_BAD_REQUEST);
+        return {};
+    }
+    result(rt::RT_OK);
+    return state.quickscan ? "QUICKSCAN=on" : "QUICKSCAN=off";
+}

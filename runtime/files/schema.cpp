@@ -1,0 +1,275 @@
+#include "runtime/files/schema.h"
+
+#include <map>
+#include <vector>
+
+#include "runtime/core/errors.h"
+#include "runtime/files/sqlite_errors.h"
+#include "runtime/files/statement.h"
+
+namespace rt::files {
+namespace {
+
+constexpr const char* kDeclarationTable = "declaration";
+
+struct DeclarationRow {
+    std::string kind;
+    std::string name;
+    std::string detail;
+    bool operator==(const DeclarationRow&) const = default;
+};
+
+std::string records_table_sql(const FileDecl& file) {
+    std::string sql = "CREATE TABLE " + quote_identifier(kRecordsTable) + "(" +
+                      quote_identifier(kRecnoColumn) + " INTEGER PRIMARY KEY";
+    for (const FieldDecl& field : file.fields) {
+        sql += ", " + quote_identifier(field.name) +
+               (field.type == FieldType::Long ? " INTEGER" : " TEXT");
+    }
+    return sql + ")";
+}
+
+std::string declaration_table_sql() {
+    return "CREATE TABLE " + quote_identifier(kDeclarationTable) +
+           "(\"position\" INTEGER PRIMARY KEY, \"kind\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
+           "\"detail\" TEXT NOT NULL)";
+}
+
+std::string key_index_sql(const FileDecl& file, const KeyDecl& key) {
+    std::string sql = "CREATE INDEX " + quote_identifier(key.name) + " ON " +
+                      quote_identifier(kRecordsTable) + "(";
+    for (std::size_t i = 0; i < key.components.size(); ++i) {
+        if (i > 0)
+            sql += ", ";
+        sql += quote_identifier(file.fields[static_cast<std::size_t>(key.components[i])].name);
+    }
+    return sql + ")";
+}
+
+std::vector<DeclarationRow> declaration_rows(const FileDecl& file) {
+    std::vector<DeclarationRow> rows;
+    rows.push_back({"file", file.label, file.prefix});
+    for (const FieldDecl& field : file.fields) {
+        rows.push_back(
+            {"field", field.name,
+             (field.type == FieldType::Long ? "LONG " : "TEXT ") + std::to_string(field.width)});
+    }
+    for (const KeyDecl* key : file.keys) {
+        std::string components;
+        for (int component : key->components) {
+            if (!components.empty())
+                components += ' ';
+            components += std::to_string(component);
+        }
+        rows.push_back({"key", key->name, components});
+    }
+    return rows;
+}
+
+std::string column_text(const Statement& stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt.get(), column);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+// Reads an integer pragma; gives the SQLite code.
+int read_pragma(sqlite3* db, const char* name, int64_t& value) {
+    Statement stmt;
+    int rc = stmt.prepare(db, std::string("PRAGMA ") + name);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = stmt.step();
+    if (rc != SQLITE_ROW)
+        return rc;
+    value = sqlite3_column_int64(stmt.get(), 0);
+    return SQLITE_OK;
+}
+
+int write_declaration_rows(sqlite3* db, const FileDecl& file) {
+    Statement insert;
+    int rc = insert.prepare(db, "INSERT INTO " + quote_identifier(kDeclarationTable) +
+                                    "(\"kind\", \"name\", \"detail\") VALUES (?, ?, ?)");
+    if (rc != SQLITE_OK)
+        return rc;
+    for (const DeclarationRow& row : declaration_rows(file)) {
+        insert.bind(1, row.kind);
+        insert.bind(2, row.name);
+        insert.bind(3, row.detail);
+        rc = insert.step();
+        insert.reset();
+        if (rc != SQLITE_DONE)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+// What the schema table holds, compared with what the declaration expects.
+struct SchemaFindings {
+    bool file_invalid = false;
+    bool key_invalid = false;
+    std::vector<int64_t> key_roots;  // root pages of the key indexes found intact
+};
+
+int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& findings) {
+    std::map<std::string, std::string> tables = {{kRecordsTable, records_table_sql(file)},
+                                                 {kDeclarationTable, declaration_table_sql()}};
+    std::map<std::string, std::string> indexes;
+    for (const KeyDecl* key : file.keys) indexes[key->name] = key_index_sql(file, *key);
+
+    Statement stmt;
+    int rc = stmt.prepare(db, "SELECT type, name, tbl_name, sql, rootpage FROM sqlite_schema");
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        std::string type = column_text(stmt, 0);
+        std::string name = column_text(stmt, 1);
+        std::string table = column_text(stmt, 2);
+        std::string sql = column_text(stmt, 3);
+        if (auto t = tables.find(name); t != tables.end() && type == "table") {
+            if (sql != t->second)
+                findings.file_invalid = true;
+            tables.erase(t);
+        } else if (auto i = indexes.find(name);
+                   i != indexes.end() && type == "index" && table == kRecordsTable) {
+            if (sql != i->second) {
+                findings.key_invalid = true;
+            } else {
+                findings.key_roots.push_back(sqlite3_column_int64(stmt.get(), 4));
+            }
+            indexes.erase(i);
+        } else {
+            findings.file_invalid = true;  // a trigger, a view or any object not declared
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return rc;
+    if (!tables.empty())
+        findings.file_invalid = true;
+    if (!indexes.empty())
+        findings.key_invalid = true;
+    return SQLITE_OK;
+}
+
+int compare_declaration(sqlite3* db, const FileDecl& file, SchemaFindings& findings) {
+    Statement stmt;
+    int rc = stmt.prepare(db, "SELECT \"kind\", \"name\", \"detail\" FROM " +
+                                  quote_identifier(kDeclarationTable) + " ORDER BY \"position\"");
+    if (rc != SQLITE_OK)
+        return rc;
+    std::vector<DeclarationRow> stored;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        stored.push_back({column_text(stmt, 0), column_text(stmt, 1), column_text(stmt, 2)});
+    }
+    if (rc != SQLITE_DONE)
+        return rc;
+    if (stored != declaration_rows(file))
+        findings.file_invalid = true;
+    return SQLITE_OK;
+}
+
+// A problem report of the integrity check concerns a key index when it names
+// one of them or one of their b-trees (by root page).
+bool concerns_key_index(const std::string& message, const FileDecl& file,
+                        const std::vector<int64_t>& key_roots) {
+    for (const KeyDecl* key : file.keys) {
+        if (message.find("index " + key->name) != std::string::npos)
+            return true;
+    }
+    for (int64_t root : key_roots) {
+        std::string page = std::to_string(root);
+        if (message.rfind("Tree " + page + " ", 0) == 0)
+            return true;
+        if (message.find("tree page " + page + " ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+int check_integrity(sqlite3* db, const FileDecl& file, SchemaFindings& findings) {
+    Statement stmt;
+    int rc = stmt.prepare(db, std::string("PRAGMA integrity_check(") + kRecordsTable + ")");
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        std::string message = column_text(stmt, 0);
+        if (message == "ok")
+            continue;
+        if (concerns_key_index(message, file, findings.key_roots)) {
+            findings.key_invalid = true;
+        } else {
+            findings.file_invalid = true;
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int report_findings(const SchemaFindings& findings) {
+    int code = findings.file_invalid  ? RT_FILE_INVALID
+               : findings.key_invalid ? RT_KEY_INVALID
+                                      : RT_OK;
+    set_error(code);
+    return code;
+}
+
+}  // namespace
+
+std::string quote_identifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+int write_schema(sqlite3* db, const FileDecl& file) {
+    std::string header = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                         "; PRAGMA user_version = " + std::to_string(kLayoutVersion);
+    int rc = execute(db, header.c_str());
+    if (rc == SQLITE_OK)
+        rc = execute(db, records_table_sql(file).c_str());
+    if (rc == SQLITE_OK)
+        rc = execute(db, declaration_table_sql().c_str());
+    if (rc == SQLITE_OK)
+        rc = write_declaration_rows(db, file);
+    if (rc == SQLITE_OK)
+        rc = rebuild_key_indexes(db, file);
+    return rc;
+}
+
+int rebuild_key_indexes(sqlite3* db, const FileDecl& file) {
+    for (const KeyDecl* key : file.keys) {
+        std::string drop = "DROP INDEX IF EXISTS " + quote_identifier(key->name);
+        int rc = execute(db, drop.c_str());
+        if (rc == SQLITE_OK)
+            rc = execute(db, key_index_sql(file, *key).c_str());
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+int check_schema(sqlite3* db, const FileDecl& file) {
+    int64_t application_id = 0;
+    int64_t layout_version = 0;
+    int rc = read_pragma(db, "application_id", application_id);
+    if (rc == SQLITE_OK)
+        rc = read_pragma(db, "user_version", layout_version);
+    if (rc != SQLITE_OK)
+        return report_sqlite(db, rc);
+    SchemaFindings findings;
+    if (application_id != kApplicationId || layout_version != kLayoutVersion) {
+        findings.file_invalid = true;
+        return report_findings(findings);
+    }
+    rc = inspect_schema_table(db, file, findings);
+    if (rc == SQLITE_OK && !findings.file_invalid)
+        rc = compare_declaration(db, file, findings);
+    if (rc == SQLITE_OK && !findings.file_invalid)
+        rc = check_integrity(db, file, findings);
+    if (rc != SQLITE_OK)
+        return report_sqlite(db, rc);
+    return report_findings(findings);
+}
+
+}  // namespace rt::files

@@ -1,0 +1,52 @@
+// How a data file's declaration is laid down in its database, and how an
+// existing database is checked against the program's declaration.
+//
+// A data file holds exactly these objects and nothing else:
+//   table "records"      - "recno" INTEGER PRIMARY KEY (the record number),
+//                          then one column per field in record order: INTEGER
+//                          for a Long field, TEXT for a text field;
+//   table "declaration"  - the file's declaration as rows (kind, name, detail),
+//                          so the file says what it is: the label and prefix,
+//                          each field's type and width, each key's components;
+//   one index per key    - named after the key, over its components in order.
+// Its header carries kApplicationId and kLayoutVersion. Identifiers come from
+// the program's declarations and are quoted all the same.
+// REQUIRES of every declaration: no field is named "recno".
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/files/files.h"
+
+namespace rt::files {
+
+inline constexpr int32_t kApplicationId = 0x52544446;
+inline constexpr int32_t kLayoutVersion = 1;
+inline constexpr const char* kRecordsTable = "records";
+inline constexpr const char* kRecnoColumn = "recno";
+
+// The name as an SQL identifier: in double quotes, inner quotes doubled.
+std::string quote_identifier(std::string_view name);
+
+// Writes the header values, both tables, the declaration rows and every key's
+// index into an empty database. Gives the SQLite code of the first failure.
+// REQUIRES: a transaction is open on db.
+[[nodiscard]] int write_schema(sqlite3* db, const FileDecl& file);
+
+// Drops and creates again the index of every key of the file. Gives the SQLite
+// code of the first failure. REQUIRES: a transaction or savepoint is open.
+[[nodiscard]] int rebuild_key_indexes(sqlite3* db, const FileDecl& file);
+
+// Checks an opened database against the declaration and sets the runtime
+// error state. Gives RT_OK when everything matches; RT_FILE_INVALID when the
+// header, a table, the declaration rows or any extra object differ, or when
+// the records' storage is damaged; RT_KEY_INVALID when only key indexes are
+// missing, differ from their declaration or are damaged; another code when
+// the database cannot be read.
+[[nodiscard]] int check_schema(sqlite3* db, const FileDecl& file);
+
+}  // namespace rt::files

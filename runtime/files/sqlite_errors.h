@@ -1,0 +1,27 @@
+// The one place where storage failures become the runtime's error codes.
+//
+// Each function sets the runtime error state (runtime/core/errors.h) and
+// returns the code it set, so a caller can write `return report_sqlite(...)`.
+#pragma once
+
+#include <sqlite3.h>
+
+namespace rt::files {
+
+// Maps an SQLite result code (extended codes included) to the runtime's code:
+//   busy or locked, read-only, no permission, cannot open  -> RT_ACCESS_DENIED
+//   not a database, corrupt                                -> RT_FILE_INVALID
+//   anything else that is not SQLITE_OK                    -> RT_DRIVER_ERROR,
+//     with SQLite's message as the driver text and the extended code as the
+//     driver code.
+// SQLITE_OK, SQLITE_ROW and SQLITE_DONE set RT_OK.
+// REQUIRES: db is the connection that gave rc, or null.
+int report_sqlite(sqlite3* db, int rc);
+
+// Maps an operating system error number from open, flock, rename and the like:
+//   ENOENT -> RT_FILE_NOT_FOUND; EACCES, EPERM, EROFS, EWOULDBLOCK -> RT_ACCESS_DENIED;
+//   EISDIR -> RT_FILE_INVALID; anything else -> RT_DRIVER_ERROR with the system's
+//   text and "errno <n>" as the driver code.
+int report_errno(int error_number);
+
+}  // namespace rt::files

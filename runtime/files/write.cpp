@@ -1,0 +1,104 @@
+// Writing records, batches, and rebuilding keys.
+#include "runtime/core/errors.h"
+#include "runtime/files/file_open.h"
+#include "runtime/files/schema.h"
+#include "runtime/files/sqlite_errors.h"
+#include "runtime/files/statement.h"
+
+namespace rt {
+
+void FileState::stop_streams() {
+    cursor.stop_stream();
+    for (ViewDecl* view : views) view->state->cursor.stop_stream();
+}
+
+}  // namespace rt
+
+namespace {
+
+using rt::FileDecl;
+using rt::files::result;
+
+// Runs sql and reports its outcome in the runtime error state.
+int run(sqlite3* db, const char* sql) {
+    return rt::files::report_sqlite(db, rt::files::execute(db, sql));
+}
+
+int rebuild_open(FileDecl& file) {
+    rt::FileState& state = *file.state;
+    sqlite3* db = state.connection.db();
+    state.stop_streams();
+    // A savepoint nests inside a running batch and stands alone outside one.
+    if (run(db, "SAVEPOINT rebuild_keys") != rt::RT_OK)
+        return rt_error_code();
+    int rc = rt::files::rebuild_key_indexes(db, file);
+    if (rc != SQLITE_OK) {
+        int code = rt::files::report_sqlite(db, rc);
+        // The undo leaves the runtime error state alone: it keeps the failure's report.
+        (void)rt::files::execute(db, "ROLLBACK TO rebuild_keys; RELEASE rebuild_keys");
+        return code;
+    }
+    return run(db, "RELEASE rebuild_keys");
+}
+
+}  // namespace
+
+int rt_file_append(FileDecl& file) {
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    rt::FileState& state = *file.state;
+    state.stop_streams();
+    rt::files::Statement* insert = state.cache.insert();
+    if (insert == nullptr)
+        return rt_error_code();
+    for (std::size_t i = 0; i < file.fields.size(); ++i) {
+        rt::files::bind_value(*insert, static_cast<int>(i) + 1,
+                              rt::files::buffer_value(file.fields[i]));
+    }
+    int rc = insert->step();
+    insert->reset();
+    return rt::files::report_sqlite(state.connection.db(), rc);
+}
+
+int rt_file_begin_batch(FileDecl& file) {
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    if (file.state->in_batch)
+        return result(rt::RT_BAD_REQUEST);
+    file.state->stop_streams();
+    if (run(file.state->connection.db(), "BEGIN IMMEDIATE") != rt::RT_OK)
+        return rt_error_code();
+    file.state->in_batch = true;
+    return rt::RT_OK;
+}
+
+int rt_file_end_batch(FileDecl& file) {
+    if (!file.state)
+        return result(rt::RT_NOT_OPEN);
+    if (!file.state->in_batch)
+        return result(rt::RT_BAD_REQUEST);
+    rt::FileState& state = *file.state;
+    sqlite3* db = state.connection.db();
+    state.stop_streams();
+    state.in_batch = false;
+    int code = run(db, "COMMIT");
+    if (code != rt::RT_OK && sqlite3_get_autocommit(db) == 0) {
+        // The batch could not be written: undo it whole rather than leave it
+        // pending. The undo leaves the commit's report in the error state.
+        (void)rt::files::execute(db, "ROLLBACK");
+    }
+    return code;
+}
+
+int rt_file_rebuild_keys(FileDecl& file) {
+    if (file.state)
+        return rebuild_open(file);
+    std::unique_ptr<rt::FileState> state;
+    if (rt::files::open_state(file, rt::files::kReadWriteDenyWrite, true, state) != rt::RT_OK) {
+        return rt_error_code();
+    }
+    file.state = std::move(state);
+    int code = rebuild_open(file);
+    file.state.reset();
+    return code;
+}
