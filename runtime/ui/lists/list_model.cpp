@@ -1,0 +1,215 @@
+#include "runtime/ui/lists/list_model.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/core/values.h"
+#include "runtime/ui/lists/icon_list.h"
+
+namespace rt::ui {
+
+namespace {
+
+Qt::Alignment alignment_of(char align) {
+    switch (align) {
+        case 'C':
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case 'R':
+            return Qt::AlignRight | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// Offsets of the four colour fields after the first one.
+constexpr int kText = 0, kBack = 1, kSelText = 2, kSelBack = 3;
+
+}  // namespace
+
+QColor colour_of_field(long long value) {
+    if (value == -1)
+        return {};
+    auto v = static_cast<unsigned long long>(value);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                  static_cast<int>((v >> 16) & 0xFF));
+}
+
+QueueModel::QueueModel(const ListFormat& format, const IconList& icons, QObject* parent)
+    : QAbstractItemModel(parent), format_(format), icons_(icons) {}
+
+QueueModel::~QueueModel() {
+    if (queue_)
+        queue_->remove_observer(this);
+}
+
+void QueueModel::bind(QueueBase* queue) {
+    beginResetModel();
+    if (queue_)
+        queue_->remove_observer(this);
+    queue_ = queue;
+    if (queue_)
+        queue_->add_observer(this);
+    endResetModel();
+}
+
+long long QueueModel::number(int row, int field) const {
+    if (!queue_ || field < 0 || field >= queue_->field_count() || row < 0 ||
+        row >= queue_->records())
+        return 0;
+    FieldValue v = queue_->value(row + 1, field);
+    const long long* n = std::get_if<long long>(&v);
+    return n ? *n : 0;
+}
+
+int QueueModel::level(int row) const {
+    for (const ListColumn& c : format_.columns)
+        if (c.level_field >= 0)
+            return static_cast<int>(number(row, c.level_field));
+    return 0;
+}
+
+ExpandBox QueueModel::expand_box(int row) const {
+    if (!format_.tree() || row < 0 || row >= rowCount())
+        return ExpandBox::none;
+    int here = level(row);
+    if (here < 0)
+        return ExpandBox::closed;
+    if (row + 1 < rowCount() && std::abs(level(row + 1)) > here)
+        return ExpandBox::open;
+    return ExpandBox::none;
+}
+
+QModelIndex QueueModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex QueueModel::parent(const QModelIndex&) const {
+    return {};
+}
+
+int QueueModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !queue_ ? 0 : queue_->records();
+}
+
+int QueueModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(format_.columns.size());
+}
+
+QVariant QueueModel::colour_role(int row, const ListColumn& column, int offset) const {
+    if (column.colour_field < 0)
+        return {};
+    QColor c = colour_of_field(number(row, column.colour_field + offset));
+    return c.isValid() ? QVariant(c) : QVariant();
+}
+
+QVariant QueueModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !queue_ || index.row() >= rowCount())
+        return {};
+    const int row = index.row();
+    const ListColumn& column = format_.columns[static_cast<std::size_t>(index.column())];
+    switch (role) {
+        case Qt::DisplayRole: {
+            if (column.field >= queue_->field_count())
+                return {};
+            FieldValue v = queue_->value(row + 1, column.field);
+            std::string text = std::holds_alternative<long long>(v)
+                                   ? rt_format_picture(std::get<long long>(v), column.picture)
+                                   : rt_format_picture(std::get<std::string>(v), column.picture);
+            return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(alignment_of(column.align));
+        case Qt::DecorationRole: {
+            if (column.icon_field < 0)
+                return {};
+            QIcon icon = icons_.icon(static_cast<int>(number(row, column.icon_field)));
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
+        case Qt::ForegroundRole:
+            return colour_role(row, column, kText);
+        case Qt::BackgroundRole:
+            return colour_role(row, column, kBack);
+        case SelectedTextRole:
+            return colour_role(row, column, kSelText);
+        case SelectedBackgroundRole:
+            return colour_role(row, column, kSelBack);
+        case LevelRole:
+            if (column.level_field < 0)
+                return {};
+            return static_cast<int>(number(row, column.level_field));
+        case ExpandBoxRole:
+            if (column.level_field < 0)
+                return {};
+            return static_cast<int>(expand_box(row));
+        default:
+            return {};
+    }
+}
+
+QVariant QueueModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    const ListColumn& column = format_.columns[static_cast<std::size_t>(section)];
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(column.heading);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignment_of(column.align));
+    return {};
+}
+
+Qt::ItemFlags QueueModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void QueueModel::before_insert(int entry) {
+    changing_row_ = entry - 1;
+    beginInsertRows({}, changing_row_, changing_row_);
+}
+
+void QueueModel::after_insert() {
+    endInsertRows();
+    row_above_changed();
+}
+
+void QueueModel::before_remove(int entry) {
+    changing_row_ = entry - 1;
+    beginRemoveRows({}, changing_row_, changing_row_);
+}
+
+void QueueModel::after_remove() {
+    endRemoveRows();
+    row_above_changed();
+}
+
+void QueueModel::row_above_changed() {
+    // Whether a row shows an open box depends on the row below it.
+    int row = changing_row_ - 1;
+    if (format_.tree() && row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void QueueModel::changed(int entry) {
+    // A changed level also changes the box of the row above.
+    int first = format_.tree() && entry > 1 ? entry - 2 : entry - 1;
+    emit dataChanged(index(first, 0), index(entry - 1, columnCount() - 1));
+}
+
+void QueueModel::before_reset() {
+    beginResetModel();
+}
+
+void QueueModel::after_reset() {
+    endResetModel();
+}
+
+void QueueModel::detached() {
+    beginResetModel();
+    queue_ = nullptr;
+    endResetModel();
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,87 @@
+// The item model of a list control: the entries of one queue, laid out by a
+// list format, as a flat table (one row per entry, one column per format
+// column).
+//
+// The model observes its queue and brackets every change with the matching
+// begin/end calls, so a view shows each insert, removal, rewrite and reset as
+// it happens and keeps its persistent indexes (the selection) on the same
+// entries. Without a queue, or after the queue has gone, it has no rows.
+//
+// Roles beyond Qt's display, alignment, decoration, foreground and
+// background roles, for the tree column (the column with a level field):
+//   LevelRole          the row's signed level (int)
+//   ExpandBoxRole      ExpandBox: none, closed (negative level) or open (the
+//                      next row is deeper)
+//   SelectedTextRole, SelectedBackgroundRole
+//                      the colours while the row is selected (QColor), when
+//                      the format has colour fields and the field is not -1
+// Colour fields are 0x00BBGGRR; -1 means the list's default (no role value).
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QColor>
+
+#include "runtime/core/queue.h"
+#include "runtime/ui/list_format.h"
+
+namespace rt::ui {
+
+class IconList;
+
+enum ListRole : int {
+    LevelRole = Qt::UserRole + 1,
+    ExpandBoxRole,
+    SelectedTextRole,
+    SelectedBackgroundRole,
+};
+
+enum class ExpandBox : int { none = 0, closed = 1, open = 2 };
+
+// A colour field's colour; invalid for -1 (the default).
+QColor colour_of_field(long long value);
+
+class QueueModel : public QAbstractItemModel, public QueueObserver {
+  public:
+    // The format and icon list must outlive the model.
+    QueueModel(const ListFormat& format, const IconList& icons, QObject* parent = nullptr);
+    ~QueueModel() override;
+
+    // Shows this queue (nullptr: none). The model is reset.
+    void bind(QueueBase* queue);
+    QueueBase* queue() const { return queue_; }
+
+    // The signed level of a row (from 0) of a tree format; 0 otherwise.
+    int level(int row) const;
+    ExpandBox expand_box(int row) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // QueueObserver
+    void before_insert(int entry) override;
+    void after_insert() override;
+    void before_remove(int entry) override;
+    void after_remove() override;
+    void changed(int entry) override;
+    void before_reset() override;
+    void after_reset() override;
+    void detached() override;
+
+  private:
+    // A queue field of a row as a number; 0 when the field is text or absent.
+    long long number(int row, int field) const;
+    QVariant colour_role(int row, const ListColumn& column, int offset) const;
+    void row_above_changed();
+
+    const ListFormat& format_;
+    const IconList& icons_;
+    QueueBase* queue_ = nullptr;
+    int changing_row_ = -1;  // the row being inserted or removed (from 0)
+};
+
+}  // namespace rt::ui

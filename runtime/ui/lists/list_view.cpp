@@ -1,0 +1,200 @@
+#include "runtime/ui/lists/list_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "runtime/ui/lists/list_model.h"
+#include "runtime/ui/lists/list_state.h"
+#include "runtime/ui/lists/row_delegate.h"
+#include "runtime/ui/ui.h"
+
+namespace rt::ui {
+
+int key_code_of(const QKeyEvent& event, std::string& keychar) {
+    keychar.assign(1, ' ');
+    const bool ctrl = event.modifiers() & Qt::ControlModifier;
+    if (ctrl && event.key() == Qt::Key_Right)
+        return KEY_CTRL_RIGHT;
+    if (ctrl && event.key() == Qt::Key_Left)
+        return KEY_CTRL_LEFT;
+    const QString text = event.text();
+    if (ctrl || text.size() != 1)
+        return KEY_NONE;
+    const char16_t c = text.at(0).unicode();
+    const bool printable = (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF);
+    if (!printable)
+        return KEY_NONE;
+    keychar = std::string(1, static_cast<char>(c));
+    return KEY_CHAR_BASE + static_cast<int>(c);
+}
+
+ListView::ListView(ListState& state, QWidget* parent) : QTreeView(parent), state_(state) {
+    setRootIsDecorated(false);
+    setIndentation(0);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(ScrollPerPixel);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(false);
+    if (state_.paged) {
+        setAutoScroll(false);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+}
+
+int ListView::selected_row() const {
+    QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void ListView::select_row(int row) {
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection || !model())
+        return;
+    QModelIndex index = model()->index(row - 1, 0);
+    if (!index.isValid()) {
+        selection->clear();
+        return;
+    }
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // A paged list shows its page as it is; the program does the scrolling.
+    if (!state_.paged)
+        QTreeView::scrollTo(index, hint);
+}
+
+bool ListView::paged_key(const QKeyEvent& event, int keycode, const std::string& keychar) {
+    const bool ctrl = event.modifiers() & Qt::ControlModifier;
+    int kind = EVENT_NONE;
+    switch (event.key()) {
+        case Qt::Key_Up:
+            kind = EVENT_SCROLL_UP;
+            break;
+        case Qt::Key_Down:
+            kind = EVENT_SCROLL_DOWN;
+            break;
+        case Qt::Key_PageUp:
+            kind = EVENT_PAGE_UP;
+            break;
+        case Qt::Key_PageDown:
+            kind = EVENT_PAGE_DOWN;
+            break;
+        case Qt::Key_Home:
+            kind = ctrl ? EVENT_SCROLL_TOP : EVENT_NONE;
+            break;
+        case Qt::Key_End:
+            kind = ctrl ? EVENT_SCROLL_BOTTOM : EVENT_NONE;
+            break;
+        default:
+            break;
+    }
+    if (kind != EVENT_NONE) {
+        state_.raise(kind, KEY_NONE);
+        return true;
+    }
+    if (keycode >= KEY_CHAR_BASE) {
+        state_.raise(EVENT_ALERT_KEY, keycode, keychar);
+        return true;
+    }
+    return false;
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+    std::string keychar;
+    const int keycode = key_code_of(*event, keychar);
+    if (state_.alerted(keycode)) {
+        state_.raise(EVENT_ALERT_KEY, keycode, keychar);
+        event->accept();
+        return;
+    }
+    if (state_.paged) {
+        if (paged_key(*event, keycode, keychar))
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+    const int before = selected_row();
+    QTreeView::keyPressEvent(event);
+    if (selected_row() != before)
+        state_.raise(EVENT_NEW_SELECTION, KEY_NONE);
+}
+
+bool ListView::expand_box_click(const QPoint& position) {
+    if (!state_.tree)
+        return false;
+    QModelIndex index = indexAt(position);
+    QVariant level = index.data(LevelRole);
+    if (!level.isValid())
+        return false;
+    auto kind = static_cast<ExpandBox>(index.data(ExpandBoxRole).toInt());
+    if (kind == ExpandBox::none)
+        return false;
+    if (!RowDelegate::box_rect(visualRect(index), level.toInt(), this).contains(position))
+        return false;
+    state_.expand_row = index.row() + 1;
+    state_.raise(kind == ExpandBox::closed ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_MOUSE_LEFT);
+    return true;
+}
+
+void ListView::raise_click(int keycode) {
+    state_.raise(state_.alerted(keycode) ? EVENT_ALERT_KEY : EVENT_NEW_SELECTION, keycode);
+}
+
+void ListView::mousePressEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    switch (event->button()) {
+        case Qt::LeftButton:
+            if (expand_box_click(position))
+                break;
+            QTreeView::mousePressEvent(event);
+            if (indexAt(position).isValid())
+                raise_click(KEY_MOUSE_LEFT);
+            break;
+        case Qt::RightButton:
+            setFocus(Qt::MouseFocusReason);
+            raise_click(KEY_MOUSE_RIGHT);
+            break;
+        default:
+            QTreeView::mousePressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && state_.alerted(KEY_MOUSE_LEFT_DOUBLE))
+        state_.raise(EVENT_ALERT_KEY, KEY_MOUSE_LEFT_DOUBLE);
+    event->accept();
+}
+
+void ListView::mouseMoveEvent(QMouseEvent* event) {
+    // Dragging with a button down would move the selection without a click.
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void ListView::wheelEvent(QWheelEvent* event) {
+    if (!state_.paged) {
+        QTreeView::wheelEvent(event);
+        return;
+    }
+    state_.wheel(event->angleDelta().y());
+    event->accept();
+}
+
+}  // namespace rt::ui

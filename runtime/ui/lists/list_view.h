@@ -1,0 +1,59 @@
+// The view of a list control: a flat QTreeView over the queue model that
+// turns the user's input into the list's events (list_control.h) instead of
+// acting on it where the program decides.
+//
+//   left click on a row       selects it; new-selection (KEY_MOUSE_LEFT), or
+//                             alert-key when that button is alerted
+//   left click on an expand   expand row := that row; expanded (closed row) or
+//   box of a tree row         contracted (open row); the selection stays
+//   right click               no selection change; new-selection
+//                             (KEY_MOUSE_RIGHT), or alert-key when alerted
+//   double click              alert-key (KEY_MOUSE_LEFT_DOUBLE) when alerted
+//   an alerted key            alert-key with its code and character
+//   other keys                a paged list: Up/Down scroll-up/down, Page
+//                             Up/Down page-up/down, Ctrl+Home/End
+//                             scroll-top/bottom, a printable character
+//                             alert-key; it never moves by itself. Other lists
+//                             move their selection as usual and report each
+//                             move as new-selection.
+// Programmatic selection (select_row) raises nothing.
+#pragma once
+
+#include <QTreeView>
+#include <string>
+
+namespace rt::ui {
+
+struct ListState;
+
+// The runtime's key code of a key press (ui.h KeyCode) and its character (a
+// blank when none). KEY_NONE for keys the runtime does not name.
+int key_code_of(const QKeyEvent& event, std::string& keychar);
+
+class ListView : public QTreeView {
+  public:
+    ListView(ListState& state, QWidget* parent = nullptr);
+
+    int selected_row() const;  // from 1; 0 when none
+    void select_row(int row);  // out of range: nothing selected
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    // The paged list's own keys; false when the key is not one of them.
+    bool paged_key(const QKeyEvent& event, int keycode, const std::string& keychar);
+    // Handles a click on an expand box; false when the click is elsewhere.
+    bool expand_box_click(const QPoint& position);
+    void raise_click(int keycode);
+
+    ListState& state_;
+};
+
+}  // namespace rt::ui

@@ -1,0 +1,37 @@
+// Paints the rows of a list control.
+//
+// Every cell takes its selected colours from the model's SelectedTextRole and
+// SelectedBackgroundRole when given (else the style's highlight), and its
+// other colours from the foreground and background roles. A tree cell (one
+// with a LevelRole) is indented by |level| steps of indent(); in the step
+// just before its content it shows the style's own branch indicator
+// (QStyle::PE_IndicatorBranch) when the row has an expand box, then the icon
+// and the text. All rows are row_height() high.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace rt::ui {
+
+class RowDelegate : public QStyledItemDelegate {
+  public:
+    // icons: whether rows may carry icons (they then are at least icon-high).
+    RowDelegate(bool icons, QObject* parent = nullptr);
+
+    static constexpr int kIconSize = 16;
+
+    // Width of one level step, from the widget's style.
+    static int indent(const QWidget* widget);
+    // The expand box of a tree cell at |level| inside the cell's rectangle.
+    static QRect box_rect(const QRect& cell, int level, const QWidget* widget);
+    int row_height(const QWidget* widget) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    bool icons_;
+};
+
+}  // namespace rt::ui
