@@ -1,0 +1,28 @@
+// Dialog units: positions and sizes of window descriptions, measured through
+// the window's font. One horizontal unit is a quarter of the average character
+// width, one vertical unit an eighth of the character height.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPoint>
+#include <QRect>
+#include <cmath>
+
+namespace rt::ui {
+
+struct DialogUnits {
+    double x = 1.0;  // pixels per horizontal unit
+    double y = 1.0;  // pixels per vertical unit
+
+    static DialogUnits of(const QFont& font) {
+        QFontMetricsF metrics(font);
+        return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
+    }
+    int px(double units) const { return static_cast<int>(std::lround(units * x)); }
+    int py(double units) const { return static_cast<int>(std::lround(units * y)); }
+    QPoint point(int ux, int uy) const { return {px(ux), py(uy)}; }
+    QRect rect(int ux, int uy, int uw, int uh) const { return {px(ux), py(uy), px(uw), py(uh)}; }
+};
+
+}  // namespace rt::ui

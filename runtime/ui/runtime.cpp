@@ -1,0 +1,66 @@
+// Start and end of the window runtime, and the help file's name.
+#include <QApplication>
+#include <QPrinter>
+#include <QWidget>
+#include <cstdlib>
+
+#include "runtime/ui/runtime_state.h"
+
+namespace {
+
+// QApplication keeps references to these for its whole life.
+int application_argc = 1;
+char application_name[] = "relation-test";
+char* application_argv[] = {application_name, nullptr};
+
+// Qt ends the process when it cannot reach a display, so that case is
+// answered here: a platform chosen by name, or a display to connect to.
+bool display_available() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int rt_runtime_init(int, int) {
+    if (QApplication::instance() != nullptr)
+        return 1;
+    if (!display_available())
+        return 0;
+    rt::ui::state().application =
+        std::make_unique<QApplication>(application_argc, application_argv);
+    QApplication::setApplicationName(QStringLiteral("relation-test"));
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        for (auto& [handle, window] : rt::ui::state().windows) window->focus_changed(now);
+    });
+    return 1;
+}
+
+void rt_runtime_shutdown() {
+    rt::ui::RuntimeState& s = rt::ui::state();
+    if (s.wait_cursor)
+        QApplication::restoreOverrideCursor();
+    s.wait_cursor = false;
+    s.opened.clear();
+    s.loops.clear();
+    s.frame = 0;
+    s.windows.clear();
+    s.printer.reset();
+    s.application.reset();
+}
+
+void rt_set_help_file(std::string_view path, std::string_view) {
+    std::string local(path);
+    if (local.size() >= 2 && local[1] == ':' &&
+        ((local[0] >= 'A' && local[0] <= 'Z') || (local[0] >= 'a' && local[0] <= 'z'))) {
+        local.erase(0, 2);
+    }
+    for (char& c : local) {
+        if (c == '\\')
+            c = '/';
+    }
+    rt::ui::state().help_file = local;
+}

@@ -1,0 +1,41 @@
+#include "runtime/ui/runtime_state.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <algorithm>
+
+namespace rt::ui {
+
+RuntimeState& state() {
+    static RuntimeState the_state;
+    return the_state;
+}
+
+Window* find_window(WindowHandle handle) {
+    auto it = state().windows.find(handle);
+    return it == state().windows.end() ? nullptr : it->second.get();
+}
+
+WindowHandle current_handle() {
+    return state().opened.empty() ? 0 : state().opened.back();
+}
+
+Window* current_window() {
+    return find_window(current_handle());
+}
+
+Window* loop_window() {
+    return state().loops.empty() ? nullptr : find_window(state().loops.back());
+}
+
+Window* open_frame() {
+    Window* frame = find_window(state().frame);
+    return frame != nullptr && frame->is_open() ? frame : nullptr;
+}
+
+void run_idle_hook() {
+    if (state().idle_hook)
+        state().idle_hook();
+}
+
+}  // namespace rt::ui

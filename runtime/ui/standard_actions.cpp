@@ -1,0 +1,111 @@
+#include "runtime/ui/standard_actions.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include "runtime/ui/messages.h"
+#include "runtime/ui/runtime_state.h"
+#include "runtime/ui/window.h"
+
+namespace rt::ui {
+namespace {
+
+void print_setup(Window& window) {
+    if (!state().printer)
+        state().printer = std::make_unique<QPrinter>();
+    QPageSetupDialog dialog(state().printer.get(), window.widget());
+    dialog.exec();
+}
+
+// Widgets that edit text have cut, copy and paste slots of their own; a list
+// gives its current row's text to copy.
+void clipboard_action(const char* slot) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr)
+        return;
+    QByteArray signature = QByteArray(slot) + "()";
+    if (focused->metaObject()->indexOfSlot(signature.constData()) >= 0) {
+        QMetaObject::invokeMethod(focused, slot);
+        return;
+    }
+    auto* view = qobject_cast<QAbstractItemView*>(focused);
+    if (view != nullptr && qstrcmp(slot, "copy") == 0 && view->currentIndex().isValid()) {
+        QApplication::clipboard()->setText(view->currentIndex().data().toString());
+    }
+}
+
+// Minimised document windows in a row along the bottom of the area.
+void arrange_icons(QMdiArea& area) {
+    int x = 0;
+    for (QMdiSubWindow* document : area.subWindowList()) {
+        if (!document->isMinimized())
+            continue;
+        QSize size = document->size();
+        document->move(x, area.viewport()->height() - size.height());
+        x += size.width();
+    }
+}
+
+void arrange(Window& window, StandardAction action) {
+    Window* frame = window.is_frame() ? &window : open_frame();
+    if (frame == nullptr)
+        return;
+    QMdiArea& area = *frame->mdi_area();
+    if (action == StandardAction::tile)
+        area.tileSubWindows();
+    if (action == StandardAction::cascade)
+        area.cascadeSubWindows();
+    if (action == StandardAction::arrange)
+        arrange_icons(area);
+}
+
+void help() {
+    const std::string& file = state().help_file;
+    std::string problem;
+    if (file.empty()) {
+        problem = "No help file has been named for this application.";
+    } else if (!QFileInfo(QString::fromStdString(file)).isFile()) {
+        problem = "The help file " + file + " does not exist.";
+    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)))) {
+        problem =
+            "The help file " + file + " could not be opened: no program to show it was found.";
+    }
+    if (!problem.empty())
+        show_message({problem, "Help", ICON_EXCLAMATION, BUTTON_OK, BUTTON_OK});
+}
+
+}  // namespace
+
+void perform_standard_action(Window& window, StandardAction action) {
+    switch (action) {
+        case StandardAction::none:
+            return;
+        case StandardAction::printsetup:
+            return print_setup(window);
+        case StandardAction::exit:
+            return window.post_close_request();
+        case StandardAction::cut:
+            return clipboard_action("cut");
+        case StandardAction::copy:
+            return clipboard_action("copy");
+        case StandardAction::paste:
+            return clipboard_action("paste");
+        case StandardAction::tile:
+        case StandardAction::cascade:
+        case StandardAction::arrange:
+            return arrange(window, action);
+        case StandardAction::help:
+            return help();
+    }
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,205 @@
+#include "runtime/ui/window.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "runtime/ui/list_control.h"
+#include "runtime/ui/menus.h"
+#include "runtime/ui/runtime_state.h"
+#include "runtime/ui/window_widget.h"
+
+namespace rt::ui {
+
+Window::Window(WindowDescription description, bool frame)
+    : description_(std::move(description)), frame_(frame) {}
+
+Window::~Window() {
+    delete widget_.data();
+}
+
+std::unique_ptr<Window> Window::build(WindowDescription description, bool frame,
+                                      std::vector<Binding> bindings, std::string& error) {
+    std::unique_ptr<Window> window(new Window(std::move(description), frame));
+    window->widget_ = new WindowWidget(*window);
+    WindowWidget* widget = window->widget_;
+    widget->setWindowTitle(QString::fromStdString(window->description_.title));
+    window->units_ = DialogUnits::of(widget->font());
+    if (frame) {
+        window->mdi_area_ = new QMdiArea(widget);
+        widget->setCentralWidget(window->mdi_area_);
+    } else {
+        window->canvas_ = new QWidget(widget);
+        widget->setCentralWidget(window->canvas_);
+    }
+    build_menu_bar(*window, *widget, window->description_.menus);
+    window->build_status_bar();
+    if (!window->build_controls(bindings, error))
+        return nullptr;
+    window->size_and_place();
+    return window;
+}
+
+QMainWindow* Window::widget() const {
+    return widget_.data();
+}
+
+Control* Window::control(int number) {
+    if (number < 1 || number > static_cast<int>(controls_.size()))
+        return nullptr;
+    return &controls_[static_cast<std::size_t>(number - 1)];
+}
+
+void Window::build_status_bar() {
+    if (description_.status_zones.empty())
+        return;
+    QStatusBar* bar = widget_->statusBar();
+    bar->setSizeGripEnabled(frame_);
+    for (int width : description_.status_zones) {
+        auto* zone = new QLabel(bar);
+        zone->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (width < 0) {
+            bar->addWidget(zone, 1);
+        } else {
+            zone->setFixedWidth(units_.px(width));
+            bar->addWidget(zone);
+        }
+        status_zones_.push_back(zone);
+    }
+}
+
+void Window::size_and_place() {
+    QSize client(units_.px(description_.width), units_.py(description_.height));
+    if (frame_) {
+        int bars = widget_->menuBar()->sizeHint().height();
+        if (!status_zones_.empty())
+            bars += widget_->statusBar()->sizeHint().height();
+        widget_->resize(client.width(), client.height() + bars);
+    } else {
+        canvas_->setFixedSize(client);
+        widget_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        widget_->adjustSize();
+    }
+}
+
+void Window::open(QWidget* over, QWidget* centre_over) {
+    if (open_)
+        return;
+    if (over != nullptr) {
+        widget_->setParent(over, Qt::Dialog);
+        widget_->setWindowModality(Qt::ApplicationModal);
+    }
+    if (description_.position) {
+        widget_->move(units_.point(description_.position->x, description_.position->y));
+    } else {
+        QRect area = centre_over != nullptr ? centre_over->frameGeometry()
+                                            : QGuiApplication::primaryScreen()->availableGeometry();
+        QRect frame = widget_->frameGeometry();
+        frame.moveCenter(area.center());
+        widget_->move(frame.topLeft());
+    }
+    queue_.clear();
+    queue_.push_back(RuntimeEvent{EVENT_OPEN_WINDOW});
+    loop_over_ = false;
+    activated_once_ = false;
+    lost_activation_ = false;
+    open_ = true;
+    widget_->show();
+    widget_->raise();
+    widget_->activateWindow();
+}
+
+void Window::close() {
+    if (!open_)
+        return;
+    open_ = false;
+    ++times_closed_;
+    queue_.clear();
+    focus_changed(nullptr);
+    widget_->hide();
+    if (widget_->parentWidget() != nullptr) {
+        widget_->setWindowModality(Qt::NonModal);
+        widget_->setParent(nullptr, Qt::Window);
+    }
+}
+
+void Window::post(RuntimeEvent event) {
+    queue_.push_back(std::move(event));
+    if (waiting_ != nullptr)
+        waiting_->quit();
+}
+
+void Window::post_close_request() {
+    post(RuntimeEvent{EVENT_CLOSE_WINDOW});
+}
+
+bool Window::next(RuntimeEvent& event) {
+    if (loop_over_)
+        return false;
+    while (queue_.empty()) {
+        run_idle_hook();
+        if (!queue_.empty())
+            break;
+        QEventLoop loop;
+        waiting_ = &loop;
+        loop.exec();
+        waiting_ = nullptr;
+    }
+    event = std::move(queue_.front());
+    queue_.pop_front();
+    loop_over_ = event.kind == EVENT_CLOSE_WINDOW;
+    return !loop_over_;
+}
+
+void Window::activation_changed(bool active) {
+    if (!open_)
+        return;
+    if (!active) {
+        lost_activation_ = activated_once_;
+        return;
+    }
+    if (activated_once_ && lost_activation_)
+        post(RuntimeEvent{EVENT_GAIN_FOCUS});
+    activated_once_ = true;
+    lost_activation_ = false;
+}
+
+bool Window::set_status_text(const std::string& text) {
+    if (status_zones_.empty())
+        return false;
+    std::size_t zone = 0;
+    for (std::size_t i = 0; i < description_.status_zones.size(); ++i) {
+        if (description_.status_zones[i] < 0)
+            zone = i;
+    }
+    status_zones_[zone]->setText(QString::fromStdString(text));
+    return true;
+}
+
+void Window::focus_changed(QWidget* now) {
+    const Control* owner = nullptr;
+    if (open_ && now != nullptr) {
+        for (const Control& control : controls_) {
+            bool holds =
+                control.list != nullptr && (control.list == now || control.list->isAncestorOf(now));
+            if (holds && !control.description.status.empty())
+                owner = &control;
+        }
+    }
+    if (owner == status_owner_)
+        return;
+    status_owner_ = owner;
+    std::string text = owner != nullptr ? owner->description.status : std::string();
+    if (set_status_text(text))
+        return;
+    Window* frame = open_frame();
+    if (frame != nullptr && frame != this)
+        frame->set_status_text(text);
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,127 @@
+// A runtime window: the Qt widgets built from one description, the variables
+// and queues bound to its controls, and its event queue.
+//
+// States: built (hidden) -> open (shown; open-window queued first) -> closed
+// (hidden again; may be opened again) -> destroyed with the object.
+//
+// The event queue is a FIFO of RuntimeEvents filled by widget signals (menu
+// choices, buttons, lists), by activation changes, by close requests and by
+// posted events. next() pops one and, while the queue is empty, runs a nested
+// QEventLoop until something is queued. A close request (an EVENT_CLOSE_WINDOW
+// popped) ends the loop: next() gives false from then on until start_loop().
+//
+// Internal to runtime/ui.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/description.h"
+#include "runtime/ui/dialog_units.h"
+#include "runtime/ui/runtime_event.h"
+#include "runtime/ui/ui.h"
+
+class QEventLoop;
+class QLabel;
+class QMainWindow;
+class QMdiArea;
+class QWidget;
+
+namespace rt::ui {
+
+class ListControl;
+class WindowWidget;
+
+struct Control {
+    ControlDescription description;
+    QWidget* widget = nullptr;    // owned by the window's widget
+    QLabel* label = nullptr;      // text and value controls
+    ListControl* list = nullptr;  // list controls
+    int32_t* value = nullptr;     // value controls: the bound variable, or null
+};
+
+class Window {
+  public:
+    // Builds the window hidden: its widget, menus, status bar and controls, with
+    // the bindings given to the controls that take one, in control order. A
+    // frame holds an MDI area for document windows. On failure gives null and a
+    // message naming the description and what is wrong.
+    static std::unique_ptr<Window> build(WindowDescription description, bool frame,
+                                         std::vector<Binding> bindings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool is_frame() const { return frame_; }
+    bool is_open() const { return open_; }
+    int times_closed() const { return times_closed_; }
+    QMainWindow* widget() const;
+    QMdiArea* mdi_area() const { return mdi_area_; }
+    const DialogUnits& units() const { return units_; }
+    // The control of that number; null when there is none.
+    Control* control(int number);
+
+    // Shows the window. With `over` given (an open window below), the window
+    // becomes a top-level window modal to the application, centred over
+    // `centre_over` unless its description gives a position. The event queue
+    // is emptied and open-window queued first.
+    void open(QWidget* over, QWidget* centre_over);
+    // Hides the window; queued events are dropped. After this, is_open() is false.
+    void close();
+
+    // Event queue.
+    void post(RuntimeEvent event);
+    void post_close_request();
+    // Pops the next event into `event`, waiting while none is queued. Gives
+    // false once a close request has been popped (the loop is over).
+    bool next(RuntimeEvent& event);
+    // Makes the loop runnable again (a new rt_accept_start).
+    void start_loop() { loop_over_ = false; }
+    const RuntimeEvent& current() const { return current_; }
+    void set_current(RuntimeEvent event) { current_ = std::move(event); }
+
+    // From the widget: activation changes give gain-focus after a loss.
+    void activation_changed(bool active);
+    // The application's focus moved to `now`: a list with a status text shows
+    // it in the status bar while it holds the focus.
+    void focus_changed(QWidget* now);
+
+    // Writes a text into the first status-bar zone; gives false when the
+    // window has no status bar.
+    bool set_status_text(const std::string& text);
+
+    // Re-reads bound values and lists (0: every control) and paints now.
+    void display(int control);
+
+  private:
+    Window(WindowDescription description, bool frame);
+    bool build_controls(std::vector<Binding>& bindings, std::string& error);
+    void build_status_bar();
+    void size_and_place();
+
+    WindowDescription description_;
+    bool frame_;
+    QPointer<WindowWidget> widget_;
+    QMdiArea* mdi_area_ = nullptr;
+    QWidget* canvas_ = nullptr;
+    std::vector<QLabel*> status_zones_;
+    std::vector<Control> controls_;
+    DialogUnits units_;
+
+    bool open_ = false;
+    int times_closed_ = 0;
+    bool activated_once_ = false;
+    bool lost_activation_ = false;
+    const Control* status_owner_ = nullptr;  // the list whose status text is shown
+
+    std::deque<RuntimeEvent> queue_;
+    RuntimeEvent current_;
+    bool loop_over_ = false;
+    QEventLoop* waiting_ = nullptr;
+};
+
+}  // namespace rt::ui

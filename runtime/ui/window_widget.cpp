@@ -1,0 +1,26 @@
+#include "runtime/ui/window_widget.h"
+
+#include <QCloseEvent>
+
+#include "runtime/ui/window.h"
+
+namespace rt::ui {
+
+WindowWidget::WindowWidget(Window& owner) : owner_(owner) {}
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+    if (!owner_.is_open()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    owner_.post_close_request();
+}
+
+void WindowWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange)
+        owner_.activation_changed(isActiveWindow());
+    QMainWindow::changeEvent(event);
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,25 @@
+// The top-level widget of a runtime window. It never closes by itself: a
+// close from the title bar is ignored and queued to the window as a close
+// request, and the procedure closes the window when its loop has ended.
+// Activation changes are reported to the window. Internal to runtime/ui.
+#pragma once
+
+#include <QMainWindow>
+
+namespace rt::ui {
+
+class Window;
+
+class WindowWidget : public QMainWindow {
+  public:
+    explicit WindowWidget(Window& owner);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    Window& owner_;
+};
+
+}  // namespace rt::ui

@@ -1,0 +1,21 @@
+// Process start-up: the runtime started, the first instance registered, the
+// program body run, the runtime shut down, exit status 0. A runtime that
+// cannot start (no display to show windows on) ends the process with status 1.
+//
+// The process itself, its descriptor limit (far above the 255 files it could
+// need), hardware floating point and Qt's unbounded event queue need no
+// preparation here.
+#include "runtime/ui/ui.h"
+#include "shell/instance.h"
+#include "shell/program.h"
+
+int main() {
+    if (rt_runtime_init(257, 500) == 0)
+        return 1;
+    {
+        InstanceRegistration registration;
+        PROGRAM();
+    }
+    rt_runtime_shutdown();
+    return 0;
+}
