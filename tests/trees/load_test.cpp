@@ -1,0 +1,130 @@
+// Full loads of both lineage trees: the rows in order with their levels, open
+// flags, texts, colours, icons and positions, on the generated family and on
+// small files made for the edges of a range.
+#include <gtest/gtest.h>
+
+#include "data/dictionary.h"
+#include "tests/trees/trees_fixture.h"
+
+namespace trees_test {
+namespace {
+
+using LoadTest = TreesTest;
+
+TEST_F(LoadTest, GeneratedFamilyGivesTitleAndClosedChildrenOfTheParent) {
+    write_family();
+    start();
+    for (const Tree* tree : TREES) {
+        for (int32_t parent : {1, 2, 4}) {
+            SCOPED_TRACE(std::string(tree->label) + ", parent " + std::to_string(parent));
+            load(*tree, parent);
+            EXPECT_EQ(tree->rows(*browse), expected_family(*tree, parent, {}));
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(close_posted());
+}
+
+TEST_F(LoadTest, RowsAreAppendedAfterTheLastEntry) {
+    write_family();
+    start();
+    for (const Tree* tree : TREES) {
+        SCOPED_TRACE(tree->label);
+        load(*tree, 3);
+        const rt::QueueBase& queue = tree->styled
+                                         ? static_cast<const rt::QueueBase&>(browse->TREE1QUEUE)
+                                         : browse->TREE2QUEUE;
+        EXPECT_EQ(rt_queue_pointer(queue), rt_queue_records(queue));
+    }
+}
+
+// Small files for the edges. Every case loads tree 1 for parent 2, then opens
+// the branches of `open` one after the other by their rows.
+struct EdgeCase {
+    const char* name;
+    std::vector<Record> children, grandchildren, great_grandchildren;
+    std::vector<Record> other_grandchildren, other_great_grandchildren;  // GRAND2, GREAT2
+    std::vector<Path> open;
+    std::vector<Shown> rows;
+};
+
+Shown row(const Path& record, const std::string& text, int32_t level, int16_t loaded = 0) {
+    return expected_row(TREE_1, record, text, level, loaded, 2);
+}
+
+std::vector<EdgeCase> edge_cases() {
+    const Shown title = expected_title(TREE_1);
+    return {
+        {"a parent without children, between two that have some",
+         {{{1, 1}, "A"}, {{3, 1}, "B"}},
+         {{{1, 1, 1}, "X"}},
+         {},
+         {},
+         {},
+         {},
+         {title}},
+        {"a child without grandchildren is a leaf; one with them is closed",
+         {{{2, 1}, "A"}, {{2, 2}, "B"}, {{2, 3}, "C"}},
+         {{{2, 2, 1}, "X"}, {{3, 1, 1}, "Y"}},
+         {},
+         {},
+         {},
+         {},
+         {title, row({2, 1}, "A", 1), row({2, 2}, "B", -1), row({2, 3}, "C", 1)}},
+        {"children start at the lowest id, grandchildren and below at id 0",
+         {{{2, -7}, "NEG"}, {{2, 0}, "ZERO"}, {{2, 1}, "ONE"}},
+         {{{2, -7, -1}, "GNEG"}, {{2, 1, -2}, "GNEG2"}, {{2, 1, 0}, "GZERO"}, {{2, 1, 5}, "GFIVE"}},
+         {{{2, 1, 5, -1}, "TNEG"}, {{2, 1, 0, 0}, "TZERO"}},
+         {},
+         {},
+         {{2, 1}, {2, 1, 0}},
+         {title, row({2, -7}, "NEG", 1), row({2, 0}, "ZERO", 1), row({2, 1}, "ONE", 1, 1),
+          row({2, 1, 0}, "GZERO", 2, 1), row({2, 1, 0, 0}, "TZERO", 3),
+          row({2, 1, 5}, "GFIVE", 2)}},
+        {"the same key in GRAND1 and GRAND2: only GRAND1 and GREAT1 count",
+         {{{2, 1}, "A"}},
+         {{{2, 1, 1}, "G1"}},
+         {},
+         {{{2, 1, 1}, "G2"}, {{2, 1, 2}, "G2B"}},
+         {{{2, 1, 1, 1}, "T2"}},
+         {{2, 1}},
+         {title, row({2, 1}, "A", 1, 1), row({2, 1, 1}, "G1", 2)}},
+        {"records of the next parent and child end each range",
+         {{{2, 4}, "A"}, {{2, 5}, "B"}, {{3, 0}, "C"}},
+         {{{2, 4, 1}, "X"}, {{2, 5, 1}, "Y"}, {{2, 5, 2}, "Z"}, {{2, 6, 1}, "W"}},
+         {{{2, 5, 1, 1}, "T"}, {{2, 5, 2, 1}, "U"}, {{2, 5, 3, 1}, "V"}},
+         {},
+         {},
+         {{2, 5}, {2, 5, 1}},
+         {title, row({2, 4}, "A", -1), row({2, 5}, "B", 1, 1), row({2, 5, 1}, "Y", 2, 1),
+          row({2, 5, 1, 1}, "T", 3), row({2, 5, 2}, "Z", -2)}},
+    };
+}
+
+class EdgeTest : public TreesTest, public testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(EdgeTest, RangesEndWhereTheirRecordsEnd) {
+    const EdgeCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    write_empty_files();
+    write_file(PARENT, {{{1}, "P1"}, {{2}, "P2"}, {{3}, "P3"}});
+    write_file(CHILD1, c.children);
+    write_file(GRAND1, c.grandchildren);
+    write_file(GREAT1, c.great_grandchildren);
+    write_file(GRAND2, c.other_grandchildren);
+    write_file(GREAT2, c.other_great_grandchildren);
+    start();
+    load(TREE_1, 2);
+    for (const Path& record : c.open) {
+        int n = row_of(TREE_1, record);
+        ASSERT_NE(n, 0);
+        expand(TREE_1, n);
+    }
+    EXPECT_EQ(TREE_1.rows(*browse), c.rows);
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, EdgeTest, testing::ValuesIn(edge_cases()));
+
+}  // namespace
+}  // namespace trees_test

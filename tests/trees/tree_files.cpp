@@ -1,0 +1,118 @@
+#include "tests/trees/tree_files.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+
+#include "data/dictionary.h"
+
+namespace trees_test {
+namespace {
+
+constexpr int ACCESS_MODE = 0x22;
+constexpr int32_t PER_RELATION = 4;
+
+// Fills the file's record buffer from a record: the ids in field order, then STRING.
+void fill_buffer(rt::FileDecl& file, const Record& record) {
+    ASSERT_EQ(record.ids.size() + 1, file.fields.size()) << file.label;
+    for (std::size_t i = 0; i < record.ids.size(); ++i) {
+        *static_cast<int32_t*>(file.fields[i].buffer) = record.ids[i];
+    }
+    const rt::FieldDecl& string = file.fields.back();
+    rt::FixedText<10> padded(record.text);
+    std::memcpy(string.buffer, padded.data(), static_cast<std::size_t>(string.width));
+}
+
+void append_all(rt::FileDecl& file, const std::vector<Record>& records) {
+    ASSERT_EQ(rt_file_open(file, ACCESS_MODE), 0) << file.label;
+    ASSERT_EQ(rt_file_begin_batch(file), 0);
+    for (const Record& r : records) {
+        fill_buffer(file, r);
+        ASSERT_EQ(rt_file_append(file), 0) << file.label;
+    }
+    ASSERT_EQ(rt_file_end_batch(file), 0);
+    ASSERT_EQ(rt_file_close(file), 0);
+}
+
+}  // namespace
+
+std::string family_text(const Path& ids) {
+    static constexpr std::array<char, 4> letters = {'P', 'C', 'G', 'T'};
+    std::string text;
+    for (std::size_t i = 0; i < ids.size(); ++i) text += letters[i] + std::to_string(ids[i]);
+    return text;
+}
+
+std::vector<Record> family(int generation) {
+    std::vector<Record> records;
+    Path ids(static_cast<std::size_t>(generation), 1);
+    for (;;) {
+        records.push_back({ids, family_text(ids)});
+        // Counts the path up like a number in base 4, the last id fastest.
+        int i = generation - 1;
+        while (i >= 0 && ids[static_cast<std::size_t>(i)] == PER_RELATION) {
+            ids[static_cast<std::size_t>(i)] = 1;
+            --i;
+        }
+        if (i < 0)
+            return records;
+        ++ids[static_cast<std::size_t>(i)];
+    }
+}
+
+void write_file(rt::FileDecl& file, const std::vector<Record>& records) {
+    ASSERT_EQ(rt_file_create(file), 0) << file.label;
+    append_all(file, records);
+}
+
+void append_file(rt::FileDecl& file, const std::vector<Record>& records) {
+    append_all(file, records);
+}
+
+void write_family() {
+    for (rt::FileDecl* file : ALL_FILES) {
+        write_file(*file, family(static_cast<int>(file->fields.size()) - 1));
+    }
+}
+
+void write_empty_files() {
+    for (rt::FileDecl* file : ALL_FILES) write_file(*file, {});
+}
+
+void store_string(const rt::FileDecl& file, const Path& ids, const std::string& text) {
+    std::string sql = "UPDATE records SET \"STRING\" = ? WHERE 1";
+    for (std::size_t i = 0; i < ids.size(); ++i) sql += " AND \"" + file.fields[i].name + "\" = ?";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((file.label + ".db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    // Blank-padded to the field's width, as the driver stores a text.
+    std::string stored = text.size() < 10 ? text + std::string(10 - text.size(), ' ') : text;
+    sqlite3_bind_text(statement, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        sqlite3_bind_int(statement, static_cast<int>(i) + 2, ids[i]);
+    }
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_changes(db), 1) << file.label;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void damage_record(const rt::FileDecl& file, const Path& ids) {
+    store_string(file, ids, "far longer than ten characters");
+}
+
+void open_browse_files() {
+    for (rt::FileDecl* file : {&PARENT, &CHILD1, &CHILD2, &GRAND1, &GRAND3, &GREAT1, &GREAT3}) {
+        ASSERT_EQ(rt_file_open(*file, ACCESS_MODE), 0) << file->label;
+    }
+}
+
+void close_all_files() {
+    for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
+}
+
+}  // namespace trees_test

@@ -1,0 +1,89 @@
+#include "tests/trees/trees_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "data/dictionary.h"
+
+namespace trees_test {
+
+void TreesTest::SetUp() {
+    TempDirTest::SetUp();
+    rt::set_message_responder([this](const rt::MessageRequest& request) {
+        boxes.push_back(request);
+        return static_cast<int>(rt::BUTTON_OK);
+    });
+}
+
+void TreesTest::TearDown() {
+    if (browse != nullptr && browse->WINDOW != 0)
+        rt_window_release(browse->WINDOW);
+    browse.reset();
+    close_all_files();
+    rt::set_message_responder({});
+    TempDirTest::TearDown();
+}
+
+void TreesTest::start() {
+    open_browse_files();
+    browse = std::make_unique<BigBrowse>();
+    BigBrowse& b = *browse;
+    b.WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&b.PARENTQUEUE, &b.TREE2QUEUE, &b.TREE1QUEUE});
+    ASSERT_NE(b.WINDOW, 0);
+    rt_window_open(b.WINDOW);
+}
+
+void TreesTest::load(const Tree& tree, int32_t parent) {
+    PAR.PARENTID = parent;
+    BigBrowse& b = *browse;
+    if (tree.styled) {
+        rt_queue_free(b.TREE1QUEUE);
+    } else {
+        rt_queue_free(b.TREE2QUEUE);
+    }
+    (b.*tree.load)();
+}
+
+void TreesTest::expand(const Tree& tree, int row) {
+    rt_set_property(browse->WINDOW, tree.list, rt::PROP_EXPAND_ROW, row);
+    ((*browse).*tree.expand)();
+}
+
+void TreesTest::contract(const Tree& tree, int row) {
+    rt_set_property(browse->WINDOW, tree.list, rt::PROP_EXPAND_ROW, row);
+    ((*browse).*tree.contract)();
+}
+
+int TreesTest::row_of(const Tree& tree, const Path& record) {
+    std::vector<Shown> rows = tree.rows(*browse);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].record == record)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+std::vector<std::pair<int32_t, std::string>> TreesTest::expanded(const Tree& tree) {
+    std::vector<std::pair<int32_t, std::string>> out;
+    const rt::Queue<ExpandedRow>& list = (*browse).*tree.expanded;
+    for (int n = 1; n <= list.records(); ++n) {
+        out.emplace_back(list.entry(n).LEVEL, std::string(list.entry(n).POSITION.clipped()));
+    }
+    return out;
+}
+
+bool TreesTest::close_posted() {
+    // A marker posted last: reaching it means no close request came before it.
+    rt_post_event(rt::EVENT_ACCEPTED, CLOSE_BUTTON);
+    rt_accept_start();
+    bool closed = false;
+    while (!(rt_event() == rt::EVENT_ACCEPTED && rt_field() == CLOSE_BUTTON)) {
+        if (rt_next_event() != 0) {
+            closed = true;
+            break;
+        }
+    }
+    rt_accept_end();
+    return closed;
+}
+
+}  // namespace trees_test

@@ -1,0 +1,43 @@
+// The fixture of the lineage-tree tests: a fresh working directory, message
+// boxes answered OK and recorded, and a browse object whose window is loaded
+// and shown offscreen, so that the tree routines run as they do in the
+// window. TearDown releases the window and closes every data file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browse/big_browse.h"
+#include "runtime/ui/ui.h"
+#include "tests/support/temp_dir.h"
+#include "tests/trees/tree_view.h"
+
+namespace trees_test {
+
+class TreesTest : public testing_support::TempDirTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the files the browse reads, makes the browse object, loads its
+    // window with the three queues bound and shows it.
+    void start();
+    // Empties the tree and loads it for `parent`.
+    void load(const Tree& tree, int32_t parent);
+    // The tree's expanded or contracted event for row n, as the list raises it.
+    void expand(const Tree& tree, int row);
+    void contract(const Tree& tree, int row);
+    // The number of the row that shows the record; 0 when none does.
+    int row_of(const Tree& tree, const Path& record);
+    // The tree's expanded-branch list, as (level, row of the record) pairs.
+    std::vector<std::pair<int32_t, std::string>> expanded(const Tree& tree);
+    // Whether a close-window event is waiting in the window's event queue.
+    // Consumes the events waiting.
+    bool close_posted();
+
+    std::unique_ptr<BigBrowse> browse;
+    std::vector<rt::MessageRequest> boxes;
+};
+
+}  // namespace trees_test
