@@ -1,0 +1,198 @@
+// Files that are not data files of this declaration, or whose keys or values
+// are damaged: each gives its code, and a failed open writes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/core/errors.h"
+#include "tests/files/sample_file.h"
+
+namespace files_test {
+namespace {
+
+const char* kPath = "SAMPLE.db";
+
+void make_sample() {
+    SampleFile sample;
+    write_sample(sample, kSampleRows);
+}
+
+void make_sample_then(const std::string& sql) {
+    make_sample();
+    run_sql(kPath, sql);
+}
+
+struct BadFile {
+    const char* title;
+    std::function<void()> make;
+    int open_code;
+};
+
+const std::vector<BadFile> kBadFiles = {
+    {"not a database", [] { write_bytes(kPath, std::string(300, 'x') + "not a database\n"); },
+     rt::RT_FILE_INVALID},
+    {"random bytes",
+     [] {
+         std::mt19937 random(7);
+         std::string bytes(8192, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         write_bytes(kPath, bytes);
+     },
+     rt::RT_FILE_INVALID},
+    {"random bytes after a database header",
+     [] {
+         std::mt19937 random(11);
+         std::string bytes(8192, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         write_bytes(kPath, std::string("SQLite format 3", 16) + bytes);
+     },
+     rt::RT_FILE_INVALID},
+    {"truncated",
+     [] {
+         make_sample();
+         std::string bytes = file_bytes(kPath);
+         write_bytes(kPath, bytes.substr(0, bytes.size() / 2 + 100));
+     },
+     rt::RT_FILE_INVALID},
+    {"header only",
+     [] {
+         make_sample();
+         write_bytes(kPath, file_bytes(kPath).substr(0, 100));
+     },
+     rt::RT_FILE_INVALID},
+    {"empty file", [] { write_bytes(kPath, ""); }, rt::RT_FILE_INVALID},
+    {"another application's database",
+     [] { run_sql(kPath, "CREATE TABLE t(x); INSERT INTO t VALUES (1)"); }, rt::RT_FILE_INVALID},
+    {"our header on another application's tables",
+     [] {
+         run_sql(kPath,
+                 "PRAGMA application_id = 1381254214; PRAGMA user_version = 1; CREATE TABLE t(x)");
+     },
+     rt::RT_FILE_INVALID},
+    {"another layout version", [] { make_sample_then("PRAGMA user_version = 2"); },
+     rt::RT_FILE_INVALID},
+    {"a different layout under the same label",
+     [] {
+         SampleFile wider("SAMPLE", true);
+         write_sample(wider, kSampleRows);
+     },
+     rt::RT_FILE_INVALID},
+    {"another file of the same layout",
+     [] {
+         SampleFile other("OTHER");
+         write_sample(other, kSampleRows);
+         std::filesystem::rename("OTHER.db", kPath);
+     },
+     rt::RT_FILE_INVALID},
+    {"a declaration row changed",
+     [] { make_sample_then("UPDATE declaration SET detail = 'TEXT 9' WHERE name = 'NAME'"); },
+     rt::RT_FILE_INVALID},
+    {"an extra trigger",
+     [] {
+         make_sample_then(
+             "CREATE TRIGGER t AFTER INSERT ON records BEGIN DELETE FROM records; END");
+     },
+     rt::RT_FILE_INVALID},
+    {"an extra view", [] { make_sample_then("CREATE VIEW v AS SELECT * FROM records"); },
+     rt::RT_FILE_INVALID},
+    {"an extra table", [] { make_sample_then("CREATE TABLE extra(x)"); }, rt::RT_FILE_INVALID},
+    {"an extra index on an expression",
+     [] { make_sample_then("CREATE INDEX e ON records(abs(ID))"); }, rt::RT_FILE_INVALID},
+    {"the key index dropped", [] { make_sample_then("DROP INDEX IDKEY"); }, rt::RT_KEY_INVALID},
+    {"the key index over other columns",
+     [] { make_sample_then("DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(SUB, ID)"); },
+     rt::RT_KEY_INVALID},
+    {"the key index on an expression",
+     [] { make_sample_then("DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(ID + 0, SUB)"); },
+     rt::RT_KEY_INVALID},
+};
+
+class BadFileTest : public testing_support::TempDirTest {};
+
+TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
+    for (const BadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.title);
+        std::filesystem::remove(kPath);
+        bad.make();
+        if (HasFatalFailure())
+            return;
+        const std::string before = file_bytes(kPath);
+        SampleFile sample;
+        EXPECT_EQ(rt_file_open(sample.file, 0x22), bad.open_code);
+        EXPECT_EQ(rt_error_code(), bad.open_code);
+        EXPECT_FALSE(sample.file.state);
+        EXPECT_EQ(file_bytes(kPath), before);
+        EXPECT_FALSE(std::filesystem::exists(std::string(kPath) + "-journal"));
+        if (bad.open_code != rt::RT_KEY_INVALID) {
+            EXPECT_EQ(rt_file_rebuild_keys(sample.file), bad.open_code);
+            EXPECT_EQ(file_bytes(kPath), before);
+            continue;
+        }
+        // A damaged key is mended by a rebuild on the closed file; the records stay.
+        EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
+        EXPECT_FALSE(sample.file.state);
+        ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+        EXPECT_EQ(read_all(sample), kSampleKeyOrder);
+        EXPECT_EQ(rt_file_close(sample.file), 0);
+    }
+}
+
+TEST_F(BadFileTest, MissingFileIsNotFound) {
+    SampleFile sample;
+    EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_FILE_NOT_FOUND);
+    EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(kPath));
+}
+
+TEST_F(BadFileTest, FolderInPlaceOfTheFileIsInvalid) {
+    std::filesystem::create_directory(kPath);
+    SampleFile sample;
+    EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_FILE_INVALID);
+}
+
+// A stored value that does not fit its field: the file opens, the read of that
+// record is a read error that leaves the buffer and the sequence alone.
+TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
+    struct Unfit {
+        const char* title;
+        const char* sql;
+    };
+    const std::vector<Unfit> unfit = {
+        {"text longer than its width", "UPDATE records SET NAME = 'seven77' WHERE recno = 1"},
+        {"number beyond 32 bits", "UPDATE records SET SUB = 4294967297 WHERE recno = 1"},
+        {"number below 32 bits", "UPDATE records SET SUB = -2147483649 WHERE recno = 1"},
+        {"text in a number field", "UPDATE records SET SUB = 'one' WHERE recno = 1"},
+        {"real in a number field", "UPDATE records SET SUB = 1.5 WHERE recno = 1"},
+        {"null in a number field", "UPDATE records SET SUB = NULL WHERE recno = 1"},
+        {"blob in a text field", "UPDATE records SET NAME = x'00ff00' WHERE recno = 1"},
+        {"null in a text field", "UPDATE records SET NAME = NULL WHERE recno = 1"},
+    };
+    for (const Unfit& u : unfit) {
+        SCOPED_TRACE(u.title);
+        std::filesystem::remove(kPath);
+        make_sample_then(u.sql);
+        const std::string before = file_bytes(kPath);
+        SampleFile sample;
+        ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+        // b1 has record number 1: read it by position, then reach it in key order
+        // (a changed key field may have moved it there).
+        EXPECT_EQ(rt_file_reget(sample.file, "1"), rt::RT_BAD_RECORD);
+        int code = 0;
+        std::vector<std::string> names = read_all(sample, &code);
+        EXPECT_EQ(code, rt::RT_BAD_RECORD);
+        ASSERT_FALSE(names.empty());
+        EXPECT_LT(names.size(), kSampleKeyOrder.size());
+        EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
+        EXPECT_EQ(rt_file_next(sample.file), rt::RT_BAD_RECORD);
+        EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
+        ASSERT_EQ(rt_file_close(sample.file), 0);
+        EXPECT_EQ(file_bytes(kPath), before);
+    }
+}
+
+}  // namespace
+}  // namespace files_test

@@ -1,0 +1,83 @@
+#include "tests/files/sample_file.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "runtime/core/errors.h"
+
+namespace files_test {
+
+const std::vector<SampleRow> kSampleRows = {{2, 1, "b1"}, {1, 1, "a1"}, {2, 1, "b1dup"},
+                                            {3, 5, "c5"}, {1, 2, "a2"}, {5, 0, "e0"}};
+const std::vector<std::string> kSampleKeyOrder = {"a1", "a2", "b1", "b1dup", "c5", "e0"};
+
+SampleFile::SampleFile(const char* label, bool extra_field)
+    : IDKEY{&file, "IDKEY", {0, 1}}, view(&file, &IDKEY) {
+    file.label = label;
+    file.prefix = "SMP";
+    file.fields = {{"ID", rt::FieldType::Long, 4, &SMP.ID},
+                   {"SUB", rt::FieldType::Long, 4, &SMP.SUB},
+                   {"NAME", rt::FieldType::Text, 6, SMP.NAME.data()}};
+    if (extra_field)
+        file.fields.push_back({"EXTRA", rt::FieldType::Long, 4, &EXTRA});
+    file.keys = {&IDKEY};
+}
+
+void SampleFile::compose(const SampleRow& row) {
+    SMP.ID = row.id;
+    SMP.SUB = row.sub;
+    SMP.NAME = row.name;
+}
+
+void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows) {
+    ASSERT_EQ(rt_file_create(sample.file), 0) << rt_error_text();
+    ASSERT_EQ(rt_file_open(sample.file, 0x22), 0) << rt_error_text();
+    ASSERT_EQ(rt_file_begin_batch(sample.file), 0);
+    for (const SampleRow& row : rows) {
+        sample.compose(row);
+        ASSERT_EQ(rt_file_append(sample.file), 0) << rt_driver_error_text();
+    }
+    ASSERT_EQ(rt_file_end_batch(sample.file), 0);
+    ASSERT_EQ(rt_file_close(sample.file), 0);
+}
+
+std::vector<std::string> read_all(SampleFile& sample, int* code) {
+    std::vector<std::string> names;
+    int last = rt_file_set(sample.file, sample.IDKEY);
+    while (last == 0) {
+        last = rt_file_next(sample.file);
+        if (last == 0)
+            names.emplace_back(sample.SMP.NAME.clipped());
+    }
+    if (code != nullptr)
+        *code = last;
+    return names;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void run_sql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    std::string text = message != nullptr ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << text;
+}
+
+}  // namespace files_test

@@ -1,0 +1,173 @@
+// How records are stored, created, batched and found: the columns users see
+// in the sqlite3 shell, the replacing create, atomic batches, rebuilding keys
+// inside a batch, and that key positioning is an index seek.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/core/errors.h"
+#include "runtime/files/seek.h"
+#include "tests/files/sample_file.h"
+
+namespace files_test {
+namespace {
+
+class StorageTest : public testing_support::TempDirTest {
+  protected:
+    // Rows of a query on the database, each row's columns joined by '|'.
+    std::vector<std::string> query(const std::string& sql) {
+        std::vector<std::string> rows;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(sample_.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const unsigned char* text = sqlite3_column_text(stmt, i);
+                row += (i > 0 ? "|" : "") +
+                       std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    std::vector<std::string> folder() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    SampleFile sample_;
+};
+
+TEST_F(StorageTest, RecordsAreReadableColumnsWithBlankPaddedText) {
+    write_sample(sample_, {{2, 1, "b1"}, {-7, 0, "minus"}});
+    EXPECT_EQ(query("SELECT recno, typeof(ID), ID, typeof(SUB), SUB, typeof(NAME), '[' || NAME || "
+                    "']' FROM records"),
+              (std::vector<std::string>{"1|integer|2|integer|1|text|[b1    ]",
+                                        "2|integer|-7|integer|0|text|[minus ]"}));
+    EXPECT_EQ(query("PRAGMA application_id"), std::vector<std::string>{"1381254214"});
+    EXPECT_EQ(query("SELECT kind, name, detail FROM declaration ORDER BY position"),
+              (std::vector<std::string>{"file|SAMPLE|SMP", "field|ID|LONG 4", "field|SUB|LONG 4",
+                                        "field|NAME|TEXT 6", "key|IDKEY|0 1"}));
+    EXPECT_EQ(folder(), std::vector<std::string>{"SAMPLE.db"});
+}
+
+TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
+    write_sample(sample_, kSampleRows);
+    write_bytes("SAMPLE.db-journal", "stale journal of the old file");
+    ASSERT_EQ(rt_file_create(sample_.file), 0);
+    EXPECT_EQ(folder(), std::vector<std::string>{"SAMPLE.db"});
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    int code = 0;
+    EXPECT_TRUE(read_all(sample_, &code).empty());
+    EXPECT_EQ(code, rt::RT_NO_RECORD);
+    EXPECT_EQ(rt_file_create(sample_.file), rt::RT_ALREADY_OPEN);
+    ASSERT_EQ(rt_file_close(sample_.file), 0);
+}
+
+TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
+    write_sample(sample_, kSampleRows);
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    EXPECT_EQ(rt_file_open(sample_.file, 0x22), rt::RT_ALREADY_OPEN);
+    EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+    // Another declaration of the same file meets the first one's lock.
+    SampleFile twin;
+    EXPECT_EQ(rt_file_open(twin.file, 0x22), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(rt_file_close(sample_.file), 0);
+    EXPECT_EQ(rt_file_open(twin.file, 0x22), 0);
+}
+
+TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
+    write_sample(sample_, kSampleRows);
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
+    sample_.compose({9, 9, "lost"});
+    ASSERT_EQ(rt_file_append(sample_.file), 0);
+    EXPECT_EQ(query("SELECT count(*) FROM records"), std::vector<std::string>{"6"});
+    ASSERT_EQ(rt_file_close(sample_.file), 0);  // closed inside the batch: nothing of it is kept
+    EXPECT_EQ(query("SELECT count(*) FROM records"), std::vector<std::string>{"6"});
+
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
+    sample_.compose({9, 9, "kept"});
+    ASSERT_EQ(rt_file_append(sample_.file), 0);
+    ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
+    EXPECT_EQ(query("SELECT NAME FROM records WHERE ID = 9"), std::vector<std::string>{"kept  "});
+}
+
+TEST_F(StorageTest, KeysRebuiltInsideABatchAreCommittedWithIt) {
+    write_sample(sample_, {});
+    run_sql(sample_.path(), "DROP INDEX IDKEY");
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), rt::RT_KEY_INVALID);
+    ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
+    for (const SampleRow& row : kSampleRows) {
+        sample_.compose(row);
+        ASSERT_EQ(rt_file_append(sample_.file), 0);
+    }
+    ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0) << rt_driver_error_text();
+    EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+    ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
+    ASSERT_EQ(rt_file_close(sample_.file), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+}
+
+TEST_F(StorageTest, AppendsDuringAStreamedScanAreSeenByTheNextRead) {
+    write_sample(sample_, kSampleRows);
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_send(sample_.file, "QUICKSCAN=on"), "QUICKSCAN=on");
+    ASSERT_EQ(rt_file_set(sample_.file, sample_.IDKEY), 0);
+    ASSERT_EQ(rt_file_next(sample_.file), 0);
+    ASSERT_EQ(rt_file_next(sample_.file), 0);
+    EXPECT_EQ(sample_.SMP.NAME.clipped(), "a2");
+    sample_.compose({1, 3, "a3"});
+    ASSERT_EQ(rt_file_append(sample_.file), 0);
+    sample_.compose({1, 2, "a2"});
+    ASSERT_EQ(rt_file_reget(sample_.file, "5"), 0);
+    ASSERT_EQ(rt_file_next(sample_.file), 0);
+    EXPECT_EQ(sample_.SMP.NAME.clipped(), "a3");
+}
+
+TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
+    write_sample(sample_, kSampleRows);
+    using rt::files::Bound;
+    using rt::files::Direction;
+    const std::vector<rt::files::SeekShape> shapes = {
+        {&sample_.IDKEY, Bound::None, Direction::Forward, true},
+        {&sample_.IDKEY, Bound::None, Direction::Backward, false},
+        {&sample_.IDKEY, Bound::AtOrAfter, Direction::Forward, true},
+        {&sample_.IDKEY, Bound::After, Direction::Forward, false},
+        {&sample_.IDKEY, Bound::Before, Direction::Backward, true},
+    };
+    for (const rt::files::SeekShape& shape : shapes) {
+        std::string sql = rt::files::seek_sql(sample_.file, shape);
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(sql.find("OFFSET"), std::string::npos);
+        EXPECT_EQ(sql.find("count"), std::string::npos);
+        std::string plan;
+        for (const std::string& row : query("EXPLAIN QUERY PLAN " + sql)) plan += row + "\n";
+        EXPECT_NE(plan.find("INDEX IDKEY"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+        if (shape.bound != Bound::None) {
+            EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace files_test
