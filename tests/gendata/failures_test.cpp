@@ -66,7 +66,8 @@ TEST_F(Failures, RefusedAppendsAreReportedOnceAndNotCounted) {
     EXPECT_EQ(procedure.RECORDSCREATED, 1316 - 64);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "Error: (" + rt::error_text(rt::RT_NOT_OPEN) + " (" +
-                              std::to_string(rt::RT_NOT_OPEN) + ")) adding a record to GRAND2.");
+                              std::to_string(rt::RT_NOT_OPEN) + ")) adding a record to " +
+                              rt_file_name(GRAND2) + ".");
     for (rt::FileDecl* file : ALL_FILES) {
         if (file == &GRAND2)
             continue;
@@ -100,17 +101,18 @@ TEST_F(Failures, FullDiskStopsCountingAndReportsEachFileOnce) {
 
     EXPECT_EQ(procedure.RECORDSCREATED, 0);
     // One report per file, in the order the files first meet an append.
-    const char* first_appends[] = {"PARENT", "CHILD1", "GRAND1", "GREAT1", "GRAND2", "GREAT2",
-                                   "CHILD2", "GRAND3", "GREAT3", "GRAND4", "GREAT4"};
+    const rt::FileDecl* first_appends[] = {&PARENT, &CHILD1, &GRAND1, &GREAT1, &GRAND2, &GREAT2,
+                                           &CHILD2, &GRAND3, &GREAT3, &GRAND4, &GREAT4};
     ASSERT_EQ(reports.size(), std::size(first_appends));
     const std::string prefix = "Error: (" + rt::error_text(rt::RT_DRIVER_ERROR) + " (90): ";
     for (std::size_t i = 0; i < reports.size(); ++i) {
-        SCOPED_TRACE(first_appends[i]);
+        SCOPED_TRACE(first_appends[i]->label);
         EXPECT_EQ(reports[i].rfind(prefix, 0), 0u) << reports[i];
-        std::string ending = ") adding a record to " + std::string(first_appends[i]) + ".";
+        std::string ending = ") adding a record to " + rt_file_name(*first_appends[i]) + ".";
         EXPECT_TRUE(reports[i].ends_with(ending)) << reports[i];
         EXPECT_GT(reports[i].size(), prefix.size() + ending.size()) << "no driver text";
     }
+    for (rt::FileDecl* file : ALL_FILES) EXPECT_TRUE(read_file(*file).empty()) << file->label;
 }
 
 }  // namespace

@@ -2,27 +2,32 @@
 // every refresh of the display, as the user would see it on screen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "gendata/gendata.h"
+#include "runtime/ui/test_hooks.h"
 #include "tests/gendata/gendata_fixture.h"
 
 namespace gendata_test {
 namespace {
 
-// The four progress lines and the count display at one refresh.
+// The four progress lines, the count display and the cursor at one refresh.
 struct Shown {
     std::array<std::string, 4> lines;
-    std::string count;  // as control 5 shows it: the number right-aligned in six places
+    std::string count;     // as control 5 shows it: the number right-aligned in six places
+    bool waiting = false;  // the wait cursor is up
 
     bool operator==(const Shown&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Shown& shown) {
     return out << '[' << shown.lines[0] << '|' << shown.lines[1] << '|' << shown.lines[2] << '|'
-               << shown.lines[3] << "] " << '[' << shown.count << ']';
+               << shown.lines[3] << "] " << '[' << shown.count << ']'
+               << (shown.waiting ? " waiting" : "");
 }
 
 std::string six_places(int value) {
@@ -37,20 +42,31 @@ class WatchedGenData : public GenData {
         GenData::refresh();
         Shown shown;
         for (int control = 1; control <= 4; ++control) {
-            shown.lines[control - 1] = rt_get_property(WINDOW, control, rt::PROP_TEXT);
+            shown.lines[control - 1] = label_text(control);
         }
-        shown.count = rt_get_property(WINDOW, COUNT_DISPLAY, rt::PROP_TEXT);
+        shown.count = label_text(COUNT_DISPLAY);
+        const QCursor* cursor = QApplication::overrideCursor();
+        shown.waiting = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
         seen.push_back(shown);
     }
     std::vector<Shown> seen;
+
+  private:
+    // The text a control's label widget shows now.
+    std::string label_text(int control) const {
+        auto* label = qobject_cast<QLabel*>(rt::ui::control_widget(WINDOW, control));
+        return label != nullptr ? label->text().toStdString() : "<no label>";
+    }
 };
 
 // What the window must show, refresh by refresh: the start, one refresh after
 // each great-grandchild record, and the final display.
 std::vector<Shown> expected_progress() {
     std::vector<Shown> expected;
-    Shown now{{"Creating Files...", "", "", ""}, six_places(0)};
+    // The wait cursor goes up after the first refresh and down before the last.
+    Shown now{{"Creating Files...", "", "", ""}, six_places(0), false};
     expected.push_back(now);
+    now.waiting = true;
     int count = 0;
     for (int p = 1; p <= 4; ++p) {
         ++count;
@@ -77,6 +93,7 @@ std::vector<Shown> expected_progress() {
             }
         }
     }
+    now.waiting = false;
     expected.push_back(now);
     return expected;
 }
@@ -90,7 +107,8 @@ TEST_F(Progress, WindowShowsEveryStepOfTheGeneration) {
     const std::vector<Shown>& seen = procedure.seen;
     ASSERT_EQ(seen.size(), 1u + 1024u + 1u);
     EXPECT_EQ(seen[1].count, six_places(4)) << "the first count shown inside the loops";
-    const Shown last{{"Parent:  4", "Child2:  4", "Grand4:  4", "Great4:  4"}, six_places(1316)};
+    const Shown last{
+        {"Parent:  4", "Child2:  4", "Grand4:  4", "Great4:  4"}, six_places(1316), false};
     EXPECT_EQ(seen.back(), last);
     std::vector<Shown> expected = expected_progress();
     for (std::size_t i = 0; i < seen.size(); ++i) {
