@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
@@ -32,7 +33,7 @@ void run_generator(benchmark::State& state) {
     if (records != 1316)
         state.SkipWithError("the run did not append 1316 records");
     state.SetItemsProcessed(state.iterations() * records);
-    state.counters["per_record_us"] =
+    state.counters["per_record"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * records,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                            benchmark::Counter::OneK::kIs1000);
@@ -48,6 +49,34 @@ void BM_GenDataWithoutRefreshes(benchmark::State& state) {
 BENCHMARK(BM_GenDataWithWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenDataWithoutRefreshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console report, followed by the ratio of the two runs' real times.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            std::string name = run.benchmark_name();
+            if (name.starts_with("BM_GenDataWithWindow"))
+                with_window_ = run.GetAdjustedRealTime();
+            if (name.starts_with("BM_GenDataWithoutRefreshes"))
+                without_ = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (with_window_ > 0 && without_ > 0) {
+            GetOutputStream() << "with window / without refreshes: " << with_window_ / without_
+                              << "x\n";
+        }
+    }
+
+  private:
+    double with_window_ = 0;
+    double without_ = 0;
+};
+
 }  // namespace
 
 // Runs in a fresh temporary folder, which holds the data files, with the
@@ -61,7 +90,8 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder);
     if (rt_runtime_init(257, 500) == 0)
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
     rt_runtime_shutdown();
     benchmark::Shutdown();
