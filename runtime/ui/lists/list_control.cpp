@@ -30,8 +30,7 @@ struct ListControl::Impl {
           model(options.format, icons),
           delegate(has_icons(options.format)) {}
 
-    // Column widths come from the format; the header forgets them when the
-    // model is reset, so they are set again then.
+    // Column widths come from the format, in dialog units.
     void apply_widths() {
         for (std::size_t i = 0; i < options.format.columns.size(); ++i) {
             int px = static_cast<int>(
@@ -92,7 +91,6 @@ ListControl::ListControl(ListOptions options, QWidget* parent)
         if (p->view->selected_row() > 0)
             p->reselect_row = p->view->selected_row();
     });
-    connect(&d.model, &QAbstractItemModel::modelReset, this, [p] { p->apply_widths(); });
     connect(&d.model, &QAbstractItemModel::rowsInserted, this, [p] { p->reselect_after_insert(); });
     connect(&d.model, &QAbstractItemModel::rowsRemoved, this, [p] { p->keep_current_selected(); });
 }

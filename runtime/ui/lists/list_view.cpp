@@ -44,6 +44,7 @@ ListView::ListView(ListState& state, QWidget* parent) : QTreeView(parent), state
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(false);
+    header()->setMinimumSectionSize(0);
     if (state_.paged) {
         setAutoScroll(false);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

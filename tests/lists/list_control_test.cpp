@@ -1,0 +1,529 @@
+// The list control over a queue: columns, pictures and colours; what each
+// user request on a paged list reports; expand boxes of tree lists; the
+// selection across changes of the queue.
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTreeView>
+#include <QWheelEvent>
+#include <cstdint>
+#include <tuple>
+
+#include "browse/browse_rows.h"
+#include "runtime/core/queue.h"
+#include "runtime/ui/lists/list_model.h"
+#include "runtime/ui/lists/row_delegate.h"
+#include "tests/lists/list_test_support.h"
+
+namespace {
+
+using lists_test::Event;
+using lists_test::ListTest;
+using rt::ui::ExpandBox;
+
+constexpr const char* kParentFormat = "6L@n1@40C~Parent~@s10@";
+constexpr const char* kTree1Format = "800L*IT@s200@";
+constexpr const char* kTree2Format = "800LT@s200@";
+
+void add_parent(rt::Queue<ParentRow>& q, int32_t id) {
+    q.PARENTID = id;
+    q.STRING = "Parent " + std::to_string(id);
+    q.POSITION = std::to_string(id);
+    ASSERT_EQ(rt_queue_append(q), 0);
+}
+
+void add_tree1(rt::Queue<Tree1Row>& q, const char* text, int32_t level, int32_t icon = 0,
+               int32_t text_colour = -1, int32_t back = -1, int32_t sel_text = -1,
+               int32_t sel_back = -1) {
+    q.DISPLAY = text;
+    q.LEVEL = level;
+    q.ICON = icon;
+    q.TEXTCOLOR = text_colour;
+    q.BACKCOLOR = back;
+    q.SELTEXTCOLOR = sel_text;
+    q.SELBACKCOLOR = sel_back;
+    ASSERT_EQ(rt_queue_append(q), 0);
+}
+
+void add_tree2(rt::Queue<Tree2Row>& q, const char* text, int32_t level) {
+    q.DISPLAY = text;
+    q.LEVEL = level;
+    ASSERT_EQ(rt_queue_append(q), 0);
+}
+
+class ListControlTest : public ListTest {};
+
+TEST_F(ListControlTest, ModelPassesQtsModelTesterThroughEveryQueueChange) {
+    rt::Queue<Tree1Row> q;
+    auto control = make(kTree1Format, false, 300, 200);
+    control->bind(&q);
+    static std::vector<std::string> complaints;
+    complaints.clear();
+    QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (context.category && std::string(context.category) == "qt.modeltest")
+                complaints.push_back(text.toStdString());
+        });
+    QAbstractItemModelTester tester(view_of(*control)->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    add_tree1(q, "title", 0);
+    add_tree1(q, "a", -1);
+    add_tree1(q, "b", 1);
+    rt_queue_get_at(q, 2);
+    q.LEVEL = 1;
+    rt_queue_put(q);
+    q.LEVEL = 2;
+    rt_queue_insert_at(q, rt_queue_pointer(q) + 1);
+    rt_queue_get_at(q, 3);
+    rt_queue_delete(q);
+    rt_queue_free(q);
+    add_tree1(q, "again", 0);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(view_of(*control)->model()->rowCount(), 1);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
+    rt::Queue<ParentRow> q;
+    auto control = make(kParentFormat, true, 120, 150);
+    control->bind(&q);
+    add_parent(q, 3);
+    add_parent(q, 12);
+    QAbstractItemView* view = view_of(*control);
+    QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->columnCount(), 2);
+    struct Cell {
+        int row, column;
+        QString text;
+        Qt::Alignment align;
+    };
+    const Cell cells[] = {
+        {0, 0, "3", Qt::AlignLeft},
+        {1, 0, "12", Qt::AlignLeft},  // wider than "n1": in full
+        {0, 1, "Parent 3  ", Qt::AlignHCenter},
+        {1, 1, "Parent 12 ", Qt::AlignHCenter},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.text.toStdString());
+        QModelIndex i = m->index(c.row, c.column);
+        EXPECT_EQ(i.data(Qt::DisplayRole).toString(), c.text);
+        EXPECT_TRUE(i.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & c.align);
+    }
+    auto* tree = qobject_cast<QTreeView*>(view);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->header()->isVisible());
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Parent");
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "");
+    // Widths in dialog units (1.5 pixels each by default), also after a reset.
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "after a reset" : "at first");
+        if (reset) {
+            rt_queue_free(q);
+            add_parent(q, 1);
+        }
+        EXPECT_EQ(tree->header()->sectionSize(0), 9);
+        EXPECT_EQ(tree->header()->sectionSize(1), 60);
+    }
+
+    auto tree_control = make(kTree2Format, false, 120, 150);
+    EXPECT_FALSE(qobject_cast<QTreeView*>(view_of(*tree_control))->header()->isVisible());
+}
+
+TEST_F(ListControlTest, TreeRowsCarryColoursFromTheirFields) {
+    rt::Queue<Tree1Row> q;
+    auto control = make(kTree1Format, false, 300, 200);
+    control->bind(&q);
+    add_tree1(q, "title", 0, 0, -1, -1, -1, -1);
+    add_tree1(q, "child", 1, 4, 0x0000FF00, 0, 0, 0x0000FFFF);
+    add_tree1(q, "grand", 2, 5, 0x00FF00FF, 0x000000FF, 0x00123456, -1);
+    QAbstractItemModel* m = view_of(*control)->model();
+    struct Case {
+        int row, role;
+        QColor colour;  // invalid: the list's default
+    };
+    const Case cases[] = {
+        {0, Qt::ForegroundRole, {}},
+        {0, Qt::BackgroundRole, {}},
+        {0, rt::ui::SelectedTextRole, {}},
+        {0, rt::ui::SelectedBackgroundRole, {}},
+        {1, Qt::ForegroundRole, QColor(0, 255, 0)},
+        {1, Qt::BackgroundRole, QColor(0, 0, 0)},
+        {1, rt::ui::SelectedTextRole, QColor(0, 0, 0)},
+        {1, rt::ui::SelectedBackgroundRole, QColor(255, 255, 0)},
+        {2, Qt::ForegroundRole, QColor(255, 0, 255)},
+        {2, Qt::BackgroundRole, QColor(255, 0, 0)},  // red in the lowest byte
+        {2, rt::ui::SelectedTextRole, QColor(0x56, 0x34, 0x12)},
+        {2, rt::ui::SelectedBackgroundRole, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " role " + std::to_string(c.role));
+        QVariant v = m->index(c.row, 0).data(c.role);
+        EXPECT_EQ(v.isValid(), c.colour.isValid());
+        if (c.colour.isValid()) {
+            EXPECT_EQ(v.value<QColor>(), c.colour);
+        }
+    }
+}
+
+TEST_F(ListControlTest, ExpandBoxesFollowTheLevels) {
+    rt::Queue<Tree2Row> q;
+    auto control = make(kTree2Format, false, 300, 200);
+    control->bind(&q);
+    const std::pair<int32_t, ExpandBox> rows[] = {
+        {0, ExpandBox::open},     // title, children follow
+        {-1, ExpandBox::closed},  // closed child
+        {1, ExpandBox::open},     // open child with a grandchild below
+        {2, ExpandBox::none},     // leaf grandchild
+        {1, ExpandBox::none},     // leaf child
+        {-1, ExpandBox::closed},  // closed child at the end
+    };
+    for (const auto& [level, box] : rows) add_tree2(q, "row", level);
+    QAbstractItemModel* m = view_of(*control)->model();
+    for (int r = 0; r < 6; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r + 1));
+        EXPECT_EQ(m->index(r, 0).data(rt::ui::LevelRole).toInt(), rows[r].first);
+        EXPECT_EQ(static_cast<ExpandBox>(m->index(r, 0).data(rt::ui::ExpandBoxRole).toInt()),
+                  rows[r].second);
+    }
+    // Removing the grandchild takes the open box off its parent.
+    ASSERT_EQ(rt_queue_get_at(q, 4), 0);
+    ASSERT_EQ(rt_queue_delete(q), 0);
+    EXPECT_EQ(static_cast<ExpandBox>(m->index(2, 0).data(rt::ui::ExpandBoxRole).toInt()),
+              ExpandBox::none);
+}
+
+// Where one part of a vertical scroll bar is, as its style draws it.
+QRect bar_part(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+// Clicks a list's own scroll bar on one of its parts.
+void click_bar(QScrollBar* bar, QStyle::SubControl part) {
+    QRect r = bar_part(bar, part);
+    ASSERT_FALSE(r.isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+}
+
+// Drags the thumb of a list's own scroll bar beyond one end and lets go.
+void drag_thumb(QScrollBar* bar, bool to_bottom) {
+    QPoint from = bar_part(bar, QStyle::SC_ScrollBarSlider).center();
+    QPoint to(from.x(), to_bottom ? bar->height() + 40 : -40);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(from.x(), (from.y() + to.y()) / 2), Qt::NoButton,
+         Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(to.x(), to.y() + (to_bottom ? 5 : -5)), Qt::NoButton,
+         Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void wheel(QWidget* target, int angle) {
+    QPoint at = target->rect().center();
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+TEST_F(ListControlTest, PagedListReportsEachRequestAndDoesNotMoveByItself) {
+    rt::Queue<ParentRow> q;
+    auto control = make(kParentFormat, true, 120, 160);
+    control->bind(&q);
+    const int visible = control->visible_row_count();
+    ASSERT_GE(visible, 2);
+    for (int id = 1; id <= visible; ++id) add_parent(q, id);
+    control->set_selected_row(2);
+    QAbstractItemView* view = view_of(*control);
+    QScrollBar* bar = page_bar_of(*control);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isEnabled());
+    // Every row of the page fits.
+    EXPECT_TRUE(view->visualRect(view->model()->index(visible - 1, 0)).bottom() <=
+                view->viewport()->height());
+
+    const std::string blank = " ";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Event expected;
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        return [&, k, mods] { QTest::keyClick(view, k, mods); };
+    };
+    const Case cases[] = {
+        {"Up", key(Qt::Key_Up), {rt::EVENT_SCROLL_UP, rt::KEY_NONE, blank}},
+        {"Down", key(Qt::Key_Down), {rt::EVENT_SCROLL_DOWN, rt::KEY_NONE, blank}},
+        {"Page Up", key(Qt::Key_PageUp), {rt::EVENT_PAGE_UP, rt::KEY_NONE, blank}},
+        {"Page Down", key(Qt::Key_PageDown), {rt::EVENT_PAGE_DOWN, rt::KEY_NONE, blank}},
+        {"Ctrl+Home",
+         key(Qt::Key_Home, Qt::ControlModifier),
+         {rt::EVENT_SCROLL_TOP, rt::KEY_NONE, blank}},
+        {"Ctrl+End",
+         key(Qt::Key_End, Qt::ControlModifier),
+         {rt::EVENT_SCROLL_BOTTOM, rt::KEY_NONE, blank}},
+        {"digit 3",
+         [&] { QTest::keyClicks(view, "3"); },
+         {rt::EVENT_ALERT_KEY, rt::KEY_CHAR_BASE + '3', "3"}},
+        {"letter a",
+         [&] { QTest::keyClicks(view, "a"); },
+         {rt::EVENT_ALERT_KEY, rt::KEY_CHAR_BASE + 'a', "a"}},
+        {"wheel up",
+         [&] { wheel(view->viewport(), 120); },
+         {rt::EVENT_SCROLL_UP, rt::KEY_NONE, blank}},
+        {"wheel down",
+         [&] { wheel(view->viewport(), -120); },
+         {rt::EVENT_SCROLL_DOWN, rt::KEY_NONE, blank}},
+        {"wheel on the bar",
+         [&] { wheel(bar, -120); },
+         {rt::EVENT_SCROLL_DOWN, rt::KEY_NONE, blank}},
+        {"bar arrow up",
+         [&] { click_bar(bar, QStyle::SC_ScrollBarSubLine); },
+         {rt::EVENT_SCROLL_UP, rt::KEY_NONE, blank}},
+        {"bar arrow down",
+         [&] { click_bar(bar, QStyle::SC_ScrollBarAddLine); },
+         {rt::EVENT_SCROLL_DOWN, rt::KEY_NONE, blank}},
+        {"trough above",
+         [&] { click_bar(bar, QStyle::SC_ScrollBarSubPage); },
+         {rt::EVENT_PAGE_UP, rt::KEY_NONE, blank}},
+        {"trough below",
+         [&] { click_bar(bar, QStyle::SC_ScrollBarAddPage); },
+         {rt::EVENT_PAGE_DOWN, rt::KEY_NONE, blank}},
+        {"thumb to the top",
+         [&] { drag_thumb(bar, false); },
+         {rt::EVENT_SCROLL_TOP, rt::KEY_NONE, blank}},
+        {"thumb to the bottom",
+         [&] { drag_thumb(bar, true); },
+         {rt::EVENT_SCROLL_BOTTOM, rt::KEY_NONE, blank}},
+    };
+    const int bar_value = bar->value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        c.act();
+        QApplication::processEvents();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], c.expected);
+        EXPECT_EQ(control->selected_row(), 2);
+        EXPECT_EQ(view->indexAt(QPoint(2, 2)).row(), 0);  // the first row stays on top
+        EXPECT_EQ(bar->value(), bar_value);               // the thumb goes back to its place
+        EXPECT_EQ(rt_queue_records(q), visible);          // the list changes nothing itself
+    }
+}
+
+TEST_F(ListControlTest, ClicksOnAPagedListSelectOrReport) {
+    rt::Queue<ParentRow> q;
+    auto control = make(kParentFormat, true, 120, 160);
+    control->bind(&q);
+    for (int id = 1; id <= 3; ++id) add_parent(q, id);
+    control->set_selected_row(1);
+    control->add_alert_key(rt::KEY_MOUSE_LEFT_DOUBLE);
+    QAbstractItemView* view = view_of(*control);
+    QPoint row3 = view->visualRect(view->model()->index(2, 1)).center();
+    QPoint row2 = view->visualRect(view->model()->index(1, 1)).center();
+
+    events.clear();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row3);
+    EXPECT_EQ(control->selected_row(), 3);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (Event{rt::EVENT_NEW_SELECTION, rt::KEY_MOUSE_LEFT, " "}));
+
+    events.clear();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, row2);
+    EXPECT_EQ(control->selected_row(), 3);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (Event{rt::EVENT_NEW_SELECTION, rt::KEY_MOUSE_RIGHT, " "}));
+
+    events.clear();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row2);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (Event{rt::EVENT_ALERT_KEY, rt::KEY_MOUSE_LEFT_DOUBLE, " "}));
+}
+
+TEST_F(ListControlTest, TreeExpandBoxClicksRaiseExpandedOrContracted) {
+    rt::Queue<Tree1Row> q;
+    auto control = make(kTree1Format, false, 300, 200);
+    control->bind(&q);
+    add_tree1(q, "Child 1 Lineage Tree", 0);
+    add_tree1(q, "open child", 1);
+    add_tree1(q, "grandchild", 2);
+    add_tree1(q, "closed child", -1);
+    add_tree1(q, "leaf child", 1);
+    control->set_selected_row(1);
+    QAbstractItemView* view = view_of(*control);
+    auto box_of = [&](int row) {
+        QModelIndex i = view->model()->index(row - 1, 0);
+        return rt::ui::RowDelegate::box_rect(view->visualRect(i), i.data(rt::ui::LevelRole).toInt(),
+                                             view)
+            .center();
+    };
+    struct Case {
+        int row;
+        Event expected;
+        int expand_row;
+        int selected;
+    };
+    const Case cases[] = {
+        {4, {rt::EVENT_EXPANDED, rt::KEY_MOUSE_LEFT, " "}, 4, 1},
+        {2, {rt::EVENT_CONTRACTED, rt::KEY_MOUSE_LEFT, " "}, 2, 1},
+        {1, {rt::EVENT_CONTRACTED, rt::KEY_MOUSE_LEFT, " "}, 1, 1},
+        // No box where a leaf's box would be: a plain click on the row.
+        {5, {rt::EVENT_NEW_SELECTION, rt::KEY_MOUSE_LEFT, " "}, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        events.clear();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box_of(c.row));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], c.expected);
+        EXPECT_EQ(control->expand_row(), c.expand_row);
+        EXPECT_EQ(control->selected_row(), c.selected);
+        EXPECT_EQ(rt_queue_records(q), 5);  // the list inserts and removes nothing
+    }
+}
+
+TEST_F(ListControlTest, AlertedKeysOnATreeAreReportedInsteadOfActedOn) {
+    rt::Queue<Tree2Row> q;
+    auto control = make(kTree2Format, false, 300, 200);
+    control->bind(&q);
+    add_tree2(q, "title", 0);
+    add_tree2(q, "a", -1);
+    add_tree2(q, "b", -1);
+    control->set_selected_row(1);
+    for (int k : {rt::KEY_CTRL_RIGHT, rt::KEY_CTRL_LEFT, rt::KEY_MOUSE_RIGHT})
+        control->add_alert_key(k);
+    QAbstractItemView* view = view_of(*control);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Event expected;
+        int selected;
+    };
+    QPoint row3 = view->visualRect(view->model()->index(2, 0)).center();
+    const Case cases[] = {
+        {"Ctrl+Right",
+         [&] { QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier); },
+         {rt::EVENT_ALERT_KEY, rt::KEY_CTRL_RIGHT, " "},
+         1},
+        {"Ctrl+Left",
+         [&] { QTest::keyClick(view, Qt::Key_Left, Qt::ControlModifier); },
+         {rt::EVENT_ALERT_KEY, rt::KEY_CTRL_LEFT, " "},
+         1},
+        {"right click",
+         [&] { QTest::mouseClick(view->viewport(), Qt::RightButton, {}, row3); },
+         {rt::EVENT_ALERT_KEY, rt::KEY_MOUSE_RIGHT, " "},
+         1},
+        {"Down moves the selection",
+         [&] { QTest::keyClick(view, Qt::Key_Down); },
+         {rt::EVENT_NEW_SELECTION, rt::KEY_NONE, " "},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        c.act();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], c.expected);
+        EXPECT_EQ(control->selected_row(), c.selected);
+    }
+}
+
+TEST_F(ListControlTest, SelectionStaysOnItsEntryWhenRowsChangeAbove) {
+    rt::Queue<Tree2Row> q;
+    auto control = make(kTree2Format, false, 300, 300);
+    control->bind(&q);
+    for (const char* t : {"title", "one", "two", "three"}) add_tree2(q, t, 1);
+    control->set_selected_row(3);  // "two"
+    auto selected_text = [&] {
+        QAbstractItemModel* m = view_of(*control)->model();
+        return m->index(control->selected_row() - 1, 0).data().toString().trimmed();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int selected;
+    };
+    const Case cases[] = {
+        {"two inserted under the title",
+         [&] {
+             rt_queue_get_at(q, 1);
+             for (const char* t : {"new a", "new b"}) {
+                 q.DISPLAY = t;
+                 rt_queue_insert_at(q, rt_queue_pointer(q) + 1);
+             }
+         },
+         5},
+        {"one inserted below",
+         [&] {
+             q.DISPLAY = "last";
+             rt_queue_append(q);
+         },
+         5},
+        {"one removed above",
+         [&] {
+             rt_queue_get_at(q, 2);
+             rt_queue_delete(q);
+         },
+         4},
+        {"its own entry rewritten",
+         [&] {
+             rt_queue_get_at(q, 4);
+             rt_queue_put(q);
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(control->selected_row(), c.selected);
+        EXPECT_EQ(selected_text(), "two");
+    }
+    EXPECT_TRUE(events.empty());  // changes by the program raise nothing
+}
+
+TEST_F(ListControlTest, RefilledQueueKeepsTheSelectedRowNumber) {
+    rt::Queue<Tree2Row> q;
+    auto control = make(kTree2Format, false, 300, 300);
+    control->bind(&q);
+    for (int i = 0; i < 4; ++i) add_tree2(q, "row", 1);
+    control->set_selected_row(3);
+    rt_queue_free(q);
+    EXPECT_EQ(control->selected_row(), 0);
+    for (int i = 0; i < 2; ++i) add_tree2(q, "row", 1);
+    EXPECT_EQ(control->selected_row(), 0);
+    for (int i = 0; i < 3; ++i) add_tree2(q, "row", 1);
+    EXPECT_EQ(control->selected_row(), 3);
+    control->set_selected_row(9);
+    EXPECT_EQ(control->selected_row(), 0);
+}
+
+TEST_F(ListControlTest, AQueueThatGoesFirstLeavesAnEmptyList) {
+    auto q = std::make_unique<rt::Queue<Tree2Row>>();
+    auto control = make(kTree2Format, false, 300, 300);
+    control->bind(q.get());
+    add_tree2(*q, "row", 1);
+    control->set_selected_row(1);
+    q.reset();
+    EXPECT_EQ(view_of(*control)->model()->rowCount(), 0);
+    EXPECT_EQ(control->selected_row(), 0);
+    control->refresh();
+    QApplication::processEvents();
+}
+
+}  // namespace
