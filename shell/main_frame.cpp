@@ -1,5 +1,8 @@
 #include "shell/main_frame.h"
 
+#include "browse/big_browse.h"
+#include "gendata/gendata.h"
+
 void Main::run() {
     FRAME = rt_frame_load("MAIN$APPFRAME");
     if (rt_keycode() == rt::KEY_MOUSE_RIGHT)
@@ -25,8 +28,12 @@ void Main::TAKEEVENT() {
     }
     switch (rt_accepted()) {
         case MENU_GENERATE_DATA:
+            GENDATA();
+            REFRESHFRAME();
             break;
         case MENU_BROWSE_ALL:
+            BIGBROWSE();
+            REFRESHFRAME();
             break;
         default:
             break;
