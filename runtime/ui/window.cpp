@@ -97,11 +97,12 @@ void Window::open(QWidget* over, QWidget* centre_over) {
     if (description_.position) {
         widget_->move(units_.point(description_.position->x, description_.position->y));
     } else {
-        QRect area = centre_over != nullptr ? centre_over->frameGeometry()
+        // Client areas are centred: the window system adds its frame around them.
+        QRect area = centre_over != nullptr ? centre_over->geometry()
                                             : QGuiApplication::primaryScreen()->availableGeometry();
-        QRect frame = widget_->frameGeometry();
-        frame.moveCenter(area.center());
-        widget_->move(frame.topLeft());
+        QRect client = widget_->geometry();
+        client.moveCenter(area.center());
+        widget_->setGeometry(client);
     }
     queue_.clear();
     queue_.push_back(RuntimeEvent{EVENT_OPEN_WINDOW});

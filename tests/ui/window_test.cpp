@@ -1,0 +1,102 @@
+// Windows built from descriptions: sizes in dialog units, placement over the
+// frame, bound values shown by rt_display, and window and control properties.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include "runtime/core/values.h"
+#include "runtime/ui/dialog_units.h"
+#include "tests/ui/window_fixture.h"
+
+namespace {
+
+class WindowPropertiesTest : public WindowTest {};
+
+QString label_text(rt::WindowHandle window, int control) {
+    auto* label = qobject_cast<QLabel*>(rt::ui::control_widget(window, control));
+    return label != nullptr ? label->text() : QStringLiteral("<no label>");
+}
+
+TEST_F(WindowPropertiesTest, DisplayShowsTheBoundValueThroughItsPictureAndTextsAsSet) {
+    int32_t count = 0;
+    rt::WindowHandle progress = load("GENDATA$WINDOW", {&count});
+    rt_window_open(progress);
+    EXPECT_EQ(label_text(progress, 7), QStringLiteral("Records Created:"));
+    for (int32_t value : {0, 4, 1316, -12}) {
+        SCOPED_TRACE(value);
+        count = value;
+        rt_display();
+        EXPECT_EQ(label_text(progress, 5).toStdString(), rt_format_picture(value, "n6"));
+    }
+    rt_set_property(progress, 1, rt::PROP_TEXT, "Parent:  4");
+    EXPECT_EQ(rt_get_property(progress, 1, rt::PROP_TEXT), "Parent:  4");
+    rt_set_property(progress, 0, rt::PROP_TEXT, "Working");
+    EXPECT_EQ(rt_get_property(progress, 0, rt::PROP_TEXT), "Working");
+    rt_window_close(progress);
+}
+
+TEST_F(WindowPropertiesTest, ClientAreaIsSizedInDialogUnits) {
+    int32_t count = 0;
+    rt::WindowHandle progress = load("GENDATA$WINDOW", {&count});
+    QWidget* widget = rt::ui::window_widget(progress);
+    auto units = rt::ui::DialogUnits::of(widget->font());
+    QWidget* client = static_cast<QMainWindow*>(widget)->centralWidget();
+    EXPECT_EQ(client->size(), QSize(units.px(118), units.py(88)));
+    QWidget* caption = rt::ui::control_widget(progress, 6);
+    EXPECT_EQ(caption->geometry(), units.rect(3, 77, 114, 10));
+}
+
+TEST_F(WindowPropertiesTest, WindowWithoutPositionIsCentredOverTheFrame) {
+    rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
+    rt_window_open(frame);
+    int32_t count = 0;
+    rt::WindowHandle progress = load("GENDATA$WINDOW", {&count});
+    rt_window_open(progress);
+    QPoint frame_centre = rt::ui::window_widget(frame)->frameGeometry().center();
+    QPoint centre = rt::ui::window_widget(progress)->frameGeometry().center();
+    EXPECT_LE((centre - frame_centre).manhattanLength(), 2);
+    rt_window_close(progress);
+    rt_window_close(frame);
+}
+
+TEST_F(WindowPropertiesTest, NoRefreshIsSetOnlyWhileTheWindowIsHiddenOrMinimised) {
+    rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
+    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "1") << "built, not shown";
+    rt_window_open(frame);
+    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "0");
+    rt::ui::window_widget(frame)->showMinimized();
+    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "1");
+    rt::ui::window_widget(frame)->showNormal();
+    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "0");
+    rt_window_close(frame);
+    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "1");
+}
+
+TEST_F(WindowPropertiesTest, IconFromResourcesAndAMissingIconFileLeavesItAsItWas) {
+    rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
+    QWidget* widget = rt::ui::window_widget(frame);
+    rt_set_property(frame, 0, rt::PROP_ICON, "~winpyr.ico");
+    QImage icon = widget->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    rt_set_property(frame, 0, rt::PROP_ICON, "no-such-icon.ico");
+    rt_set_property(frame, 0, rt::PROP_ICON, "~nosuch.ico");
+    EXPECT_EQ(widget->windowIcon().pixmap(32, 32).toImage(), icon);
+}
+
+TEST_F(WindowPropertiesTest, PropertyNumbers) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"0", 0},          {"17", 17}, {" 42 ", 42}, {"-3", -3},
+        {"", 0},           {"x1", 0},  {"12a", 0},   {"2147483647", 2147483647},
+        {"2147483648", 0},
+    };
+    for (const auto& [text, number] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(rt_property_number(text), number);
+    }
+}
+
+}  // namespace
