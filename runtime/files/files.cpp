@@ -14,7 +14,10 @@ FileState::~FileState() {
 }
 
 FileDecl::FileDecl() = default;
-FileDecl::~FileDecl() = default;
+FileDecl::~FileDecl() {
+    if (state)
+        rt_file_close(*this);  // also forgets it, so rt_halt never meets a freed declaration
+}
 
 ViewDecl::ViewDecl(FileDecl* f, KeyDecl* k) : file(f), order(k) {}
 ViewDecl::~ViewDecl() {

@@ -1,0 +1,219 @@
+// The file seen from other processes and from failing storage: a second
+// program instance meets the lock, a killed or halted program leaves its file
+// as it was before its unfinished batch, and writes that the folder or the
+// disk refuse give an error code and lose nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "runtime/core/errors.h"
+#include "runtime/core/halt.h"
+#include "tests/files/sample_file.h"
+#include "tests/support/child_process.h"
+
+namespace files_test {
+namespace {
+
+// Another program instance: a forked child that runs a body, reports the
+// body's result code over a pipe, and then holds on until it is told to end or
+// is killed. The child makes no test assertions of its own.
+class OtherInstance {
+  public:
+    explicit OtherInstance(const std::function<int()>& body) {
+        if (pipe(to_parent_) != 0 || pipe(to_child_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            unsigned char code = static_cast<unsigned char>(body());
+            (void)!write(to_parent_[1], &code, 1);
+            (void)!read(to_child_[0], &code, 1);
+            _exit(0);
+        }
+    }
+    ~OtherInstance() {
+        if (pid_ > 0)
+            finish();
+        for (int fd : {to_parent_[0], to_parent_[1], to_child_[0], to_child_[1]}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    // Waits for the body to have run; gives its code.
+    int code() {
+        unsigned char code = 255;
+        return read(to_parent_[0], &code, 1) == 1 ? code : -1;
+    }
+    // Lets the child end normally and waits for it.
+    void finish() {
+        unsigned char go = 0;
+        (void)!write(to_child_[1], &go, 1);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Ends the child at once, as a crash or a power cut would.
+    void kill_now() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int to_parent_[2] = {-1, -1};
+    int to_child_[2] = {-1, -1};
+};
+
+// Opens the file and appends many records inside a batch that it never ends;
+// enough of them that the database file itself is written before the end.
+int open_and_leave_batch_unfinished(SampleFile& sample) {
+    if (rt_file_open(sample.file, 0x22) != 0 || rt_file_begin_batch(sample.file) != 0)
+        return rt_error_code();
+    for (int32_t i = 0; i < 100000; ++i) {
+        sample.compose({100 + i, i, "batch"});
+        if (rt_file_append(sample.file) != 0)
+            return rt_error_code();
+    }
+    return 0;
+}
+
+class ProcessTest : public testing_support::TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        write_sample(sample_, kSampleRows);
+    }
+
+    // The file opens here and holds exactly the standard records.
+    void expect_standard_file() {
+        ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0) << rt_error_text();
+        EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+        EXPECT_EQ(rt_file_close(sample_.file), 0);
+    }
+
+    SampleFile sample_;
+};
+
+TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
+    SampleFile theirs;
+    OtherInstance other([&] { return rt_file_open(theirs.file, 0x22); });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.code(), 0);
+    const std::string before = file_bytes(sample_.path());
+    EXPECT_EQ(rt_file_open(sample_.file, 0x22), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(rt_file_open(sample_.file, 0x40), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(rt_file_rebuild_keys(sample_.file), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(rt_file_create(sample_.file), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(file_bytes(sample_.path()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    other.finish();
+    expect_standard_file();
+}
+
+TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
+    const std::string before = file_bytes(sample_.path());
+    SampleFile theirs;
+    OtherInstance other([&] { return open_and_leave_batch_unfinished(theirs); });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.code(), 0);
+    other.kill_now();
+    EXPECT_NE(file_bytes(sample_.path()), before);  // the batch had reached the file itself
+    expect_standard_file();
+}
+
+TEST_F(ProcessTest, HaltClosesOpenFilesAndRollsBackTheirBatch) {
+    testing_support::ChildResult child = testing_support::run_in_child([] {
+        SampleFile theirs;
+        int code = open_and_leave_batch_unfinished(theirs);
+        rt_halt(code == 0 ? 3 : 4, "Halted inside a batch");
+    });
+    EXPECT_EQ(child.exit_status, 3);
+    EXPECT_NE(child.standard_error.find("Halted inside a batch"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(sample_.path() + "-journal"));
+    expect_standard_file();
+}
+
+TEST_F(ProcessTest, HaltAfterAnOpenDeclarationWasDestroyedStillEndsCleanly) {
+    testing_support::ChildResult child = testing_support::run_in_child([] {
+        {
+            SampleFile gone;
+            if (rt_file_open(gone.file, 0x22) != 0)
+                _exit(4);
+        }
+        rt_halt(5, "Halted after a declaration went away");
+    });
+    EXPECT_EQ(child.exit_status, 5);
+    EXPECT_NE(child.standard_error.find("Halted after a declaration went away"), std::string::npos);
+    expect_standard_file();
+}
+
+// The child drops root's rights (root writes anywhere, whatever the modes say)
+// by taking the unprivileged uid 65534 after entering the folder, and then
+// tries to write in a folder that allows no writing. The folders above it
+// must let that user pass, as SQLite resolves the file's full path.
+TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
+    chmod(dir().c_str(), 0755);
+    std::filesystem::create_directory("locked");
+    std::filesystem::rename(sample_.path(), "locked/" + sample_.path());
+    std::filesystem::current_path("locked");
+    chmod(sample_.path().c_str(), 0666);
+    chmod(".", 0555);
+    const std::string before = file_bytes(sample_.path());
+    testing_support::ChildResult child = testing_support::run_in_child([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        SampleFile theirs;
+        std::string codes = "open=" + std::to_string(rt_file_open(theirs.file, 0x22));
+        theirs.compose({9, 9, "lost"});
+        codes += " append=" + std::to_string(rt_file_append(theirs.file));
+        rt_file_begin_batch(theirs.file);
+        int append = rt_file_append(theirs.file);
+        int end = rt_file_end_batch(theirs.file);
+        codes += " batch=" + std::to_string(append != 0 ? append : end);
+        rt_file_close(theirs.file);
+        codes += " create=" + std::to_string(rt_file_create(theirs.file));
+        fputs(codes.c_str(), stderr);
+    });
+    chmod(".", 0755);
+    std::filesystem::current_path("..");
+    if (child.exit_status == 99)
+        GTEST_SKIP() << "could not take an unprivileged uid";
+    EXPECT_EQ(child.exit_status, 0);
+    EXPECT_EQ(child.standard_error, "open=0 append=5 batch=5 create=5");
+    EXPECT_EQ(file_bytes("locked/" + sample_.path()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("locked"), {}), 1);
+}
+
+// A full disk, made by a file-size limit on the child: the batch fails with
+// an error code and the file keeps what it had.
+TEST_F(ProcessTest, WriteOnAFullDiskIsAnErrorAndLosesNothing) {
+    const std::string before = file_bytes(sample_.path());
+    testing_support::ChildResult child = testing_support::run_in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = before.size();
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(99);
+        SampleFile theirs;
+        int code = open_and_leave_batch_unfinished(theirs);
+        if (code == 0)
+            code = rt_file_end_batch(theirs.file);
+        fputs(("code=" + std::to_string(code) + " driver=" + rt_driver_error_code()).c_str(),
+              stderr);
+        _exit(code == 0 ? 1 : 0);
+    });
+    EXPECT_EQ(child.exit_status, 0) << child.standard_error;
+    EXPECT_EQ(child.standard_error.rfind("code=90 driver=", 0), 0u) << child.standard_error;
+    expect_standard_file();
+    EXPECT_EQ(file_bytes(sample_.path()), before);
+}
+
+}  // namespace
+}  // namespace files_test
