@@ -101,6 +101,10 @@ std::vector<EdgeCase> edge_cases() {
     };
 }
 
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class EdgeTest : public TreesTest, public testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(EdgeTest, RangesEndWhereTheirRecordsEnd) {

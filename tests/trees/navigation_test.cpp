@@ -3,6 +3,8 @@
 // after reloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/dictionary.h"
 #include "tests/trees/trees_fixture.h"
 
@@ -32,6 +34,18 @@ TEST_F(NavigationTest, BranchesOpenCloseAndStayOpenAcrossReloads) {
             tree->entry(*browse, row_of(*tree, grandchild)).POSITION.str();
         EXPECT_EQ(expanded(*tree),
                   (Branches{{1, rt_clip(child_position)}, {2, rt_clip(grand_position)}}));
+
+        // The list stays in ascending order of (level, position text).
+        const Path first_child{1, 1};
+        expand(*tree, row_of(*tree, first_child));
+        const std::string first_position =
+            tree->entry(*browse, row_of(*tree, first_child)).POSITION.str();
+        Branches sorted{{1, rt_clip(child_position)},
+                        {2, rt_clip(grand_position)},
+                        {1, rt_clip(first_position)}};
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(expanded(*tree), sorted);
+        contract(*tree, row_of(*tree, first_child));
 
         contract(*tree, row_of(*tree, child));
         EXPECT_EQ(tree->rows(*browse), expected_family(*tree, 1, {}));
@@ -120,6 +134,11 @@ TEST_F(NavigationTest, LeafAndGreatGrandchildRowsOpenEmptyAndCloseCollapsed) {
         expect_only_row_changed(TREE_1.rows(*browse), before, n, depth, 1);
         contract(TREE_1, n);
         expect_only_row_changed(TREE_1.rows(*browse), before, n, -depth, 0);
+        // Opened again and reloaded: a leaf child comes back open, a
+        // great-grandchild as loads always show it.
+        expand(TREE_1, n);
+        load(TREE_1, 1);
+        expect_only_row_changed(TREE_1.rows(*browse), before, n, depth, depth == 1 ? 1 : 0);
     }
 }
 
@@ -174,6 +193,43 @@ TEST_F(NavigationTest, RowIsRebuiltFromItsRecordNowAndTheCurrentParent) {
     contract(TREE_1, n);
     EXPECT_EQ(TREE_1.rows(*browse)[static_cast<std::size_t>(n - 1)],
               expected_row(TREE_1, {1, 3}, "CHANGED", -1, 0, 1));
+}
+
+// A row whose record is gone since the load: opening it would read the
+// children of whatever record the buffer holds, so it stays closed; closing it
+// still closes its branch, and its text stays as it was.
+TEST_F(NavigationTest, RowWhoseRecordIsGoneOpensNothingAndClosesItsBranch) {
+    write_family();
+    start();
+    load(TREE_1, 1);
+    expand(TREE_1, row_of(TREE_1, {1, 2}));
+    const std::vector<Shown> loaded = TREE_1.rows(*browse);
+    const int open_row = row_of(TREE_1, {1, 2});
+    const int closed_row = row_of(TREE_1, {1, 3});
+    const std::string closed_text = loaded[static_cast<std::size_t>(closed_row - 1)].display;
+    const std::string open_text = loaded[static_cast<std::size_t>(open_row - 1)].display;
+    const Branches branches = expanded(TREE_1);
+    close_all_files();
+    delete_record(CHILD1, {1, 2});
+    delete_record(CHILD1, {1, 3});
+    open_browse_files();
+
+    expand(TREE_1, closed_row);
+    std::vector<Shown> rows = TREE_1.rows(*browse);
+    ASSERT_EQ(rows.size(), loaded.size());
+    EXPECT_EQ(rows[static_cast<std::size_t>(closed_row - 1)].level, -1);
+    EXPECT_EQ(rows[static_cast<std::size_t>(closed_row - 1)].loaded, 0);
+    EXPECT_EQ(rows[static_cast<std::size_t>(closed_row - 1)].display, closed_text);
+    EXPECT_EQ(expanded(TREE_1), branches);
+
+    contract(TREE_1, open_row);
+    rows = TREE_1.rows(*browse);
+    ASSERT_EQ(rows.size(), loaded.size() - 4);
+    EXPECT_EQ(rows[static_cast<std::size_t>(open_row - 1)].level, -1);
+    EXPECT_EQ(rows[static_cast<std::size_t>(open_row - 1)].loaded, 0);
+    EXPECT_EQ(rows[static_cast<std::size_t>(open_row - 1)].display, open_text);
+    EXPECT_TRUE(expanded(TREE_1).empty());
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(NavigationTest, ExpandRowOutsideTheQueueChangesNothing) {

@@ -79,6 +79,10 @@ std::vector<ErrorCase> error_cases() {
     };
 }
 
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ReadErrorTest : public TreesTest, public testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ReadErrorTest, WarnsClosesAndStopsOnlyItsRoutine) {

@@ -81,24 +81,39 @@ void write_empty_files() {
     for (rt::FileDecl* file : ALL_FILES) write_file(*file, {});
 }
 
-void store_string(const rt::FileDecl& file, const Path& ids, const std::string& text) {
-    std::string sql = "UPDATE records SET \"STRING\" = ? WHERE 1";
+namespace {
+
+// Runs `change` ("UPDATE records SET ... = ?" or "DELETE FROM records") on the
+// one record with these ids, binding `texts` before the ids.
+void change_record(const rt::FileDecl& file, const Path& ids, const std::string& change,
+                   const std::vector<std::string>& texts) {
+    std::string sql = change + " WHERE 1";
     for (std::size_t i = 0; i < ids.size(); ++i) sql += " AND \"" + file.fields[i].name + "\" = ?";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((file.label + ".db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
-    // Blank-padded to the field's width, as the driver stores a text.
-    std::string stored = text.size() < 10 ? text + std::string(10 - text.size(), ' ') : text;
-    sqlite3_bind_text(statement, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        sqlite3_bind_int(statement, static_cast<int>(i) + 2, ids[i]);
-    }
+    int n = 0;
+    for (const std::string& text : texts)
+        sqlite3_bind_text(statement, ++n, text.c_str(), -1, SQLITE_TRANSIENT);
+    for (int32_t id : ids) sqlite3_bind_int(statement, ++n, id);
     EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(db);
     EXPECT_EQ(sqlite3_changes(db), 1) << file.label;
     sqlite3_finalize(statement);
     sqlite3_close(db);
+}
+
+}  // namespace
+
+void store_string(const rt::FileDecl& file, const Path& ids, const std::string& text) {
+    // Blank-padded to the field's width, as the driver stores a text.
+    std::string stored = text.size() < 10 ? text + std::string(10 - text.size(), ' ') : text;
+    change_record(file, ids, "UPDATE records SET \"STRING\" = ?", {stored});
+}
+
+void delete_record(const rt::FileDecl& file, const Path& ids) {
+    change_record(file, ids, "DELETE FROM records", {});
 }
 
 void damage_record(const rt::FileDecl& file, const Path& ids) {

@@ -46,6 +46,9 @@ void write_empty_files();
 // database, as another program could. The file must be closed.
 void store_string(const rt::FileDecl& file, const Path& ids, const std::string& text);
 
+// Deletes the file's record with these ids directly in its database.
+void delete_record(const rt::FileDecl& file, const Path& ids);
+
 // Stores a STRING longer than its field, as a damaged or foreign file could
 // hold; the driver then reports a read error for that record.
 void damage_record(const rt::FileDecl& file, const Path& ids);
