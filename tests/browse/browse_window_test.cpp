@@ -1,0 +1,192 @@
+// The browse window as a whole: how it gives back its files whichever way it
+// closes, read errors of the parent list, and the trees' keys and selection.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "data/ensure_open.h"
+#include "runtime/ui/test_hooks.h"
+#include "tests/browse/browse_driver.h"
+#include "tests/browse/browse_files.h"
+
+namespace browse_test {
+namespace {
+
+// Makes the STRING of one parent longer than its field, as a foreign program could.
+void spoil_parent(int32_t id) {
+    run_sql("PARENT", "UPDATE records SET STRING = 'far longer than ten' WHERE PARENTID = " +
+                          std::to_string(id));
+}
+
+void expect_retrieval_warnings(const std::vector<rt::MessageRequest>& messages) {
+    ASSERT_FALSE(messages.empty());
+    for (const rt::MessageRequest& m : messages) {
+        EXPECT_EQ(m.caption, "Record Retrieval Error");
+        EXPECT_EQ(m.icon, rt::ICON_EXCLAMATION);
+        EXPECT_EQ(m.buttons, rt::BUTTON_OK);
+        EXPECT_EQ(m.text.rfind("Error: (", 0), 0u) << m.text;
+        const std::string end =
+            ") attempting to access a record from the Parent file.  Returning to previous window.";
+        ASSERT_GE(m.text.size(), end.size());
+        EXPECT_EQ(m.text.substr(m.text.size() - end.size()), end) << m.text;
+    }
+}
+
+class BrowseWindow : public BrowseTest {};
+
+TEST_F(BrowseWindow, GivesBackEveryFileWhicheverWayItCloses) {
+    struct Ending {
+        const char* name;
+        std::vector<Step> steps;
+        bool read_error;
+    };
+    const std::vector<Ending> endings = {
+        {"the Close button", {[](BigBrowse&) { press_close(); }}, false},
+        {"the window's own close",
+         {[](BigBrowse&) { rt::ui::window_widget(rt::ui::current_window_handle())->close(); }},
+         false},
+        {"a read error", {}, true},
+    };
+    for (const Ending& ending : endings) {
+        for (int32_t before : {0, 1}) {
+            SCOPED_TRACE(std::string(ending.name) + (before ? ", files held by another user" : ""));
+            write_family();
+            if (ending.read_error)
+                spoil_parent(1);
+            for (const CountedFile& f : counted_files()) {
+                *f.uses = before;
+                if (before != 0)
+                    ASSERT_EQ(rt_file_open(*f.file, ENSUREOPEN_ACCESS_MODE), 0);
+            }
+            messages.clear();
+            std::vector<Step> steps = ending.steps;
+            steps.push_back([](BigBrowse&) { ADD_FAILURE() << "the window stayed open"; });
+            EXPECT_EQ(run(steps), static_cast<int>(ending.steps.size()));
+            for (const CountedFile& f : counted_files()) {
+                EXPECT_EQ(*f.uses, before) << f.file->label;
+                EXPECT_EQ(f.file->state != nullptr, before != 0) << f.file->label;
+            }
+            if (ending.read_error) {
+                expect_retrieval_warnings(messages);
+                EXPECT_EQ(messages.size(), 1u);
+            } else {
+                EXPECT_TRUE(messages.empty());
+            }
+            for (const CountedFile& f : counted_files()) rt_file_close(*f.file);
+        }
+    }
+}
+
+TEST_F(BrowseWindow, OnlyTheCloseButtonReadsTheSelectedParentAgain) {
+    struct Case {
+        const char* name;
+        Step close;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"the Close button", [](BigBrowse&) { press_close(); }, "changed"},
+        {"the window's own close",
+         [](BigBrowse&) { rt::ui::window_widget(rt::ui::current_window_handle())->close(); }, "P2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_family();
+        run({[](BigBrowse&) { click_row(PARENT_LIST, 2); },
+             [](BigBrowse&) {
+                 run_sql("PARENT", "UPDATE records SET STRING = 'changed' WHERE PARENTID = 2");
+             },
+             c.close});
+        EXPECT_EQ(PAR.PARENTID, 2);
+        EXPECT_EQ(PAR.STRING.clipped(), c.expected);
+    }
+}
+
+TEST_F(BrowseWindow, AReadErrorWhileScrollingWarnsAndCloses) {
+    std::vector<int32_t> ids;
+    for (int32_t id = 1; id <= 30; ++id) ids.push_back(id);
+    write_parents(ids);
+    spoil_parent(12);
+    const int ran = run({[](BigBrowse& b) {
+                             ASSERT_LT(visible_rows(b), 12);
+                             for (int n = 0; n < 20; ++n) press(PARENT_LIST, Qt::Key_Down);
+                         },
+                         [](BigBrowse&) { ADD_FAILURE() << "the window stayed open"; }});
+    EXPECT_EQ(ran, 1);
+    expect_retrieval_warnings(messages);
+    for (const CountedFile& f : counted_files()) {
+        EXPECT_EQ(*f.uses, 0) << f.file->label;
+        EXPECT_EQ(f.file->state, nullptr) << f.file->label;
+    }
+}
+
+// The levels of a tree's rows, and its list's selected row.
+struct TreeState {
+    std::vector<int32_t> levels;
+    int selected = 0;
+    bool operator==(const TreeState&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const TreeState& t) {
+    out << "levels [";
+    for (int32_t l : t.levels) out << ' ' << l;
+    return out << " ] selected " << t.selected;
+}
+template <class Row>
+TreeState tree_state(const rt::Queue<Row>& queue, int control) {
+    TreeState t;
+    for (int n = 1; n <= queue.records(); ++n) t.levels.push_back(queue.entry(n).LEVEL);
+    t.selected = rt_choice(control);
+    return t;
+}
+TreeState tree_state(const BigBrowse& b, int control) {
+    return control == TREE1_LIST ? tree_state(b.TREE1QUEUE, control)
+                                 : tree_state(b.TREE2QUEUE, control);
+}
+
+const std::vector<int32_t> CLOSED = {0, -1, -1, -1, -1};
+const std::vector<int32_t> SECOND_OPEN = {0, 1, -2, -2, -2, -2, -1, -1, -1};
+
+TEST_F(BrowseWindow, TreeKeysOpenAndCloseTheSelectedBranchAndClicksElseDoNothing) {
+    write_family();
+    for (int tree : {TREE1_LIST, TREE2_LIST}) {
+        SCOPED_TRACE(tree == TREE1_LIST ? "tree 1" : "tree 2");
+        std::vector<TreeState> seen;
+        auto note = [&](BigBrowse& b) { seen.push_back(tree_state(b, tree)); };
+        run({note, [=](BigBrowse&) { click_row(tree, 2); }, note,
+             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); }, note,
+             [=](BigBrowse&) { click_row(tree, 4, Qt::RightButton); }, note,
+             [=](BigBrowse&) { double_click_row(tree, 2); }, note,
+             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, note});
+        const std::vector<TreeState> expected = {
+            {CLOSED, 1},      {CLOSED, 2},      {SECOND_OPEN, 2},
+            {SECOND_OPEN, 2}, {SECOND_OPEN, 2}, {CLOSED, 2},
+        };
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST_F(BrowseWindow, RegainingFocusSelectsTheSameTreeRowAgain) {
+    write_family();
+    for (int tree : {TREE1_LIST, TREE2_LIST}) {
+        SCOPED_TRACE(tree == TREE1_LIST ? "tree 1" : "tree 2");
+        std::vector<TreeState> seen;
+        auto note = [&](BigBrowse& b) { seen.push_back(tree_state(b, tree)); };
+        auto gain_focus = [](BigBrowse&) { rt_post_event(rt::EVENT_GAIN_FOCUS); };
+        run({[=](BigBrowse&) { click_row(tree, 3); }, gain_focus, note,
+             [=](BigBrowse&) { click_row(tree, 2); },
+             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
+             [=](BigBrowse&) { click_row(tree, 4); }, gain_focus, note,
+             [=](BigBrowse&) { click_row(tree, 2); },
+             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, gain_focus,
+             note});
+        // An open branch is open again after the reload, and a row is found by
+        // its depth whether its branch is open or closed now.
+        const std::vector<TreeState> expected = {{CLOSED, 3}, {SECOND_OPEN, 4}, {CLOSED, 2}};
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+}  // namespace
+}  // namespace browse_test
