@@ -4,6 +4,7 @@
 // is given for the whole run and per record appended.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,10 +53,14 @@ BENCHMARK(BM_GenDataWithoutRefreshes)->Unit(benchmark::kMillisecond)->UseRealTim
 // The console report, followed by the ratio of the two runs' real times.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // With repetitions the mean stands for the benchmark, not the spread.
             if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
                 continue;
             std::string name = run.benchmark_name();
             if (name.starts_with("BM_GenDataWithWindow"))
