@@ -63,7 +63,13 @@ QIcon icon_from_file(const QString& file) {
     QImage image = reader.read();
     if (image.isNull())
         return {};
-    return QIcon(QPixmap::fromImage(image));
+    // The same picture when the row is selected: the style's tinted
+    // variant would hide the icon's own colours.
+    QPixmap picture = QPixmap::fromImage(image);
+    QIcon icon;
+    icon.addPixmap(picture, QIcon::Normal);
+    icon.addPixmap(picture, QIcon::Selected);
+    return icon;
 }
 
 }  // namespace
