@@ -38,7 +38,11 @@ void Cursor::place_on(const Row& row) {
 
 void Cursor::land_on(const Row& row) {
     state_ = CursorState::OnRecord;
-    key_ = key_of(row);
+    // Assigned element by element, so a scan reuses the bound's storage.
+    key_.resize(order_ != nullptr ? order_->components.size() : 0);
+    for (std::size_t i = 0; i < key_.size(); ++i) {
+        key_[i] = row.values[static_cast<std::size_t>(order_->components[i])];
+    }
     recno_ = row.recno;
 }
 
@@ -109,7 +113,7 @@ int Cursor::read(const FileDecl& file, StatementCache& cache, Direction directio
     if (stmt == nullptr)
         return rt_error_code();
     int rc = stmt->step();
-    Row row;
+    Row& row = scratch_;
     int code = rc == SQLITE_ROW ? decode_row(stmt->get(), file, row) : RT_OK;
     if (rc != SQLITE_ROW || code != RT_OK || !streaming_) {
         // A stream stays open only while it goes on delivering good records.

@@ -80,6 +80,7 @@ class Cursor {
     int64_t recno_ = 0;
     SeekShape shape_for(Direction direction, bool single) const;
 
+    Row scratch_;  // the row being read, kept to reuse its storage
     Statement stream_;
     SeekShape stream_shape_;
     bool streaming_ = false;

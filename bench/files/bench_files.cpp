@@ -1,0 +1,160 @@
+// The record file driver's speed, side by side in one run:
+//   - appending 1316 records in one batch with a key rebuild (what "Generate
+//     Data" asks of its files), into a file of the great-grandchild layout;
+//   - a key positioning followed by 1000 forward reads, with single seeks
+//     (QUICKSCAN off) and with a streamed scan (QUICKSCAN on);
+//   - the same 1000 reads with plain SQLite prepared statements, as the floor:
+//     one streamed statement, and one LIMIT 1 seek per record.
+// Everything runs in a fresh temporary folder, removed at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "data/dictionary.h"
+#include "runtime/core/errors.h"
+
+namespace {
+
+constexpr int32_t kScanFileRecords = 20000;
+constexpr int kReads = 1000;
+constexpr int32_t kStartId = 5000;  // the scan starts well inside the file
+
+// Composes great-grandchild record number i in the GT1 buffer.
+void compose(int32_t i) {
+    GT1.PARENTID = i / 64;
+    GT1.CHILDID = i / 16 % 4;
+    GT1.GRANDCHILDID = i / 4 % 4;
+    GT1.GREATGRANDCHILDID = i % 4;
+    GT1.STRING = "P" + std::to_string(i);
+}
+
+bool fill(int32_t records) {
+    if (rt_file_create(GREAT1) != 0 || rt_file_open(GREAT1, 0x22) != 0)
+        return false;
+    rt_file_begin_batch(GREAT1);
+    for (int32_t i = 0; i < records; ++i) {
+        compose(i);
+        rt_file_append(GREAT1);
+    }
+    rt_file_rebuild_keys(GREAT1);
+    rt_file_end_batch(GREAT1);
+    return rt_error_code() == 0 && rt_file_close(GREAT1) == 0;
+}
+
+void BM_AppendBatchWithKeyRebuild(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!fill(1316))
+            state.SkipWithError(rt_error_text().c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * 1316);
+}
+BENCHMARK(BM_AppendBatchWithKeyRebuild)->Unit(benchmark::kMillisecond);
+
+// The driver: position at the start key, read kReads records forward.
+void BM_DriverKeySetAndRead(benchmark::State& state) {
+    const bool quickscan = state.range(0) != 0;
+    if (!fill(kScanFileRecords) || rt_file_open(GREAT1, 0x22) != 0) {
+        state.SkipWithError(rt_error_text().c_str());
+        return;
+    }
+    rt_file_send(GREAT1, quickscan ? "QUICKSCAN=on" : "QUICKSCAN=off");
+    for (auto _ : state) {
+        compose(kStartId);
+        rt_key_set(GT1_IDKEY);
+        for (int i = 0; i < kReads; ++i) {
+            if (rt_file_next(GREAT1) != 0)
+                state.SkipWithError("read failed");
+        }
+        benchmark::DoNotOptimize(GT1.GREATGRANDCHILDID);
+    }
+    rt_file_close(GREAT1);
+    state.SetItemsProcessed(state.iterations() * kReads);
+}
+BENCHMARK(BM_DriverKeySetAndRead)
+    ->ArgName("quickscan")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// Plain SQLite: the same seek and the same reads into the same buffer, either
+// as one streamed statement or as one LIMIT 1 seek per record.
+void BM_PlainSqliteKeySeekAndRead(benchmark::State& state) {
+    const bool streamed = state.range(0) != 0;
+    if (!fill(kScanFileRecords)) {
+        state.SkipWithError(rt_error_text().c_str());
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2("GREAT1.db", &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::string sql =
+        "SELECT recno, PARENTID, CHILDID, GRANDCHILDID, GREATGRANDCHILDID, STRING FROM records "
+        "WHERE (PARENTID, CHILDID, GRANDCHILDID, GREATGRANDCHILDID, recno) " +
+        std::string(streamed ? ">=" : ">") +
+        " (?, ?, ?, ?, ?) ORDER BY PARENTID, CHILDID, GRANDCHILDID, GREATGRANDCHILDID, recno" +
+        (streamed ? "" : " LIMIT 1");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    auto read_row = [&] {
+        GT1.PARENTID = sqlite3_column_int(stmt, 1);
+        GT1.CHILDID = sqlite3_column_int(stmt, 2);
+        GT1.GRANDCHILDID = sqlite3_column_int(stmt, 3);
+        GT1.GREATGRANDCHILDID = sqlite3_column_int(stmt, 4);
+        GT1.STRING = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 5));
+    };
+    auto bind_from_buffer = [&](int64_t recno) {
+        sqlite3_bind_int(stmt, 1, GT1.PARENTID);
+        sqlite3_bind_int(stmt, 2, GT1.CHILDID);
+        sqlite3_bind_int(stmt, 3, GT1.GRANDCHILDID);
+        sqlite3_bind_int(stmt, 4, GT1.GREATGRANDCHILDID);
+        sqlite3_bind_int64(stmt, 5, recno);
+    };
+    for (auto _ : state) {
+        compose(kStartId);
+        int64_t recno = INT64_MIN;
+        for (int i = 0; i < kReads; ++i) {
+            if (!streamed || i == 0)
+                bind_from_buffer(recno);
+            if (sqlite3_step(stmt) != SQLITE_ROW)
+                state.SkipWithError("read failed");
+            recno = sqlite3_column_int64(stmt, 0);
+            read_row();
+            if (!streamed)
+                sqlite3_reset(stmt);
+        }
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(GT1.GREATGRANDCHILDID);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kReads);
+}
+BENCHMARK(BM_PlainSqliteKeySeekAndRead)
+    ->ArgName("streamed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = (std::filesystem::temp_directory_path() / "bench-files-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr)
+        return 1;
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
