@@ -30,4 +30,9 @@ int times_closed(WindowHandle handle) {
     return window != nullptr ? window->times_closed() : 0;
 }
 
+int times_displayed(WindowHandle handle) {
+    Window* window = find_window(handle);
+    return window != nullptr ? window->times_displayed() : 0;
+}
+
 }  // namespace rt::ui

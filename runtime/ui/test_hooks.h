@@ -42,5 +42,7 @@ QWidget* window_widget(WindowHandle window);
 QWidget* control_widget(WindowHandle window, int control);
 // How many times the window has been closed since it was loaded.
 int times_closed(WindowHandle window);
+// How many times rt_display has repainted the window since it was loaded.
+int times_displayed(WindowHandle window);
 
 }  // namespace rt::ui

@@ -59,6 +59,7 @@ class Window {
     bool is_frame() const { return frame_; }
     bool is_open() const { return open_; }
     int times_closed() const { return times_closed_; }
+    int times_displayed() const { return times_displayed_; }
     QMainWindow* widget() const;
     QMdiArea* mdi_area() const { return mdi_area_; }
     const DialogUnits& units() const { return units_; }
@@ -114,6 +115,7 @@ class Window {
 
     bool open_ = false;
     int times_closed_ = 0;
+    int times_displayed_ = 0;
     bool activated_once_ = false;
     bool lost_activation_ = false;
     const Control* status_owner_ = nullptr;  // the list whose status text is shown

@@ -105,6 +105,7 @@ bool Window::build_controls(std::vector<Binding>& bindings, std::string& error) 
 }
 
 void Window::display(int control) {
+    ++times_displayed_;
     for (Control& c : controls_) {
         if (control != 0 && c.description.number != control)
             continue;

@@ -1,0 +1,279 @@
+// MAIN and its frame: the menus with their texts, ids and tips, the status
+// bar, how the frame ends, its first initialisation and the remembered key.
+#include "shell/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QStatusBar>
+#include <QTimer>
+#include <functional>
+
+#include "runtime/ui/description.h"
+#include "runtime/ui/dialog_units.h"
+#include "shell/program.h"
+#include "tests/shell/frame_menus.h"
+#include "tests/ui/window_fixture.h"
+
+namespace {
+
+class MainFrameTest : public WindowTest {
+  protected:
+    // Runs MAIN with a script: step(n, frame) is called each time the frame's
+    // loop would wait, n counting from 0, until MAIN returns. The frame is
+    // released afterwards.
+    rt::WindowHandle run_main(const std::function<void(int, rt::WindowHandle)>& step,
+                              const std::function<void()>& procedure = MAIN) {
+        rt::WindowHandle frame = 0;
+        int n = 0;
+        rt::set_idle_hook([&] {
+            frame = rt::ui::current_window_handle();
+            step(n++, frame);
+        });
+        procedure();
+        rt::set_idle_hook({});
+        frames_.push_back(frame);
+        return frame;
+    }
+    void TearDown() override {
+        for (rt::WindowHandle frame : frames_) rt_window_release(frame);
+        WindowTest::TearDown();
+    }
+
+  private:
+    std::vector<rt::WindowHandle> frames_;
+};
+
+void close_frame(rt::WindowHandle frame) {
+    rt::ui::window_widget(frame)->close();
+}
+
+TEST_F(MainFrameTest, DescriptionHoldsTheWholeMenuTableAndTheStatusZones) {
+    rt::ui::WindowDescription d;
+    std::string error;
+    ASSERT_TRUE(rt::ui::load_window_description("MAIN$APPFRAME", d, error)) << error;
+    EXPECT_EQ(d.title, "Relation Test");
+    ASSERT_TRUE(d.position.has_value());
+    EXPECT_EQ(d.position->x, 0);
+    EXPECT_EQ(d.position->y, 0);
+    EXPECT_EQ(d.width, 310);
+    EXPECT_EQ(d.height, 190);
+    EXPECT_TRUE(d.controls.empty());
+    EXPECT_EQ(d.status_zones, (std::vector<int>{-1, 80, 120, 45}));
+
+    std::vector<MenuRow> stored;
+    for (const auto& entry : d.menus) {
+        stored.push_back({nullptr, entry.item.text.c_str(), entry.item.id, entry.item.tip.c_str()});
+        for (const auto& item : entry.items) {
+            stored.push_back({entry.item.text.c_str(), item.separator ? nullptr : item.text.c_str(),
+                              item.id, item.tip.c_str()});
+        }
+    }
+    const auto& table = frame_menu_table();
+    ASSERT_EQ(stored.size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(stored[i].menu, table[i].menu);
+        EXPECT_STREQ(stored[i].text, table[i].text);
+        EXPECT_EQ(stored[i].id, table[i].id);
+        EXPECT_STREQ(stored[i].tip, table[i].tip);
+    }
+}
+
+TEST_F(MainFrameTest, FrameShowsTitleIconMenusTipsAndFourStatusZones) {
+    run_main([](int n, rt::WindowHandle frame) {
+        if (n > 0)
+            return;
+        QMainWindow* w = main_window(frame);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Relation Test"));
+        EXPECT_FALSE(w->windowIcon().pixmap(32, 32).isNull());
+        for (const MenuRow& row : frame_menu_table()) {
+            if (row.text == nullptr)
+                continue;
+            SCOPED_TRACE(row.text);
+            QAction* action = menu_action(frame, row.menu, row.text);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->statusTip(), QString::fromLatin1(row.tip));
+            EXPECT_TRUE(action->shortcut().isEmpty());
+        }
+        QList<QLabel*> zones = w->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(zones.size(), 4);
+        auto units = rt::ui::DialogUnits::of(w->font());
+        EXPECT_EQ(zones[1]->width(), units.px(80));
+        EXPECT_EQ(zones[2]->width(), units.px(120));
+        EXPECT_EQ(zones[3]->width(), units.px(45));
+        int rest = zones[0]->width();
+        w->resize(w->width() + 200, w->height());
+        QApplication::processEvents();
+        EXPECT_NEAR(zones[0]->width(), rest + 200, 2) << "the first zone takes the remaining width";
+        EXPECT_EQ(zones[2]->width(), units.px(120));
+        close_frame(frame);
+    });
+}
+
+TEST_F(MainFrameTest, HighlightedItemShowsItsTipInTheStatusBar) {
+    QString shown;
+    run_main([&](int n, rt::WindowHandle frame) {
+        if (n > 0)
+            return;
+        QMainWindow* w = main_window(frame);
+        QMenu* file = menu_action(frame, nullptr, "&File")->menu();
+        w->menuBar()->setActiveAction(file->menuAction());
+        file->setActiveAction(menu_action(frame, "&File", "P&rint Setup..."));
+        shown = w->statusBar()->currentMessage();
+        file->close();
+        close_frame(frame);
+    });
+    EXPECT_EQ(shown, QStringLiteral("Setup Printer"));
+}
+
+TEST_F(MainFrameTest, ChoosingAnItemReportsItsId) {
+    // The frame's own loop, so that every choice can be seen as it arrives.
+    rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
+    rt_window_open(frame);
+    // Every item that can be chosen, Exit last because it ends the loop.
+    std::vector<const MenuRow*> items;
+    const MenuRow* exit = nullptr;
+    for (const MenuRow& row : frame_menu_table()) {
+        bool chosen =
+            row.text != nullptr && (row.menu != nullptr || row.text == std::string("&Help"));
+        if (!chosen)
+            continue;
+        if (row.id == -6) {
+            exit = &row;
+        } else {
+            items.push_back(&row);
+        }
+    }
+    ASSERT_NE(exit, nullptr);
+    items.push_back(exit);
+    rt::set_message_responder([](const rt::MessageRequest&) { return rt::BUTTON_OK; });
+    std::size_t next = 0;
+    rt::set_idle_hook([&] {
+        if (next == items.size())
+            return rt_post_event(rt::EVENT_CLOSE_WINDOW);
+        const MenuRow& row = *items[next++];
+        if (row.id == -5) {  // the printer set-up dialog is modal: dismiss it
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    dialog->reject();
+                }
+            });
+        }
+        menu_action(frame, row.menu, row.text)->trigger();
+    });
+    std::vector<int> ids;
+    rt_accept_start();
+    while (rt_next_event() == 0) {
+        if (rt_event() == rt::EVENT_ACCEPTED)
+            ids.push_back(rt_accepted());
+    }
+    rt_window_close(frame);
+    rt_accept_end();
+    EXPECT_EQ(ids, (std::vector<int>{-2, -3, -5, -8, -9, -10, -11, -12, -13, -14, -6}));
+}
+
+TEST_F(MainFrameTest, ExitAndTheFramesCloseEndMainAndCloseTheFrameOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(rt::WindowHandle)> request;
+    };
+    const Case cases[] = {
+        {"Exit", [](rt::WindowHandle f) { menu_action(f, "&File", "E&xit")->trigger(); }},
+        {"frame's close", close_frame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int waits = 0;
+        rt::WindowHandle frame = run_main([&](int n, rt::WindowHandle f) {
+            waits = n + 1;
+            if (n == 0)
+                c.request(f);
+        });
+        EXPECT_EQ(waits, 1) << "MAIN returned after the request without waiting again";
+        EXPECT_EQ(rt::ui::times_closed(frame), 1);
+        EXPECT_FALSE(rt::ui::window_widget(frame)->isVisible());
+        EXPECT_EQ(rt::ui::current_window_handle(), 0);
+    }
+}
+
+TEST_F(MainFrameTest, OnlyTheFirstOpenWindowInitialisesAndEveryGainFocusRefreshes) {
+    std::vector<int> displays;
+    run_main([&](int n, rt::WindowHandle frame) {
+        displays.push_back(rt::ui::times_displayed(frame));
+        switch (n) {
+            case 0:
+                return rt_post_event(rt::EVENT_GAIN_FOCUS);
+            case 1:
+                return rt_post_event(rt::EVENT_OPEN_WINDOW);
+            case 2:
+                return rt_post_event(rt::EVENT_GAIN_FOCUS);
+            case 3:  // a minimised frame is not refreshed
+                rt::ui::window_widget(frame)->showMinimized();
+                return rt_post_event(rt::EVENT_GAIN_FOCUS);
+            default:
+                return close_frame(frame);
+        }
+    });
+    EXPECT_EQ(displays, (std::vector<int>{1, 2, 2, 3, 3}));
+}
+
+TEST_F(MainFrameTest, RightMouseKeyCodeIsClearedAtStartAndOthersAreKept) {
+    const std::pair<int, int> cases[] = {
+        {rt::KEY_MOUSE_RIGHT, 0},
+        {rt::KEY_NONE, rt::KEY_NONE},
+        {rt::KEY_MOUSE_LEFT_DOUBLE, rt::KEY_MOUSE_LEFT_DOUBLE},
+        {rt::KEY_CTRL_LEFT, rt::KEY_CTRL_LEFT},
+        {rt::KEY_CHAR_BASE + '3', rt::KEY_CHAR_BASE + '3'},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        rt_set_keycode(before);
+        int seen = -1;
+        run_main([&](int, rt::WindowHandle frame) {
+            seen = rt_keycode();
+            close_frame(frame);
+        });
+        EXPECT_EQ(seen, after);
+    }
+}
+
+TEST_F(MainFrameTest, HelpWithTheNamedFileMissingSaysWhichFile) {
+    std::vector<rt::MessageRequest> asked;
+    rt::set_message_responder([&](const rt::MessageRequest& r) {
+        asked.push_back(r);
+        return rt::BUTTON_OK;
+    });
+    run_main(
+        [](int n, rt::WindowHandle frame) {
+            if (n == 0)
+                return menu_action(frame, nullptr, "&Help")->trigger();
+            close_frame(frame);
+        },
+        PROGRAM);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "The help file /QX27/BIN/QX27EXAM.HLP does not exist.");
+    EXPECT_EQ(asked[0].caption, "Help");
+    EXPECT_EQ(asked[0].buttons, rt::BUTTON_OK);
+}
+
+TEST_F(MainFrameTest, PrintSetupOpensThePrinterSetUpDialog) {
+    bool shown = false;
+    run_main([&](int n, rt::WindowHandle frame) {
+        if (n > 0)
+            return close_frame(frame);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+            shown = dialog != nullptr;
+            if (dialog != nullptr)
+                dialog->reject();
+        });
+        menu_action(frame, "&File", "P&rint Setup...")->trigger();
+    });
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
