@@ -1,12 +1,16 @@
 // Dialog units: positions and sizes of window descriptions, measured through
 // the window's font. One horizontal unit is a quarter of the average character
-// width, one vertical unit an eighth of the character height.
+// width, one vertical unit an eighth of the character height. The average is
+// taken over the 52 letters, as layouts measured in these units expect; the
+// font's own average character width is narrower than its letters for most
+// fonts and would cut the texts the layouts were sized for.
 #pragma once
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <cmath>
 
 namespace rt::ui {
@@ -17,7 +21,8 @@ struct DialogUnits {
 
     static DialogUnits of(const QFont& font) {
         QFontMetricsF metrics(font);
-        return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
+        static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        return {metrics.horizontalAdvance(letters) / letters.size() / 4.0, metrics.height() / 8.0};
     }
     int px(double units) const { return static_cast<int>(std::lround(units * x)); }
     int py(double units) const { return static_cast<int>(std::lround(units * y)); }
