@@ -106,6 +106,18 @@ const std::vector<BadFile> kBadFiles = {
     {"the key index over other columns",
      [] { make_sample_then("DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(SUB, ID)"); },
      rt::RT_KEY_INVALID},
+    {"the key index's entries out of step with its records",
+     [] {
+         // An index over other columns, then declared as the right one: its
+         // definition matches, its contents do not.
+         make_sample_then(
+             "DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(SUB, NAME); PRAGMA writable_schema = "
+             "ON; "
+             "UPDATE sqlite_schema SET sql = 'CREATE INDEX \"IDKEY\" ON \"records\"(\"ID\", "
+             "\"SUB\")' "
+             "WHERE name = 'IDKEY'");
+     },
+     rt::RT_KEY_INVALID},
     {"the key index on an expression",
      [] { make_sample_then("DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(ID + 0, SUB)"); },
      rt::RT_KEY_INVALID},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/connection.h"
 #include "runtime/files/seek.h"
 #include "tests/files/sample_file.h"
 
@@ -166,6 +167,38 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
         if (shape.bound != Bound::None) {
             EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
         }
+    }
+}
+
+TEST_F(StorageTest, ConnectionsUseTheSettingsForUntrustedFiles) {
+    write_sample(sample_, kSampleRows);
+    rt::files::Connection connection;
+    ASSERT_EQ(connection.open(sample_.path(), 0x22), 0);
+    struct Setting {
+        const char* title;
+        int option;
+        int expected;
+    };
+    const std::vector<Setting> settings = {{"defensive", SQLITE_DBCONFIG_DEFENSIVE, 1},
+                                           {"trusted schema", SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                           {"triggers", SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                           {"views", SQLITE_DBCONFIG_ENABLE_VIEW, 0}};
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.title);
+        int value = -1;
+        ASSERT_EQ(sqlite3_db_config(connection.db(), setting.option, -1, &value), SQLITE_OK);
+        EXPECT_EQ(value, setting.expected);
+    }
+    for (const auto& [pragma, expected] :
+         std::vector<std::pair<std::string, int>>{{"mmap_size", 0}, {"cell_size_check", 1}}) {
+        SCOPED_TRACE(pragma);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(connection.db(), ("PRAGMA " + pragma).c_str(), -1, &stmt, nullptr),
+            SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(stmt, 0), expected);
+        sqlite3_finalize(stmt);
     }
 }
 
