@@ -47,8 +47,12 @@
 //
 // Read errors (any error other than RT_NO_RECORD): warning 35 with the name of
 // the level whose read failed, then the close-window event posted to the
-// current window; only the load of the level where the error happened stops,
-// without the row it was working on. Rows added before stay. An expand whose
+// browse window; only the load of the level where the error happened stops,
+// without the row it was working on. Rows added before stay. Before the
+// browse window is shown (the load before it opens) nothing is posted: the
+// current window is then the one below, which the event would close; the
+// window's first refresh loads the trees again and closes it then if the
+// record still cannot be read. An expand whose
 // row record can no longer be re-read by its position changes nothing (its
 // children could not be found); a contract then still closes the branch and
 // keeps the row's text.
@@ -123,13 +127,15 @@ template <class Row>
 class LineageTree {
   public:
     LineageTree(const TreeTables& tables, rt::Queue<Row>& queue, rt::Queue<ExpandedRow>& expanded,
-                int32_t& row_number, rt::FixedText<255>& row_text, rt::WindowHandle window)
+                int32_t& row_number, rt::FixedText<255>& row_text, rt::WindowHandle window,
+                bool window_shown)
         : t_(tables),
           q_(queue),
           expanded_(expanded),
           row_number_(row_number),
           row_text_(row_text),
-          window_(window) {
+          window_(window),
+          window_shown_(window_shown) {
         if constexpr (StyledRow<Row>)
             assert(t_.styles != nullptr);
     }
@@ -306,7 +312,8 @@ class LineageTree {
 
     void report(int level) {
         WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, t_.levels[level].name);
-        rt_post_event(rt::EVENT_CLOSE_WINDOW);
+        if (window_shown_)
+            rt_post_event(rt::EVENT_CLOSE_WINDOW);
     }
 
     const TreeTables& t_;
@@ -315,6 +322,7 @@ class LineageTree {
     int32_t& row_number_;
     rt::FixedText<255>& row_text_;
     rt::WindowHandle window_;
+    bool window_shown_;
 };
 
 }  // namespace lineage

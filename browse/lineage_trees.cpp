@@ -95,10 +95,10 @@ constexpr int GRAND_LEVEL = 2;
 constexpr int GREAT_LEVEL = 3;
 
 lineage::LineageTree<Tree1Row> tree1(BigBrowse& b) {
-    return {TREE1, b.TREE1QUEUE, b.EXPANDED1, b.TREE1ROW, b.ROWTEXT, b.WINDOW};
+    return {TREE1, b.TREE1QUEUE, b.EXPANDED1, b.TREE1ROW, b.ROWTEXT, b.WINDOW, b.WINDOWOPENED == 1};
 }
 lineage::LineageTree<Tree2Row> tree2(BigBrowse& b) {
-    return {TREE2, b.TREE2QUEUE, b.EXPANDED2, b.TREE2ROW, b.ROWTEXT, b.WINDOW};
+    return {TREE2, b.TREE2QUEUE, b.EXPANDED2, b.TREE2ROW, b.ROWTEXT, b.WINDOW, b.WINDOWOPENED == 1};
 }
 
 }  // namespace

@@ -154,5 +154,22 @@ TEST_F(TreesTest, EachFailingRoutineOfOneLoadWarns) {
     EXPECT_TRUE(close_posted());
 }
 
+// The load before the browse window is shown: the window below is current
+// then, and a close-window event would close it instead of the browse.
+TEST_F(TreesTest, ReadErrorBeforeTheWindowIsShownPostsNoClose) {
+    write_family();
+    damage_record(CHILD1, {1, 2});
+    const rt::WindowHandle frame = rt_frame_load("MAIN$APPFRAME");
+    ASSERT_NE(frame, 0);
+    rt_window_open(frame);
+    start_hidden();
+    load(TREE_1, 1);
+    EXPECT_EQ(TREE_1.rows(*browse).size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Child1"), std::string::npos);
+    EXPECT_FALSE(close_posted());
+    rt_window_release(frame);
+}
+
 }  // namespace
 }  // namespace trees_test

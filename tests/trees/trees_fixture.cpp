@@ -23,13 +23,18 @@ void TreesTest::TearDown() {
     TempDirTest::TearDown();
 }
 
-void TreesTest::start() {
+void TreesTest::start_hidden() {
     open_browse_files();
     browse = std::make_unique<BigBrowse>();
     BigBrowse& b = *browse;
     b.WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&b.PARENTQUEUE, &b.TREE2QUEUE, &b.TREE1QUEUE});
     ASSERT_NE(b.WINDOW, 0);
-    rt_window_open(b.WINDOW);
+}
+
+void TreesTest::start() {
+    start_hidden();
+    rt_window_open(browse->WINDOW);
+    browse->WINDOWOPENED = 1;
 }
 
 void TreesTest::load(const Tree& tree, int32_t parent) {

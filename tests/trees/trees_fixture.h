@@ -20,8 +20,10 @@ class TreesTest : public testing_support::TempDirTest {
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the files the browse reads, makes the browse object, loads its
-    // window with the three queues bound and shows it.
+    // Opens the files the browse reads, makes the browse object and loads its
+    // window with the three queues bound, not shown yet.
+    void start_hidden();
+    // start_hidden, then shows the window.
     void start();
     // Empties the tree and loads it for `parent`.
     void load(const Tree& tree, int32_t parent);
