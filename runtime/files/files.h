@@ -14,33 +14,46 @@
 // field; a read error, the buffer is left as it was); RT_NOT_OPEN;
 // RT_KEY_INVALID (the key index is missing or damaged: rt_file_rebuild_keys
 // mends it); RT_FILE_INVALID (not a data file of this declaration);
-// RT_ALREADY_OPEN; RT_DRIVER_ERROR (any other storage failure, with the
-// driver's text and code).
+// RT_ALREADY_OPEN; RT_BAD_REQUEST (an argument the operation cannot act on);
+// RT_DRIVER_ERROR (any other storage failure, such as a full disk, with
+// SQLite's message as the driver text and its extended result code).
+// A failed operation changes neither the file nor the record buffer.
 //
 // Sequences. A file and each of its views has its own cursor, in one of these
 // states:
 //   AT_START   - after rt_file_set or opening: next reads the first record of
-//                the key order, previous the last one.
+//                the key order, previous the last one (after opening, until
+//                a key is chosen, records follow in record-number order).
 //   AT_KEY     - after rt_key_set or rt_file_reset: next reads the first record
 //                at or after the key value (and record number) it holds,
 //                previous the last record before it.
-//   ON_RECORD  - after a read: next and previous continue from that record.
+//   ON_RECORD  - after a read or a re-get: next and previous continue from
+//                that record. Only in this state is there a current record.
 // Records with equal key values follow in record-number order. A read past
-// either end gives RT_NO_RECORD and leaves the cursor where it was.
+// either end gives RT_NO_RECORD, and a read of a bad value RT_BAD_RECORD; both
+// leave the cursor and the buffer as they were. A view opens with the file's
+// cursor as it stands when that cursor is in the view's order (so "close the
+// view; rt_file_set or rt_key_set; open the view" positions it), else at the
+// start; afterwards the two move independently, except that rt_file_set also
+// puts every open view of the file at its start.
 //
 // Positions. A position string names one record: its record number in one
 // fixed decimal form, the same whether taken on the file, a view or a key, so
 // rt_file_reget on the file re-reads a record by a position from any of them.
 // Comparison ignores trailing blanks (a 512-character field receives it padded).
 //
-// Access. Mode 0x22 (read/write, deny write to others) takes an exclusive lock
-// on the file: another process's open or create gets RT_ACCESS_DENIED; a second
-// open in this process gets RT_ALREADY_OPEN. Open files are registered so that
-// rt_halt closes them.
+// Access. The low bits of the DOS mode ask for read (0), write (1) or both (2);
+// higher values are RT_BAD_REQUEST. Sharing 0x40 (deny none) takes a shared
+// lock, every other sharing mode, 0x22 among them, an exclusive one: another
+// process's open, create or rebuild of a file locked against it gets
+// RT_ACCESS_DENIED and changes nothing; a second open of the same declaration
+// in this process gets RT_ALREADY_OPEN. Open files are registered so that
+// rt_halt closes them; destroying an open declaration closes it.
 //
 // Batches. Everything written between rt_file_begin_batch and
-// rt_file_end_batch is committed at the end as one atomic change; a crash
-// before that leaves the file as it was before the batch.
+// rt_file_end_batch is committed at the end as one atomic change; a crash, a
+// halt or a close before that leaves the file as it was before the batch. A
+// commit that fails (a full disk) gives its code and drops the batch whole.
 //
 // QUICKSCAN. rt_file_send(file, "QUICKSCAN=on") makes the reads of the file and
 // its views stream from one open statement instead of seeking afresh at each
@@ -104,37 +117,60 @@ struct ViewDecl {
 }  // namespace rt
 
 // Open and close. access_mode is a DOS open mode; the program uses 0x22.
+// Opening checks the file against the declaration before anything is read
+// from it: RT_FILE_INVALID, RT_KEY_INVALID or RT_FILE_NOT_FOUND leave it closed.
 int rt_file_open(rt::FileDecl& file, int access_mode);
+// The file must be open (else RT_NOT_OPEN), the view's order
+// one of the file's keys and its filter empty (else RT_BAD_REQUEST).
 int rt_file_open(rt::ViewDecl& view);
 // Creates the file empty, replacing an existing one that nobody holds open.
+// The new file is built aside and renamed into place, so a crash leaves the
+// old file or the complete new one. RT_ALREADY_OPEN when this declaration is
+// open, RT_ACCESS_DENIED when another opener holds it or the folder refuses.
 int rt_file_create(rt::FileDecl& file);
+// Closes the file and its open views; an unfinished batch is rolled back.
 int rt_file_close(rt::FileDecl& file);
 int rt_file_close(rt::ViewDecl& view);
+// The file's name in the working directory ("PARENT.db"); sets no error code.
 std::string rt_file_name(const rt::FileDecl& file);
 
-// Writing.
+// Writing. A batch does not nest: a second begin, or an end without a begin,
+// is RT_BAD_REQUEST.
 int rt_file_append(rt::FileDecl& file);
 int rt_file_begin_batch(rt::FileDecl& file);
 int rt_file_end_batch(rt::FileDecl& file);
-// Rebuilds every key of the file from its records; works on an open file and
-// on a closed one (then it opens and closes the file itself).
+// Rebuilds every key of the file from its records; works on an open file
+// (inside a batch it becomes part of the batch) and on a closed one, even one
+// that opening refuses with RT_KEY_INVALID (then it opens and closes the file
+// itself).
 int rt_file_rebuild_keys(rt::FileDecl& file);
 
-// Positioning and reading.
+// Positioning and reading. rt_file_set takes one of the file's own keys (else
+// RT_BAD_REQUEST). rt_key_set takes the key's values from the record buffer.
 int rt_file_set(rt::FileDecl& file, rt::KeyDecl& key);
 int rt_key_set(rt::KeyDecl& key);
 int rt_file_next(rt::FileDecl& file);
 int rt_file_next(rt::ViewDecl& view);
 int rt_file_previous(rt::FileDecl& file);
 int rt_file_previous(rt::ViewDecl& view);
+// The position of the current record (see ON_RECORD); the empty text with
+// RT_RECORD_NOT_FOUND when there is none. rt_key_position is the key's file's.
 std::string rt_file_position(const rt::FileDecl& file);
 std::string rt_file_position(const rt::ViewDecl& view);
 std::string rt_key_position(const rt::KeyDecl& key);
+// After: the view's next read gives the record at the position, its previous
+// read the record before it. The buffer is not touched.
 int rt_file_reset(rt::ViewDecl& view, std::string_view position);
+// Reads the record at the position into the buffer and puts the file's (or
+// the view's) cursor on it. A blank position or a number without a record is
+// RT_RECORD_NOT_FOUND; text that is no position is RT_BAD_REQUEST.
 int rt_file_reget(rt::FileDecl& file, std::string_view position);
 int rt_file_reget(rt::ViewDecl& view, std::string_view position);
 
-// Options.
+// Options. A filter that is not blank is RT_BAD_REQUEST and is not kept.
 int rt_set_object_property(rt::ViewDecl& view, std::string_view filter);
-// Sends an option text to the file's driver; gives the driver's reply.
+// Sends an option text to the file's driver; gives the driver's reply: the
+// option's state after it ("QUICKSCAN=on" or "QUICKSCAN=off", letter case
+// aside in the request), or the empty text with RT_BAD_REQUEST for an option
+// the driver does not know.
 std::string rt_file_send(rt::FileDecl& file, std::string_view option);
