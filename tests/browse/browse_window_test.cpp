@@ -179,11 +179,23 @@ TEST_F(BrowseWindow, RegainingFocusSelectsTheSameTreeRowAgain) {
              [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
              [=](BigBrowse&) { click_row(tree, 4); }, gain_focus, note,
              [=](BigBrowse&) { click_row(tree, 2); },
-             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, gain_focus,
+             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, gain_focus, note,
+             // A great-grandchild row closed from the keyboard (level -3) loads
+             // again with level 3.
+             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
+             [=](BigBrowse&) { click_row(tree, 3); },
+             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
+             [=](BigBrowse&) { click_row(tree, 4); },
+             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
+             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, note, gain_focus,
              note});
         // An open branch is open again after the reload, and a row is found by
         // its depth whether its branch is open or closed now.
-        const std::vector<TreeState> expected = {{CLOSED, 3}, {SECOND_OPEN, 4}, {CLOSED, 2}};
+        const std::vector<int32_t> greats_open = {0, 1, 2, 3, 3, 3, 3, -2, -2, -2, -1, -1, -1};
+        std::vector<int32_t> great_closed = greats_open;
+        great_closed[3] = -3;
+        const std::vector<TreeState> expected = {
+            {CLOSED, 3}, {SECOND_OPEN, 4}, {CLOSED, 2}, {great_closed, 4}, {greats_open, 4}};
         EXPECT_EQ(seen, expected);
     }
 }
