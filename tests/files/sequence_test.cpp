@@ -13,6 +13,7 @@ namespace files_test {
 namespace {
 
 enum class Op {
+    Reopen,     // rt_file_close and rt_file_open on the file
     Set,        // rt_file_set on IDKEY
     KeySet,     // rt_key_set with (id, sub) in the buffer
     Next,       // rt_file_next on the file
@@ -55,6 +56,9 @@ struct Case {
 };
 
 const std::vector<Case> kCases = {
+    {"a file just opened reads in record-number order",
+     {op(Op::Reopen), read(Op::Next, "b1"), read(Op::Next, "a1"), read(Op::Next, "b1dup"),
+      read(Op::Prev, "a1"), op(Op::Reopen), read(Op::Prev, "e0"), read(Op::Prev, "a2")}},
     {"forward from the start, past the end and back",
      {op(Op::Set), read(Op::Next, "a1"), read(Op::Next, "a2"), read(Op::Next, "b1"),
       read(Op::Next, "b1dup"), read(Op::Next, "c5"), read(Op::Next, "e0"), end_of(Op::Next),
@@ -119,15 +123,24 @@ class SequenceTest : public testing_support::TempDirTest,
     void SetUp() override {
         TempDirTest::SetUp();
         write_sample(sample_, kSampleRows);
-        ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
-        if (GetParam()) {
-            ASSERT_EQ(rt_file_send(sample_.file, "QUICKSCAN=on"), "QUICKSCAN=on");
-        }
+        ASSERT_EQ(open_file(), 0);
+    }
+
+    // Opens the file, streaming its reads when the case runs with QUICKSCAN.
+    int open_file() {
+        if (rt_file_open(sample_.file, 0x22) != 0)
+            return rt_error_code();
+        if (GetParam())
+            rt_file_send(sample_.file, "QUICKSCAN=on");
+        return rt_error_code();
     }
 
     // Runs one step; gives the code it returned.
     int run(const Step& step) {
         switch (step.op) {
+            case Op::Reopen:
+                rt_file_close(sample_.file);
+                return open_file();
             case Op::Set:
                 return rt_file_set(sample_.file, sample_.IDKEY);
             case Op::KeySet:
