@@ -3,28 +3,37 @@
 // It shows the queue exactly as the program leaves it (it observes every
 // change) and never inserts or removes entries itself. Rows are numbered from
 // 1 as the queue's entries. It keeps its selection on the same queue entry
-// when rows are inserted or removed above it.
+// when rows are inserted or removed above it; when the selected entry itself
+// is removed, the row that takes its place is selected. When the queue is
+// emptied, nothing is selected until the refilled queue again has as many
+// rows as the selected row number was; that row is then selected. Changes
+// the program makes (to the queue or the selection) raise no events.
 //
-// Events it raises (through on_event, for the window's event loop):
+// Events it raises (through the event sink, for the window's event loop):
 //   EVENT_NEW_SELECTION  a click on a row (key KEY_MOUSE_LEFT; a right click
 //                        gives KEY_MOUSE_RIGHT and leaves the selection) or a
-//                        key that moves the selection
-//   EVENT_ALERT_KEY      an alerted key or mouse button on the list (a double
-//                        click gives KEY_MOUSE_LEFT_DOUBLE)
+//                        key that moves the selection (KEY_NONE)
+//   EVENT_ALERT_KEY      an alerted key or mouse button on the list, instead
+//                        of what it would do otherwise (a double click gives
+//                        KEY_MOUSE_LEFT_DOUBLE, Ctrl+Right KEY_CTRL_RIGHT,
+//                        Ctrl+Left KEY_CTRL_LEFT, a character its own code)
 //   EVENT_EXPANDED / EVENT_CONTRACTED
-//                        a click on a tree row's expand box: the expand row is
-//                        set to that row first
+//                        a click on a tree row's expand box (closed / open):
+//                        the expand row is set to that row first; the
+//                        selection stays
 //   A paged list (its queue holds one page) does not scroll by itself: it always
 //   shows a vertical scroll bar and reports requests instead: Up/Down, the bar's
 //   arrows and the wheel give EVENT_SCROLL_UP/DOWN; Page Up/Down and trough
 //   clicks EVENT_PAGE_UP/DOWN; Ctrl+Home/End and dragging the thumb to an end
 //   EVENT_SCROLL_TOP/BOTTOM. Every printable character typed is EVENT_ALERT_KEY
-//   with that character.
+//   with that character (code KEY_CHAR_BASE + the character).
 //
 // Tree lists: a row is indented by |level|; an expand box is drawn where the
 // level is negative (closed) or the next row is deeper (open). Colours come
 // from the row's colour fields (-1 = the list's default; red in the lowest
 // byte), the icon from the icon list.
+//
+// A queue destroyed while bound leaves the list empty.
 #pragma once
 
 #include <QWidget>
@@ -46,7 +55,7 @@ struct ListOptions {
 };
 
 class ListControl : public QWidget {
-public:
+  public:
     // Event kind (ui.h EventKind), key code, key character (a blank when none).
     using EventSink = std::function<void(int event, int keycode, const std::string& keychar)>;
 
@@ -56,9 +65,9 @@ public:
     void bind(QueueBase* queue);
     void set_event_sink(EventSink sink);
 
-    int selected_row() const;          // 0 when none
-    void set_selected_row(int row);    // out of range: nothing selected
-    int visible_row_count() const;     // rows that fit at once, at least 1
+    int selected_row() const;        // 0 when none
+    void set_selected_row(int row);  // out of range: nothing selected
+    int visible_row_count() const;   // rows that fit at once, at least 1
     void add_alert_key(int keycode);
     // Icon-list entry (from 1). The path is as the program writes it ("..\Video\Oscar.ico"):
     // "\" separates, relative to the working directory, file names matched without regard
@@ -70,7 +79,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -527,3 +527,43 @@ TEST_F(ListControlTest, AQueueThatGoesFirstLeavesAnEmptyList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListControlTest, RemovingTheSelectedEntrySelectsTheRowInItsPlace) {
+    struct Case {
+        int selected;
+        int removed;
+        int now_selected;
+    };
+    const Case cases[] = {{2, 2, 2}, {3, 3, 2}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected));
+        rt::Queue<Tree2Row> q;
+        auto control = make(kTree2Format, false, 300, 300);
+        control->bind(&q);
+        for (const char* t : {"one", "two", "three"}) add_tree2(q, t, 1);
+        control->set_selected_row(c.selected);
+        ASSERT_EQ(rt_queue_get_at(q, c.removed), 0);
+        ASSERT_EQ(rt_queue_delete(q), 0);
+        EXPECT_EQ(control->selected_row(), c.now_selected);
+        QAbstractItemView* view = view_of(*control);
+        EXPECT_TRUE(view->selectionModel()->isRowSelected(c.now_selected - 1, {}));
+    }
+}
+
+TEST_F(ListControlTest, VisibleRowCountIsKnownBeforeTheListIsShown) {
+    rt::ui::ListOptions options;
+    std::string error;
+    ASSERT_TRUE(rt::ui::parse_list_format(kParentFormat, options.format, error));
+    options.paged = true;
+    rt::ui::ListControl control(options);
+    control.resize(120, 160);
+    const int before = control.visible_row_count();
+    control.show();
+    QApplication::processEvents();
+    EXPECT_EQ(before, control.visible_row_count());
+    EXPECT_GE(before, 2);
+}
+
+}  // namespace

@@ -118,8 +118,8 @@ int ListControl::visible_row_count() const {
     const Impl& d = *impl_;
     int height = d.view->viewport()->height();
     if (!d.view->isVisible()) {
-        // Not laid out yet: what the viewport will be inside the view's frame.
-        height = d.view->height() - 2 * d.view->frameWidth();
+        // Not laid out yet: the view will fill the control, less its frame.
+        height = this->height() - 2 * d.view->frameWidth();
         if (d.view->header()->isVisibleTo(d.view))
             height -= d.view->header()->sizeHint().height();
     }
