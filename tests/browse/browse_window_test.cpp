@@ -122,27 +122,30 @@ TEST_F(BrowseWindow, AReadErrorWhileScrollingWarnsAndCloses) {
     }
 }
 
-// The levels of a tree's rows, and its list's selected row.
+// The levels of a tree's rows, its list's selected row and the tree's row
+// variable (TREE1ROW or TREE2ROW).
 struct TreeState {
     std::vector<int32_t> levels;
     int selected = 0;
+    int32_t row = 0;
     bool operator==(const TreeState&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const TreeState& t) {
     out << "levels [";
     for (int32_t l : t.levels) out << ' ' << l;
-    return out << " ] selected " << t.selected;
+    return out << " ] selected " << t.selected << " row " << t.row;
 }
 template <class Row>
-TreeState tree_state(const rt::Queue<Row>& queue, int control) {
+TreeState tree_state(const rt::Queue<Row>& queue, int control, int32_t row) {
     TreeState t;
+    t.row = row;
     for (int n = 1; n <= queue.records(); ++n) t.levels.push_back(queue.entry(n).LEVEL);
     t.selected = rt_choice(control);
     return t;
 }
 TreeState tree_state(const BigBrowse& b, int control) {
-    return control == TREE1_LIST ? tree_state(b.TREE1QUEUE, control)
-                                 : tree_state(b.TREE2QUEUE, control);
+    return control == TREE1_LIST ? tree_state(b.TREE1QUEUE, control, b.TREE1ROW)
+                                 : tree_state(b.TREE2QUEUE, control, b.TREE2ROW);
 }
 
 const std::vector<int32_t> CLOSED = {0, -1, -1, -1, -1};
@@ -160,8 +163,8 @@ TEST_F(BrowseWindow, TreeKeysOpenAndCloseTheSelectedBranchAndClicksElseDoNothing
              [=](BigBrowse&) { double_click_row(tree, 2); }, note,
              [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, note});
         const std::vector<TreeState> expected = {
-            {CLOSED, 1},      {CLOSED, 2},      {SECOND_OPEN, 2},
-            {SECOND_OPEN, 2}, {SECOND_OPEN, 2}, {CLOSED, 2},
+            {CLOSED, 1, 0},      {CLOSED, 2, 2},      {SECOND_OPEN, 2, 2},
+            {SECOND_OPEN, 2, 2}, {SECOND_OPEN, 2, 2}, {CLOSED, 2, 2},
         };
         EXPECT_EQ(seen, expected);
     }
@@ -194,8 +197,11 @@ TEST_F(BrowseWindow, RegainingFocusSelectsTheSameTreeRowAgain) {
         const std::vector<int32_t> greats_open = {0, 1, 2, 3, 3, 3, 3, -2, -2, -2, -1, -1, -1};
         std::vector<int32_t> great_closed = greats_open;
         great_closed[3] = -3;
-        const std::vector<TreeState> expected = {
-            {CLOSED, 3}, {SECOND_OPEN, 4}, {CLOSED, 2}, {great_closed, 4}, {greats_open, 4}};
+        const std::vector<TreeState> expected = {{CLOSED, 3, 3},
+                                                 {SECOND_OPEN, 4, 4},
+                                                 {CLOSED, 2, 2},
+                                                 {great_closed, 4, 4},
+                                                 {greats_open, 4, 4}};
         EXPECT_EQ(seen, expected);
     }
 }
