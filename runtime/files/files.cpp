@@ -8,6 +8,22 @@
 #include "runtime/files/schema.h"
 
 namespace rt {
+namespace {
+
+// Closing without touching the runtime error state, which destructors at the
+// program's end may outlive.
+void close_quietly(FileDecl& file) {
+    files::forget_open(file);
+    file.state.reset();  // closes the views, rolls back an unfinished batch, frees the lock
+}
+
+void close_quietly(ViewDecl& view) {
+    std::vector<ViewDecl*>& views = view.file->state->views;
+    views.erase(std::remove(views.begin(), views.end(), &view), views.end());
+    view.state.reset();
+}
+
+}  // namespace
 
 FileState::~FileState() {
     for (ViewDecl* view : views) view->state.reset();
@@ -15,14 +31,15 @@ FileState::~FileState() {
 
 FileDecl::FileDecl() = default;
 FileDecl::~FileDecl() {
+    // Forgotten as well as closed, so rt_halt never meets a freed declaration.
     if (state)
-        rt_file_close(*this);  // also forgets it, so rt_halt never meets a freed declaration
+        close_quietly(*this);
 }
 
 ViewDecl::ViewDecl(FileDecl* f, KeyDecl* k) : file(f), order(k) {}
 ViewDecl::~ViewDecl() {
     if (state)
-        rt_file_close(*this);
+        close_quietly(*this);
 }
 
 namespace files {
@@ -90,17 +107,14 @@ int rt_file_open(ViewDecl& view) {
 int rt_file_close(FileDecl& file) {
     if (!file.state)
         return result(rt::RT_NOT_OPEN);
-    rt::files::forget_open(file);
-    file.state.reset();  // closes the views, rolls back an unfinished batch, frees the lock
+    rt::close_quietly(file);
     return result(rt::RT_OK);
 }
 
 int rt_file_close(ViewDecl& view) {
     if (!view.state)
         return result(rt::RT_NOT_OPEN);
-    std::vector<ViewDecl*>& views = view.file->state->views;
-    views.erase(std::remove(views.begin(), views.end(), &view), views.end());
-    view.state.reset();
+    rt::close_quietly(view);
     return result(rt::RT_OK);
 }
 

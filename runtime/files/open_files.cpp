@@ -8,9 +8,11 @@
 namespace rt::files {
 namespace {
 
+// Never destroyed: declarations with static storage forget themselves in
+// their destructors, which may run after this function's statics are gone.
 std::vector<FileDecl*>& open_files() {
-    static std::vector<FileDecl*> files;
-    return files;
+    static auto* files = new std::vector<FileDecl*>;
+    return *files;
 }
 
 void close_all() {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -151,6 +152,23 @@ TEST_F(ProcessTest, HaltAfterAnOpenDeclarationWasDestroyedStillEndsCleanly) {
     });
     EXPECT_EQ(child.exit_status, 5);
     EXPECT_NE(child.standard_error.find("Halted after a declaration went away"), std::string::npos);
+    expect_standard_file();
+}
+
+// The program's own declarations have static storage and may still be open
+// when the program ends normally: their destructors close them then.
+TEST_F(ProcessTest, NormalEndWithAFileOpenClosesItAndDropsTheBatch) {
+    testing_support::ChildResult child = testing_support::run_in_child([] {
+        static SampleFile kept;
+        if (rt_file_open(kept.file, 0x22) != 0 || rt_file_begin_batch(kept.file) != 0)
+            _exit(4);
+        kept.compose({9, 9, "lost"});
+        if (rt_file_append(kept.file) != 0)
+            _exit(4);
+        std::exit(6);
+    });
+    EXPECT_EQ(child.exit_status, 6) << child.standard_error;
+    EXPECT_FALSE(std::filesystem::exists(sample_.path() + "-journal"));
     expect_standard_file();
 }
 
