@@ -93,16 +93,6 @@ TEST_F(NavigationTest, ExpandingAnOpenRowOrContractingAClosedOneChangesNothing) 
     }
 }
 
-// A small family: child (1,1) without grandchildren, child (1,2) with one
-// grandchild and one great-grandchild, child (1,3) with a grandchild.
-void write_small_family() {
-    write_empty_files();
-    write_file(PARENT, {{{1}, "P1"}});
-    write_file(CHILD1, {{{1, 1}, "LEAF"}, {{1, 2}, "C2"}, {{1, 3}, "C3"}});
-    write_file(GRAND1, {{{1, 2, 1}, "G"}, {{1, 3, 1}, "H"}});
-    write_file(GREAT1, {{{1, 2, 1, 1}, "T"}});
-}
-
 // Row n's level and open flag are as given; every other row is as before.
 void expect_only_row_changed(const std::vector<Shown>& rows, const std::vector<Shown>& before,
                              int n, int32_t level, int16_t loaded) {

@@ -106,6 +106,17 @@ void change_record(const rt::FileDecl& file, const Path& ids, const std::string&
 
 }  // namespace
 
+void write_small_family() {
+    write_empty_files();
+    write_file(PARENT, {{{1}, "P1"}});
+    for (rt::FileDecl* file : {&CHILD1, &CHILD2}) {
+        write_file(*file, {{{1, 1}, "LEAF"}, {{1, 2}, "C2"}, {{1, 3}, "C3"}});
+    }
+    for (rt::FileDecl* file : {&GRAND1, &GRAND3})
+        write_file(*file, {{{1, 2, 1}, "G"}, {{1, 3, 1}, "H"}});
+    for (rt::FileDecl* file : {&GREAT1, &GREAT3}) write_file(*file, {{{1, 2, 1, 1}, "T"}});
+}
+
 void store_string(const rt::FileDecl& file, const Path& ids, const std::string& text) {
     // Blank-padded to the field's width, as the driver stores a text.
     std::string stored = text.size() < 10 ? text + std::string(10 - text.size(), ' ') : text;

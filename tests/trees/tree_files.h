@@ -39,6 +39,11 @@ void append_file(rt::FileDecl& file, const std::vector<Record>& records);
 // All eleven files filled with the generated family: 1316 records.
 void write_family();
 
+// A small family in both trees' files: parent 1 with child (1,1) without
+// grandchildren, child (1,2) with grandchild (1,2,1) and its one
+// great-grandchild (1,2,1,1), child (1,3) with grandchild (1,3,1).
+void write_small_family();
+
 // All eleven files created empty.
 void write_empty_files();
 

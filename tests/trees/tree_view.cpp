@@ -113,6 +113,14 @@ const Tree TREE_2{
 
 const std::array<const Tree*, 2> TREES = {&TREE_1, &TREE_2};
 
+int row_of(const std::vector<Shown>& rows, const Path& record) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].record == record)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
 Shown expected_title(const Tree& tree) {
     Shown s{0, 0, tree.title, {}, {}};
     if (tree.styled)

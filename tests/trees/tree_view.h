@@ -53,6 +53,9 @@ extern const Tree TREE_1;
 extern const Tree TREE_2;
 extern const std::array<const Tree*, 2> TREES;
 
+// The number of the row that shows the record; 0 when none does.
+int row_of(const std::vector<Shown>& rows, const Path& record);
+
 // The rows a load must give.
 Shown expected_title(const Tree& tree);
 // A record's row: text from the parent id and the record's STRING `text`,

@@ -59,12 +59,7 @@ void TreesTest::contract(const Tree& tree, int row) {
 }
 
 int TreesTest::row_of(const Tree& tree, const Path& record) {
-    std::vector<Shown> rows = tree.rows(*browse);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].record == record)
-            return static_cast<int>(i) + 1;
-    }
-    return 0;
+    return trees_test::row_of(tree.rows(*browse), record);
 }
 
 std::vector<std::pair<int32_t, std::string>> TreesTest::expanded(const Tree& tree) {
