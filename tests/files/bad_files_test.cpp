@@ -201,6 +201,17 @@ TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
         EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
         EXPECT_EQ(rt_file_next(sample.file), rt::RT_BAD_RECORD);
         EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
+        // A view meets the same record with the same read error, streamed too.
+        ASSERT_EQ(rt_file_send(sample.file, "QUICKSCAN=on"), "QUICKSCAN=on");
+        ASSERT_EQ(rt_file_set(sample.file, sample.IDKEY), 0);
+        ASSERT_EQ(rt_file_open(sample.view), 0);
+        for (const std::string& name : names) {
+            ASSERT_EQ(rt_file_next(sample.view), 0);
+            EXPECT_EQ(sample.SMP.NAME.clipped(), name);
+        }
+        EXPECT_EQ(rt_file_next(sample.view), rt::RT_BAD_RECORD);
+        EXPECT_EQ(rt_file_next(sample.view), rt::RT_BAD_RECORD);
+        EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
         ASSERT_EQ(rt_file_close(sample.file), 0);
         EXPECT_EQ(file_bytes(kPath), before);
     }
