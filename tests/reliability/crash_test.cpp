@@ -1,0 +1,252 @@
+// The program killed (SIGKILL) in the middle of its writes: at many points of
+// a data generation and of key rebuilds on a big file. Afterwards every file
+// opens, at worst with a key that a rebuild mends; every record reads back
+// whole; and each file holds either what it held before the batch or
+// everything the batch wrote, never part of it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "data/ensure_open.h"
+#include "gendata/gendata.h"
+#include "runtime/core/errors.h"
+#include "tests/browse/browse_files.h"
+#include "tests/gendata/gendata_fixture.h"
+#include "tests/reliability/family_files.h"
+#include "tests/reliability/stepped_child.h"
+
+namespace reliability {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Micros = std::chrono::microseconds;
+
+// The generator reporting RECORDSCREATED at each refresh of its window: once
+// when the window opens, after each of the 1024 great-grandchild records, and
+// once more at the end. The refreshes are numbered from 0 in that order.
+class ReportingGenData : public GenData {
+  public:
+    explicit ReportingGenData(Reporter& reporter) : reporter_(reporter) {}
+    void refresh() override {
+        GenData::refresh();
+        reporter_.report(RECORDSCREATED);
+    }
+
+  private:
+    Reporter& reporter_;
+};
+
+constexpr int OPENING_REFRESH = 0;
+constexpr int LAST_GREAT_REFRESH = 1024;
+constexpr int FINAL_REFRESH = 1025;
+
+// Where a child is killed: at a refresh while it waits there (delay < 0), or
+// a delay after it went on from that refresh.
+struct KillPoint {
+    int refresh;
+    Micros delay{-1};
+};
+
+std::string describe(const KillPoint& point) {
+    return "killed at refresh " + std::to_string(point.refresh) +
+           (point.delay.count() < 0 ? "" : " + " + std::to_string(point.delay.count()) + " us");
+}
+
+void generate_in_child(Reporter& reporter) {
+    ReportingGenData procedure(reporter);
+    procedure.run();
+}
+
+// Runs the generator in a child and kills it at the point; false when the
+// child ended before it.
+bool generate_until(const KillPoint& point) {
+    SteppedChild child(generate_in_child);
+    EXPECT_TRUE(child.started());
+    int64_t count = 0;
+    for (int refresh = 0; child.next(count); ++refresh) {
+        if (refresh == point.refresh) {
+            if (point.delay.count() >= 0) {
+                child.resume();
+                std::this_thread::sleep_for(point.delay);
+            }
+            child.kill_now();
+            return true;
+        }
+        child.resume();
+    }
+    EXPECT_EQ(child.wait(), 0);
+    return false;
+}
+
+// How long an unkilled child takes from one refresh to the next one.
+Micros time_after_refresh(int refresh) {
+    SteppedChild child(generate_in_child);
+    int64_t count = 0;
+    Clock::time_point start{};
+    Micros taken{0};
+    for (int n = 0; child.next(count); ++n) {
+        if (n == refresh + 1)
+            taken = std::chrono::duration_cast<Micros>(Clock::now() - start);
+        child.resume();
+        if (n == refresh)
+            start = Clock::now();
+    }
+    EXPECT_EQ(child.wait(), 0);
+    return taken;
+}
+
+// Points spread over twice the time a phase takes in an unkilled run,
+// beginning at once: a child that is to be killed runs slower.
+std::vector<KillPoint> spread_over(int refresh, Micros phase, int points) {
+    std::vector<KillPoint> spread;
+    for (int n = 0; n < points; ++n) spread.push_back({refresh, phase * 2 * n / (points - 1)});
+    return spread;
+}
+
+class KilledGeneration : public gendata_test::GenDataTest {};
+
+TEST_F(KilledGeneration, EachFileIsAsBeforeOrCompleteAndTheNextRunFillsAll) {
+    // The files hold a whole earlier run, so "as before" and "complete" are
+    // both the full family, and a created file not yet filled is empty.
+    generate_family();
+
+    struct Expected {
+        KillPoint point;
+        bool empty;  // every file must be empty; else empty or complete each
+        bool complete;
+    };
+    std::vector<Expected> cases = {
+        {{OPENING_REFRESH}, false, true},  // nothing recreated yet
+        {{1}, true, false},                // every batch begun, none ended
+        {{2}, true, false},
+        {{257}, true, false},
+        {{512}, true, false},
+        {{LAST_GREAT_REFRESH}, true, false},
+        {{FINAL_REFRESH}, false, true},  // every batch ended
+    };
+    // Killed while the files are recreated and opened, and while the keys are
+    // rebuilt and the batches committed: spread over the time each takes.
+    for (const KillPoint& point : spread_over(OPENING_REFRESH, time_after_refresh(0), 8))
+        cases.push_back({point, false, false});
+    for (const KillPoint& point :
+         spread_over(LAST_GREAT_REFRESH, time_after_refresh(LAST_GREAT_REFRESH), 8))
+        cases.push_back({point, false, false});
+
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(describe(c.point));
+        generate_until(c.point);
+        for (rt::FileDecl* file : ALL_FILES) {
+            SCOPED_TRACE(file->label);
+            const Inspection seen = inspect(*file);
+            SCOPED_TRACE(reliability::describe(seen));
+            EXPECT_TRUE(seen.open_code == rt::RT_OK || seen.open_code == rt::RT_KEY_INVALID);
+            EXPECT_TRUE(seen.contents == Contents::Empty || seen.contents == Contents::Complete);
+            if (c.empty) {
+                EXPECT_EQ(seen.contents, Contents::Empty);
+            }
+            if (c.complete) {
+                EXPECT_EQ(seen.contents, Contents::Complete);
+            }
+        }
+        // The user starts again: a full run mends whatever the kill left.
+        generate_family();
+        for (rt::FileDecl* file : ALL_FILES)
+            EXPECT_EQ(inspect(*file).contents, Contents::Complete) << file->label;
+        EXPECT_TRUE(reports.empty()) << reports.front();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A great-grandchild file of many records in key order, kept for comparison.
+std::vector<gendata_test::StoredRecord> write_big_great_file(int records) {
+    std::vector<gendata_test::StoredRecord> written;
+    EXPECT_EQ(rt_file_create(GREAT1), rt::RT_OK);
+    EXPECT_EQ(rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
+    EXPECT_EQ(rt_file_begin_batch(GREAT1), rt::RT_OK);
+    for (int n = 0; n < records; ++n) {
+        GT1.PARENTID = n / 64 + 1;
+        GT1.CHILDID = n / 16 % 4 + 1;
+        GT1.GRANDCHILDID = n / 4 % 4 + 1;
+        GT1.GREATGRANDCHILDID = n % 4 + 1;
+        GT1.STRING = "T" + std::to_string(n);
+        EXPECT_EQ(rt_file_append(GREAT1), rt::RT_OK);
+        written.push_back({{GT1.PARENTID, GT1.CHILDID, GT1.GRANDCHILDID, GT1.GREATGRANDCHILDID},
+                           std::string(GT1.STRING.data(), 10)});
+    }
+    EXPECT_EQ(rt_file_end_batch(GREAT1), rt::RT_OK);
+    EXPECT_EQ(rt_file_close(GREAT1), rt::RT_OK);
+    return written;
+}
+
+// Rebuilds GREAT1's key in a child: of the open file (as the generator does)
+// or of the closed file whose key index was dropped (as ENSUREOPEN does).
+void rebuild_in_child(Reporter& reporter, bool open_first) {
+    if (open_first && rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE) != rt::RT_OK)
+        return;
+    reporter.report(0);
+    reporter.report(rt_file_rebuild_keys(GREAT1));
+}
+
+TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
+    const std::vector<gendata_test::StoredRecord> written = write_big_great_file(60000);
+    ASSERT_FALSE(HasFailure());
+    struct Case {
+        const char* title;
+        bool open_first;
+        const char* damage;  // SQL run on the file before each rebuild
+    };
+    const Case cases[] = {
+        {"rebuild of the open file", true, ""},
+        {"rebuild of the closed file after its key was dropped", false, "DROP INDEX IDKEY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto body = [&](Reporter& reporter) { rebuild_in_child(reporter, c.open_first); };
+        // How long one rebuild takes, then kills spread over that time.
+        browse_test::run_sql("GREAT1", c.damage);
+        Micros taken{0};
+        {
+            SteppedChild child(body);
+            int64_t value = 0;
+            ASSERT_TRUE(child.next(value));
+            const Clock::time_point start = Clock::now();
+            child.resume();
+            ASSERT_TRUE(child.next(value));
+            taken = std::chrono::duration_cast<Micros>(Clock::now() - start);
+            EXPECT_EQ(value, rt::RT_OK);
+            child.resume();
+            EXPECT_EQ(child.wait(), 0);
+        }
+        for (int n = 0; n < 8; ++n) {
+            const Micros delay = taken * n / 6;  // the last one after the end
+            SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us into the rebuild");
+            browse_test::run_sql("GREAT1", c.damage);
+            SteppedChild child(body);
+            int64_t value = 0;
+            ASSERT_TRUE(child.next(value));
+            child.resume();
+            std::this_thread::sleep_for(delay);
+            child.kill_now();
+
+            const int code = rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE);
+            EXPECT_TRUE(code == rt::RT_OK || (code == rt::RT_KEY_INVALID && !c.open_first)) << code;
+            if (code == rt::RT_KEY_INVALID) {
+                EXPECT_EQ(rt_file_rebuild_keys(GREAT1), rt::RT_OK);
+                EXPECT_EQ(rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
+            }
+            EXPECT_TRUE(gendata_test::read_file(GREAT1) == written);
+            rt_file_close(GREAT1);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reliability

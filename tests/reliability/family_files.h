@@ -1,0 +1,35 @@
+// What a data file holds after something went wrong while it was written.
+//
+// inspect opens the file as the program would (access mode 0x22); when the
+// open calls the key invalid, it rebuilds the key and opens again, as
+// ENSUREOPEN does after the user agrees. It reads every record in key order;
+// a read that fails on a record fails the calling test. It closes the file.
+//
+// A generated file is either as a new empty file (Empty), as one full run of
+// the generator leaves it (Complete) or something else (Partial: half a
+// batch, which must never be seen).
+#pragma once
+
+#include <string>
+
+#include "runtime/files/files.h"
+
+namespace reliability {
+
+enum class Contents { Missing, Unopenable, Empty, Complete, Partial };
+
+struct Inspection {
+    int open_code = 0;  // of the first open
+    Contents contents = Contents::Missing;
+    std::size_t records = 0;
+};
+
+Inspection inspect(rt::FileDecl& file);
+
+std::string describe(const Inspection& inspection);
+
+// Runs the generator in this process, with no window events served, and
+// closes its files again.
+void generate_family();
+
+}  // namespace reliability
