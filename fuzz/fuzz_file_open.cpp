@@ -1,0 +1,98 @@
+// Fuzz target: opening a data file that came from outside. An input is the
+// whole content of PARENT.db, written into a private temporary folder that is
+// the fuzzer's working directory. The file is opened as the program opens it
+// (a damaged key is rebuilt, then the open is tried again), read through in
+// key order forwards and backwards, a record re-read by its position, and
+// closed. Every call must end in one of the runtime's error codes, the same
+// one rt_error_code() then gives; a crash, a hang or any other value is a
+// finding.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include "data/dictionary.h"
+#include "fuzz/fuzz_support.h"
+#include "runtime/core/errors.h"
+
+namespace {
+
+// Far more records than an input of the fuzzer's size can hold.
+constexpr int kMaxReads = 100000;
+
+std::filesystem::path work_folder;
+
+void remove_work_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(work_folder, ignored);
+}
+
+bool known_code(int code) {
+    for (int known :
+         {rt::RT_OK, rt::RT_FILE_NOT_FOUND, rt::RT_ACCESS_DENIED, rt::RT_NO_RECORD,
+          rt::RT_RECORD_NOT_FOUND, rt::RT_BAD_RECORD, rt::RT_NOT_OPEN, rt::RT_BAD_REQUEST,
+          rt::RT_KEY_INVALID, rt::RT_FILE_INVALID, rt::RT_ALREADY_OPEN, rt::RT_DRIVER_ERROR}) {
+        if (code == known)
+            return true;
+    }
+    return false;
+}
+
+int checked(int code) {
+    fuzz::fuzz_check(known_code(code), "the driver gives one of the runtime's codes");
+    fuzz::fuzz_check(code == rt_error_code(), "the code given is the code left");
+    return code;
+}
+
+// Reads in one direction until the first failure, which must be a read's own.
+void read_through(int (*step)(rt::FileDecl&)) {
+    int code = rt::RT_OK;
+    for (int reads = 0; reads < kMaxReads && code == rt::RT_OK; ++reads)
+        code = checked(step(PARENT));
+    fuzz::fuzz_check(code != rt::RT_OK, "a read reaches an end");
+    fuzz::fuzz_check(code != rt::RT_NOT_OPEN && code != rt::RT_ALREADY_OPEN,
+                     "an open file reads as open");
+}
+
+void write_file(const std::uint8_t* data, std::size_t size) {
+    std::filesystem::remove("PARENT.db");
+    std::filesystem::remove("PARENT.db-journal");
+    std::ofstream out("PARENT.db", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::fuzz_check(static_cast<bool>(out), "the input is written");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/rt-fuzz-file-XXXXXX";
+    fuzz::fuzz_check(mkdtemp(pattern.data()) != nullptr, "a private folder is made");
+    work_folder = pattern;
+    std::atexit(remove_work_folder);
+    fuzz::fuzz_check(chdir(pattern.c_str()) == 0, "the private folder is the working directory");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    write_file(data, size);
+    int code = checked(rt_file_open(PARENT, 0x22));
+    if (code == rt::RT_KEY_INVALID && checked(rt_file_rebuild_keys(PARENT)) == rt::RT_OK)
+        code = checked(rt_file_open(PARENT, 0x22));
+    fuzz::fuzz_check((code == rt::RT_OK) == static_cast<bool>(PARENT.state),
+                     "a file is open exactly when its open succeeded");
+    if (code != rt::RT_OK)
+        return 0;
+    if (checked(rt_file_set(PARENT, PAR_IDKEY)) == rt::RT_OK)
+        read_through(rt_file_next);
+    const std::string position = rt_file_position(PARENT);
+    if (checked(rt_file_set(PARENT, PAR_IDKEY)) == rt::RT_OK)
+        read_through(rt_file_previous);
+    checked(rt_file_reget(PARENT, position));
+    checked(rt_file_close(PARENT));
+    fuzz::fuzz_check(!PARENT.state, "a closed file has no state");
+    return 0;
+}
