@@ -22,6 +22,7 @@ constexpr int kReadOnly = 0;
 constexpr int kReadWrite = 2;
 constexpr char kMagic[] = "SQLite format 3";  // the 16-byte header string, with its NUL
 constexpr off_t kHeaderSize = 100;
+constexpr std::size_t kFormatBytes = 18;  // offset of the write and read format versions
 
 bool known_access(int access_mode) {
     return (access_mode & kAccessMask) <= kReadWrite;
@@ -30,25 +31,21 @@ bool read_only(int access_mode) {
     return (access_mode & kAccessMask) == kReadOnly;
 }
 
-// A data file starts with SQLite's full header; an empty or short file would be
-// taken by SQLite for a new, empty database.
+// A data file starts with SQLite's full header, written for a rollback
+// journal (file format bytes 1 and 1). An empty or short file would be taken
+// by SQLite for a new, empty database; a write-ahead-log file would make SQLite
+// create files beside it. Neither is ours, and neither reaches SQLite.
 int check_header(int fd) {
     struct stat info {};
     if (fstat(fd, &info) != 0)
         return report_errno(errno);
-    if (!S_ISREG(info.st_mode) || info.st_size < kHeaderSize) {
-        set_error(RT_FILE_INVALID);
-        return RT_FILE_INVALID;
-    }
-    char header[sizeof kMagic];
-    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
-        return report_errno(errno);
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0) {
-        set_error(RT_FILE_INVALID);
-        return RT_FILE_INVALID;
-    }
-    set_error(RT_OK);
-    return RT_OK;
+    unsigned char header[kFormatBytes + 2];
+    bool ours = S_ISREG(info.st_mode) && info.st_size >= kHeaderSize &&
+                pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                std::memcmp(header, kMagic, sizeof kMagic) == 0 && header[kFormatBytes] == 1 &&
+                header[kFormatBytes + 1] == 1;
+    set_error(ours ? RT_OK : RT_FILE_INVALID);
+    return rt_error_code();
 }
 
 // SQLite's settings for database files that come from outside: no schema

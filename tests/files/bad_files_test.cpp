@@ -73,6 +73,8 @@ const std::vector<BadFile> kBadFiles = {
                  "PRAGMA application_id = 1381254214; PRAGMA user_version = 1; CREATE TABLE t(x)");
      },
      rt::RT_FILE_INVALID},
+    {"a write-ahead-log database", [] { make_sample_then("PRAGMA journal_mode = WAL"); },
+     rt::RT_FILE_INVALID},
     {"another layout version", [] { make_sample_then("PRAGMA user_version = 2"); },
      rt::RT_FILE_INVALID},
     {"a different layout under the same label",
@@ -138,7 +140,8 @@ TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
         EXPECT_EQ(rt_error_code(), bad.open_code);
         EXPECT_FALSE(sample.file.state);
         EXPECT_EQ(file_bytes(kPath), before);
-        EXPECT_FALSE(std::filesystem::exists(std::string(kPath) + "-journal"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}),
+                  1);  // nothing beside it
         if (bad.open_code != rt::RT_KEY_INVALID) {
             EXPECT_EQ(rt_file_rebuild_keys(sample.file), bad.open_code);
             EXPECT_EQ(file_bytes(kPath), before);
