@@ -567,3 +567,57 @@ TEST_F(ListControlTest, VisibleRowCountIsKnownBeforeTheListIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of a picture's rectangle have this colour.
+int pixels_of(const QImage& image, const QRect& area, QColor colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                ++n;
+    return n;
+}
+
+TEST_F(ListControlTest, TreeRowsAreDrawnWithTheirColoursBoxAndIcon) {
+    rt::Queue<Tree1Row> q;
+    auto control = make(kTree1Format, false, 300, 200);
+    control->bind(&q);
+    control->set_icon(1, "..\\video\\star1.ico");  // no file: the built-in picture
+    add_tree1(q, "closed", -1, 1, 0x0000FF00, 0, 0, 0x0000FFFF);
+    add_tree1(q, "leaf", 1, 0, 0x00FF00FF, 0x00FF0000, 0, 0x0000FFFF);
+    QAbstractItemView* view = view_of(*control);
+    const QImage picture = view->viewport()->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    auto cell = [&](int row) {
+        QRect r = view->visualRect(view->model()->index(row, 0));
+        return QRect(r.topLeft() * scale, r.size() * scale) & picture.rect();  // the part shown
+    };
+    auto box = [&](int row, int level) {
+        QRect r = rt::ui::RowDelegate::box_rect(view->visualRect(view->model()->index(row, 0)),
+                                                level, view);
+        return QRect(r.topLeft() * scale, r.size() * scale);
+    };
+    const QRect closed = cell(0), leaf = cell(1);
+    // Backgrounds from BACKCOLOR: black, and blue (0x00FF0000 is blue).
+    EXPECT_GT(pixels_of(picture, closed, Qt::black), closed.width() * closed.height() / 2);
+    EXPECT_GT(pixels_of(picture, leaf, QColor(0, 0, 255)), leaf.width() * leaf.height() / 2);
+    // The closed row's box is drawn, in its text colour so it shows on black;
+    // the leaf has none.
+    QImage box_area = picture.copy(box(0, -1));
+    int box_ink = 0;
+    for (int y = 0; y < box_area.height(); ++y)
+        for (int x = 0; x < box_area.width(); ++x)
+            if (box_area.pixelColor(x, y).green() > 128 && box_area.pixelColor(x, y).red() < 100)
+                ++box_ink;
+    EXPECT_GT(box_ink, 0);
+    EXPECT_EQ(pixels_of(picture, box(1, 1), QColor(0, 0, 255)),
+              box(1, 1).width() * box(1, 1).height());
+    // The icon's yellow is in the closed row, not in the leaf row.
+    const QColor star = QImage(":/icons/star1.xpm").pixelColor(7, 5);
+    EXPECT_GT(pixels_of(picture, closed, star), 0);
+    EXPECT_EQ(pixels_of(picture, leaf, star), 0);
+}
+
+}  // namespace

@@ -61,7 +61,16 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             QStyleOption branch;
             branch.initFrom(widget);
             branch.rect = box;
+            // The box takes the row's text colour, so that it shows on the
+            // row's own background.
+            QColor ink = selected ? opt.palette.color(QPalette::HighlightedText)
+                                  : index.data(Qt::ForegroundRole).value<QColor>();
             branch.palette = opt.palette;
+            if (ink.isValid()) {
+                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText,
+                                                 QPalette::Text, QPalette::Dark, QPalette::Mid})
+                    branch.palette.setColor(role, ink);
+            }
             branch.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Enabled;
             if (kind == ExpandBox::open)
                 branch.state |= QStyle::State_Open;
