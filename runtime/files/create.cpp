@@ -81,6 +81,8 @@ int replace_with(const std::string& path, const std::string& temp) {
 int rt_file_create(rt::FileDecl& file) {
     if (file.state)
         return result(rt::RT_ALREADY_OPEN);
+    if (!rt::files::valid_declaration(file))
+        return result(rt::RT_BAD_REQUEST);
     const std::string path = rt::files::data_file_path(file);
     int guard = -1;
     int code = rt::files::lock_file(path, rt::files::kReadWriteDenyWrite, guard);

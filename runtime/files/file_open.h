@@ -18,8 +18,8 @@ int result(int code);
 
 // Opens the file's database for the access mode and checks it against the
 // declaration. Gives RT_OK with state set, or the failure's code with state
-// null. With accept_bad_keys a file whose only fault is its key indexes opens
-// too (to rebuild them); the code is then RT_OK as well.
+// null (RT_BAD_REQUEST for a declaration that cannot be stored). With accept_bad_keys a file whose
+// only fault is its key indexes opens too (to rebuild them); the code is then RT_OK as well.
 [[nodiscard]] int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
                              std::unique_ptr<FileState>& state);
 

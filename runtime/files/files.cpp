@@ -55,6 +55,8 @@ int result(int code) {
 
 int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
                std::unique_ptr<FileState>& state) {
+    if (!valid_declaration(file))
+        return result(RT_BAD_REQUEST);
     auto opened = std::make_unique<FileState>(file);
     int code = opened->connection.open(data_file_path(file), access_mode);
     if (code == RT_OK)

@@ -14,7 +14,8 @@
 // field; a read error, the buffer is left as it was); RT_NOT_OPEN;
 // RT_KEY_INVALID (the key index is missing or damaged: rt_file_rebuild_keys
 // mends it); RT_FILE_INVALID (not a data file of this declaration);
-// RT_ALREADY_OPEN; RT_BAD_REQUEST (an argument the operation cannot act on);
+// RT_ALREADY_OPEN; RT_BAD_REQUEST (an argument the operation cannot act on, or
+// a declaration that cannot be stored: see valid_declaration in schema.h);
 // RT_DRIVER_ERROR (any other storage failure, such as a full disk, with
 // SQLite's message as the driver text and its extended result code).
 // A failed operation changes neither the file nor the record buffer.

@@ -1,6 +1,8 @@
 #include "runtime/files/schema.h"
 
+#include <cctype>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "runtime/core/errors.h"
@@ -210,7 +212,51 @@ int report_findings(const SchemaFindings& findings) {
     return code;
 }
 
+std::string folded(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool valid_field(const FieldDecl& field) {
+    if (field.buffer == nullptr)
+        return false;
+    return field.type == FieldType::Long ? field.width == 4
+                                         : field.width >= 1 && field.width <= 65535;
+}
+
+bool valid_key(const FileDecl& file, const KeyDecl& key) {
+    if (key.file != &file || key.components.empty())
+        return false;
+    for (int component : key.components) {
+        if (component < 0 || component >= static_cast<int>(file.fields.size()))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool valid_declaration(const FileDecl& file) {
+    const std::string& label = file.label;
+    if (label.empty() || label == "." || label == ".." ||
+        label.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+        return false;
+    }
+    std::set<std::string> columns = {folded(kRecnoColumn)};
+    for (const FieldDecl& field : file.fields) {
+        if (field.name.empty() || !valid_field(field) || !columns.insert(folded(field.name)).second)
+            return false;
+    }
+    std::set<std::string> objects = {folded(kRecordsTable), folded(kDeclarationTable)};
+    for (const KeyDecl* key : file.keys) {
+        if (key == nullptr || key->name.empty() || !valid_key(file, *key) ||
+            !objects.insert(folded(key->name)).second) {
+            return false;
+        }
+    }
+    return !file.fields.empty();
+}
 
 std::string quote_identifier(std::string_view name) {
     std::string quoted = "\"";

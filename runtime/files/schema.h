@@ -29,6 +29,14 @@ inline constexpr int32_t kLayoutVersion = 1;
 inline constexpr const char* kRecordsTable = "records";
 inline constexpr const char* kRecnoColumn = "recno";
 
+// Whether the declaration can be stored: a label that names a file in the
+// working directory (not empty, no '/', not "." or ".."); fields with unique,
+// non-empty names other than "recno", a buffer, width 4 for a Long and 1 to
+// 65535 for a text; keys of this file with unique names other than the
+// tables', each over one or more existing fields. Names compare without
+// regard to letter case, as SQL identifiers do.
+bool valid_declaration(const FileDecl& file);
+
 // The name as an SQL identifier: in double quotes, inner quotes doubled.
 std::string quote_identifier(std::string_view name);
 

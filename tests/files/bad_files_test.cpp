@@ -220,5 +220,46 @@ TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
     }
 }
 
+// Declarations that cannot be stored are refused before anything is made.
+TEST_F(BadFileTest, DeclarationsThatCannotBeStoredAreRefused) {
+    struct Broken {
+        const char* title;
+        std::function<void(SampleFile&)> spoil;
+    };
+    const std::vector<Broken> broken = {
+        {"empty label", [](SampleFile& s) { s.file.label = ""; }},
+        {"label with a folder", [](SampleFile& s) { s.file.label = "../SAMPLE"; }},
+        {"label with a NUL", [](SampleFile& s) { s.file.label = std::string("SAM\0PLE", 7); }},
+        {"field named like the record number",
+         [](SampleFile& s) { s.file.fields[1].name = "RECNO"; }},
+        {"two fields of one name", [](SampleFile& s) { s.file.fields[1].name = "id"; }},
+        {"field without a name", [](SampleFile& s) { s.file.fields[1].name = ""; }},
+        {"field without a buffer", [](SampleFile& s) { s.file.fields[2].buffer = nullptr; }},
+        {"Long of another width", [](SampleFile& s) { s.file.fields[0].width = 2; }},
+        {"text of no width", [](SampleFile& s) { s.file.fields[2].width = 0; }},
+        {"key over a missing field",
+         [](SampleFile& s) {
+             s.IDKEY.components = {0, 3};
+         }},
+        {"key over nothing", [](SampleFile& s) { s.IDKEY.components = {}; }},
+        {"key named like a table", [](SampleFile& s) { s.IDKEY.name = "Records"; }},
+        {"key of another file", [](SampleFile& s) { s.IDKEY.file = nullptr; }},
+        {"no fields",
+         [](SampleFile& s) {
+             s.file.fields.clear();
+             s.file.keys.clear();
+         }},
+    };
+    for (const Broken& b : broken) {
+        SCOPED_TRACE(b.title);
+        SampleFile sample;
+        b.spoil(sample);
+        EXPECT_EQ(rt_file_create(sample.file), rt::RT_BAD_REQUEST);
+        EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_BAD_REQUEST);
+        EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_BAD_REQUEST);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 0);
+    }
+}
+
 }  // namespace
 }  // namespace files_test
