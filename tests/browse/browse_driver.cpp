@@ -1,5 +1,7 @@
 #include "tests/browse/browse_driver.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -40,6 +42,7 @@ void BrowseTest::SetUp() {
     PAR = ParentRecord{};
     rt::set_message_responder([this](const rt::MessageRequest& request) {
         messages.push_back(request);
+        waiting_at_message.push_back(wait_cursor_showing());
         return rt::BUTTON_OK;
     });
 }
@@ -68,6 +71,11 @@ int BrowseTest::run(const std::vector<Step>& steps) {
     browse.run();
     rt::set_idle_hook({});
     return static_cast<int>(std::min(next, steps.size()));
+}
+
+bool wait_cursor_showing() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
 }
 
 QTreeView* list_view(int control) {

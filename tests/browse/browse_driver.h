@@ -39,7 +39,12 @@ class BrowseTest : public testing_support::TempDirTest {
     int run(const std::vector<Step>& steps);
 
     std::vector<rt::MessageRequest> messages;
+    // For each message: whether the wait cursor was showing at the time.
+    std::vector<bool> waiting_at_message;
 };
+
+// Whether the wait cursor is showing.
+bool wait_cursor_showing();
 
 // The list view of control n of the browse window.
 QTreeView* list_view(int control);

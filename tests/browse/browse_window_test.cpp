@@ -62,6 +62,7 @@ TEST_F(BrowseWindow, GivesBackEveryFileWhicheverWayItCloses) {
                     ASSERT_EQ(rt_file_open(*f.file, ENSUREOPEN_ACCESS_MODE), 0);
             }
             messages.clear();
+            waiting_at_message.clear();
             std::vector<Step> steps = ending.steps;
             steps.push_back([](BigBrowse&) { ADD_FAILURE() << "the window stayed open"; });
             EXPECT_EQ(run(steps), static_cast<int>(ending.steps.size()));
@@ -72,6 +73,10 @@ TEST_F(BrowseWindow, GivesBackEveryFileWhicheverWayItCloses) {
             if (ending.read_error) {
                 expect_retrieval_warnings(messages);
                 EXPECT_EQ(messages.size(), 1u);
+                // The error came while the first page was built, under the
+                // wait cursor, which is gone once the page is done.
+                EXPECT_EQ(waiting_at_message, std::vector<bool>(messages.size(), true));
+                EXPECT_FALSE(wait_cursor_showing());
             } else {
                 EXPECT_TRUE(messages.empty());
             }
@@ -116,6 +121,8 @@ TEST_F(BrowseWindow, AReadErrorWhileScrollingWarnsAndCloses) {
                          [](BigBrowse&) { ADD_FAILURE() << "the window stayed open"; }});
     EXPECT_EQ(ran, 1);
     expect_retrieval_warnings(messages);
+    // Scrolling by a row rebuilds no page: no wait cursor.
+    EXPECT_EQ(waiting_at_message, std::vector<bool>(messages.size(), false));
     for (const CountedFile& f : counted_files()) {
         EXPECT_EQ(*f.uses, 0) << f.file->label;
         EXPECT_EQ(f.file->state, nullptr) << f.file->label;
