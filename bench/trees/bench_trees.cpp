@@ -137,13 +137,17 @@ void BM_LoadBothTrees(benchmark::State& state) {
 
 BENCHMARK(BM_LoadBothTrees)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The console report, then the ratio of the two 1,000-children loads.
+// The console report, then the ratio of the two 1,000-children loads (their
+// means when the runs are repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            // With repetitions, the mean stands for the scenario.
+            bool other_aggregate =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean";
+            if (run.error_occurred || other_aggregate)
                 continue;
             if (run.report_label == scenarios[1].name)
                 small_ = run.GetAdjustedRealTime();
