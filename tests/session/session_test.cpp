@@ -1,0 +1,324 @@
+// A user's whole session, in this process with the program's real widgets:
+// MAIN's frame, "Generate Data" chosen from its menu, "Browse All", clicks on
+// parents, paging, a typed digit, branches opened and closed with the mouse
+// and with Ctrl+Right / Ctrl+Left, the window deactivated and activated
+// again, Close, and "Exit". Each step runs when an event loop waits, checks
+// what the user sees and what the files hold, and then acts.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browse/big_browse.h"
+#include "data/dictionary.h"
+#include "runtime/ui/lists/list_model.h"
+#include "runtime/ui/lists/row_delegate.h"
+#include "runtime/ui/test_hooks.h"
+#include "shell/main_frame.h"
+#include "tests/browse/browse_driver.h"
+#include "tests/gendata/gendata_fixture.h"
+#include "tests/shell/frame_menus.h"
+#include "tests/support/temp_dir.h"
+
+namespace session_test {
+namespace {
+
+// One row of a list as the user sees it: its text and its signed level.
+struct Row {
+    std::string text;
+    int level = 0;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << '{' << row.level << " '" << row.text << "'}";
+}
+
+// The rows of a list of the current window, text from the given column.
+std::vector<Row> shown_rows(int control, int column) {
+    std::vector<Row> rows;
+    QTreeView* view = browse_test::list_view(control);
+    if (view == nullptr)
+        return rows;
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        // Trailing blanks are not seen.
+        std::string text = model->index(r, column).data().toString().toStdString();
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows.push_back({text, model->index(r, 0).data(rt::ui::LevelRole).toInt()});
+    }
+    return rows;
+}
+
+std::vector<std::string> parent_texts() {
+    std::vector<std::string> texts;
+    for (const Row& row : shown_rows(PARENT_LIST, 1)) texts.push_back(row.text);
+    return texts;
+}
+
+// What a tree must show for the parent: its title, the children, under the
+// open child (0: none) its grandchildren, under the open grandchild of it its
+// great-grandchildren.
+std::vector<Row> tree_of(const char* title, int parent, int open_child = 0, int open_grand = 0) {
+    const std::string id = std::string("  ") + std::to_string(parent) + "    ";
+    std::vector<Row> rows{{title, 0}};
+    for (int c = 1; c <= 4; ++c) {
+        const std::string child = "P" + std::to_string(parent) + "C" + std::to_string(c);
+        rows.push_back({id + child, c == open_child ? 1 : -1});
+        if (c != open_child)
+            continue;
+        for (int g = 1; g <= 4; ++g) {
+            const std::string grand = child + "G" + std::to_string(g);
+            rows.push_back({id + grand, g == open_grand ? 2 : -2});
+            if (g != open_grand)
+                continue;
+            for (int t = 1; t <= 4; ++t) rows.push_back({id + grand + "T" + std::to_string(t), 3});
+        }
+    }
+    return rows;
+}
+
+const char* const TREE1_TITLE = "Child 1 Lineage Tree";
+const char* const TREE2_TITLE = "Child 2  Lineage Tree";
+
+// The parent list shows three rows at a time: a page of the four parents.
+const std::vector<std::string> FIRST_PAGE = {"P1", "P2", "P3"};
+const std::vector<std::string> LAST_PAGE = {"P2", "P3", "P4"};
+
+// Checks what the browse window shows: the page of parents with its selected
+// row, that row's parent in the record buffer, and both trees.
+void expect_browse(const std::vector<std::string>& page, int selected_row,
+                   const std::vector<Row>& tree1, const std::vector<Row>& tree2) {
+    EXPECT_EQ(parent_texts(), page);
+    EXPECT_EQ(rt_choice(PARENT_LIST), selected_row);
+    ASSERT_GE(selected_row, 1);
+    EXPECT_EQ("P" + std::to_string(PAR.PARENTID), page[static_cast<std::size_t>(selected_row - 1)]);
+    EXPECT_EQ(shown_rows(TREE1_LIST, 0), tree1);
+    EXPECT_EQ(shown_rows(TREE2_LIST, 0), tree2);
+}
+
+// A click on the expand box of row n (from 1) of a tree.
+void click_box(int control, int row) {
+    QTreeView* view = browse_test::list_view(control);
+    QModelIndex index = view->model()->index(row - 1, 0);
+    QPoint box = rt::ui::RowDelegate::box_rect(view->visualRect(index),
+                                               index.data(rt::ui::LevelRole).toInt(), view)
+                     .center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+}
+
+// Records stored for good in a data file, counted by another connection as
+// another program would: a batch still pending would not be seen.
+int committed_records(const rt::FileDecl& file) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(rt_file_name(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_exec(
+            db, "SELECT count(*) FROM records",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::stoi(values[0]);
+                return 0;
+            },
+            &count, nullptr);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+int generation_of(const rt::FileDecl& file) {
+    return static_cast<int>(file.fields.size()) - 1;
+}
+
+struct Step {
+    const char* name;
+    std::function<void()> run;
+};
+
+class Session : public testing_support::TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        for (const browse_test::CountedFile& f : browse_test::counted_files()) *f.uses = 0;
+        PAR = ParentRecord{};
+        rt::set_message_responder([this](const rt::MessageRequest& request) {
+            messages.push_back(request.text);
+            return rt::BUTTON_OK;
+        });
+    }
+    void TearDown() override {
+        rt::set_idle_hook({});
+        rt::set_message_responder({});
+        for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
+        TempDirTest::TearDown();
+    }
+
+    // Runs MAIN with the steps, one each time a loop waits; gives how many ran.
+    // After the last one (or a step whose checks could not go on) every
+    // window still open is asked to close, so the session always ends.
+    std::size_t run_main(const std::vector<Step>& steps) {
+        std::size_t next = 0;
+        rt::set_idle_hook([&] {
+            if (next < steps.size() && !HasFatalFailure()) {
+                const Step& step = steps[next++];
+                SCOPED_TRACE(step.name);
+                step.run();
+            } else {
+                rt_post_event(rt::EVENT_CLOSE_WINDOW);
+                return;
+            }
+            // A step that queued nothing would leave the loop waiting for real input.
+            if (rt::ui::current_window_handle() != 0)
+                rt_post_event(rt::EVENT_NONE);
+        });
+        MAIN();
+        rt::set_idle_hook({});
+        return next;
+    }
+
+    std::vector<std::string> messages;
+};
+
+QWidget* current_window() {
+    return rt::ui::window_widget(rt::ui::current_window_handle());
+}
+
+void choose(const char* item) {
+    QAction* action = menu_action(rt::ui::current_window_handle(), "&File", item);
+    ASSERT_NE(action, nullptr) << item;
+    action->trigger();
+}
+
+void expect_use_counts(int32_t uses) {
+    for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+        EXPECT_EQ(*f.uses, uses) << f.file->label;
+        EXPECT_EQ(f.file->state != nullptr, uses > 0) << f.file->label;
+    }
+}
+
+TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
+    QWidget other;  // another application's window, to take the focus away
+    rt::WindowHandle frame = 0;
+    int displays = 0;
+    const std::vector<Step> steps = {
+        {"the frame is up: Generate Data",
+         [&] {
+             frame = rt::ui::current_window_handle();
+             EXPECT_EQ(current_window()->windowTitle().toStdString(), "Relation Test");
+             choose("Generate Data");
+         }},
+        {"the family is stored: Browse All",
+         [&] {
+             EXPECT_EQ(rt::ui::current_window_handle(), frame);
+             for (rt::FileDecl* file : ALL_FILES) {
+                 SCOPED_TRACE(file->label);
+                 EXPECT_TRUE(gendata_test::read_file(*file) ==
+                             gendata_test::expected_records(generation_of(*file)));
+             }
+             choose("Browse All");
+         }},
+        {"first page and the trees of parent 1: click parent 2",
+         [&] {
+             EXPECT_EQ(current_window()->windowTitle().toStdString(), "Related File Browse Trees");
+             expect_use_counts(1);
+             expect_browse(FIRST_PAGE, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
+             browse_test::click_row(PARENT_LIST, 2);
+         }},
+        {"parent 2: Page Down",
+         [&] {
+             expect_browse(FIRST_PAGE, 2, tree_of(TREE1_TITLE, 2), tree_of(TREE2_TITLE, 2));
+             browse_test::press(PARENT_LIST, Qt::Key_PageDown);
+         }},
+        {"the last page, its last row: Page Up",
+         [&] {
+             expect_browse(LAST_PAGE, 3, tree_of(TREE1_TITLE, 4), tree_of(TREE2_TITLE, 4));
+             browse_test::press(PARENT_LIST, Qt::Key_PageUp);
+         }},
+        {"the first parent: type 3",
+         [&] {
+             expect_browse(FIRST_PAGE, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
+             browse_test::type(PARENT_LIST, '3');
+         }},
+        {"parent 3: open its first child in tree 1 with the mouse",
+         [&] {
+             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3), tree_of(TREE2_TITLE, 3));
+             click_box(TREE1_LIST, 2);
+         }},
+        {"child open: select its second grandchild",
+         [&] {
+             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3));
+             browse_test::click_row(TREE1_LIST, 4);
+         }},
+        {"grandchild selected: Ctrl+Right",
+         [&] {
+             EXPECT_EQ(rt_choice(TREE1_LIST), 4);
+             browse_test::press(TREE1_LIST, Qt::Key_Right, Qt::ControlModifier);
+         }},
+        {"grandchild open: Ctrl+Left",
+         [&] {
+             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1, 2), tree_of(TREE2_TITLE, 3));
+             EXPECT_EQ(rt_choice(TREE1_LIST), 4);
+             browse_test::press(TREE1_LIST, Qt::Key_Left, Qt::ControlModifier);
+         }},
+        {"grandchild closed: open tree 2's third child with the mouse",
+         [&] {
+             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3));
+             click_box(TREE2_LIST, 4);
+         }},
+        {"both branches open: select a grandchild of tree 2, then switch away and back",
+         [&] {
+             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3, 3));
+             browse_test::click_row(TREE2_LIST, 6);
+             QApplication::processEvents();
+             displays = rt::ui::times_displayed(rt::ui::current_window_handle());
+             QWidget* browse = current_window();
+             other.show();
+             other.activateWindow();
+             QApplication::processEvents();
+             browse->activateWindow();
+             QApplication::processEvents();
+         }},
+        {"regained focus: same rows, same selections; close branch 1 by its box",
+         [&] {
+             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3, 3));
+             EXPECT_EQ(rt_choice(TREE1_LIST), 4);
+             EXPECT_EQ(rt_choice(TREE2_LIST), 6);
+             // The regained focus refreshed the window.
+             EXPECT_GT(rt::ui::times_displayed(rt::ui::current_window_handle()), displays);
+             click_box(TREE1_LIST, 2);
+         }},
+        {"tree 1 closed again: Close",
+         [&] {
+             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3), tree_of(TREE2_TITLE, 3, 3));
+             browse_test::press_close();
+         }},
+        {"back in the frame with the browse's files given back: Exit",
+         [&] {
+             EXPECT_EQ(rt::ui::current_window_handle(), frame);
+             expect_use_counts(0);
+             EXPECT_EQ(PAR.PARENTID, 3);
+             choose("E&xit");
+         }},
+    };
+    EXPECT_EQ(run_main(steps), steps.size());
+    EXPECT_EQ(rt::ui::current_window_handle(), 0);
+    EXPECT_EQ(rt::ui::times_closed(frame), 1);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // Every record is stored for good, whether its file is still open (the
+    // generator leaves the files the browse does not use open until the
+    // process ends) or closed.
+    for (rt::FileDecl* file : ALL_FILES) {
+        SCOPED_TRACE(file->label);
+        EXPECT_EQ(committed_records(*file),
+                  static_cast<int>(gendata_test::expected_records(generation_of(*file)).size()));
+    }
+}
+
+}  // namespace
+}  // namespace session_test
