@@ -77,7 +77,7 @@ enum Property : int {
     PROP_ALERT_KEY,        // set: adds a key code to a control's alerted keys
     PROP_EXPAND_ROW,       // a tree list's row of the current expanded/contracted event
     PROP_VISIBLE_ROWS,     // get: the number of rows a list shows at once
-    PROP_NO_REFRESH,       // get: non-zero while the window is not to be redisplayed
+    PROP_NO_REFRESH,       // get: "1" while the window is hidden or minimised, else "0"
 };
 
 enum Cursor : int { CURSOR_NORMAL, CURSOR_WAIT };
@@ -102,14 +102,22 @@ void set_message_responder(std::function<int(const MessageRequest&)> responder);
 
 }  // namespace rt
 
-// Runtime start and end. rt_runtime_init gives non-zero on success.
+// Runtime start and end. rt_runtime_init creates the QApplication (unless one
+// exists) and gives non-zero on success; 0 when there is no display to show
+// windows on (none of QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY set). The two
+// start values are accepted as the program passes them and change nothing.
+// rt_runtime_shutdown releases every window and the QApplication it created.
 int rt_runtime_init(int start_value_1, int start_value_2);
 void rt_runtime_shutdown();
 // Names the help file that the Help standard action opens. A path written
 // with "\" and a drive ("C:\QX27\BIN\QX27EXAM.HLP") maps to "/QX27/BIN/QX27EXAM.HLP".
 void rt_set_help_file(std::string_view path, std::string_view second);
 
-// Windows.
+// Windows. Loading builds the window hidden. The descriptions are part of the
+// program, so one that is missing or broken, or bindings that do not fit its
+// controls, are reported in a message box naming the file and field, and the
+// application ends (rt_halt, status 1). The frame (rt_frame_load) holds the
+// document windows; a window opened while another is open is modal over it.
 rt::WindowHandle rt_frame_load(std::string_view label, std::vector<rt::Binding> bindings = {});
 rt::WindowHandle rt_window_load(std::string_view label, std::vector<rt::Binding> bindings = {});
 void rt_window_open(rt::WindowHandle window);
@@ -142,7 +150,10 @@ int rt_message(std::string_view text, std::string_view caption, rt::MessageIcon 
 // Reports a text to the user in a modal box with OK and returns.
 void rt_stop(std::string_view text);
 
-// Events of the current window's loop.
+// Events of the innermost running loop (rt_accept_start starts one for the
+// current window; rt_accept_end ends it, also after the window was closed).
+// The key code and character are remembered from the last event that carried
+// a key and stay until another such event or rt_set_keycode.
 void rt_accept_start();
 int rt_event();
 int rt_field();     // the control of the current event; 0 for the window

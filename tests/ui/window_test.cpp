@@ -7,8 +7,10 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include "runtime/core/queue.h"
 #include "runtime/core/values.h"
 #include "runtime/ui/dialog_units.h"
+#include "tests/support/child_process.h"
 #include "tests/ui/window_fixture.h"
 
 namespace {
@@ -85,6 +87,74 @@ TEST_F(WindowPropertiesTest, IconFromResourcesAndAMissingIconFileLeavesItAsItWas
     rt_set_property(frame, 0, rt::PROP_ICON, "no-such-icon.ico");
     rt_set_property(frame, 0, rt::PROP_ICON, "~nosuch.ico");
     EXPECT_EQ(widget->windowIcon().pixmap(32, 32).toImage(), icon);
+}
+
+struct NumberRow {
+    int32_t N = 0;
+    static constexpr auto fields() { return std::make_tuple(&NumberRow::N); }
+};
+
+TEST_F(WindowPropertiesTest, UnusableDescriptionOrBindingsAreReportedAndEndTheApplication) {
+    struct Case {
+        const char* name;
+        std::function<void()> load;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no such description", [] { rt_window_load("NOSUCH$WINDOW"); },
+         "NOSUCH$WINDOW.json: (file): no window description of this label among the program's "
+         "resources"},
+        {"a queue for a value display",
+         [] {
+             rt::Queue<NumberRow> queue;
+             rt_window_load("GENDATA$WINDOW", {&queue});
+         },
+         "GENDATA$WINDOW: binding 1 goes to control 5, a value display, which takes an int32_t "
+         "variable"},
+        {"more bindings than controls that take one",
+         [] {
+             int32_t a = 0, b = 0;
+             rt_window_load("GENDATA$WINDOW", {&a, &b});
+         },
+         "GENDATA$WINDOW: 2 bindings given, but only 1 controls take one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = testing_support::run_in_child([&] {
+            rt::set_message_responder([](const rt::MessageRequest& request) {
+                fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+                return rt::BUTTON_OK;
+            });
+            c.load();
+        });
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_NE(result.standard_error.find("[Window Description] This window cannot be shown: " +
+                                             c.reason + ".  Press OK to end this application."),
+                  std::string::npos)
+            << result.standard_error;
+    }
+}
+
+TEST_F(WindowPropertiesTest, ListStatusTextShowsInTheFramesStatusBarWhileTheListHasTheFocus) {
+    rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
+    rt_window_open(frame);
+    rt::Queue<NumberRow> parents, tree2, tree1;
+    rt::WindowHandle browse = load("BIGBROWSE$WINDOW", {&parents, &tree2, &tree1});
+    rt_window_open(browse);
+    QApplication::processEvents();
+    auto* bar = static_cast<QMainWindow*>(rt::ui::window_widget(frame))->statusBar();
+    QLabel* zone = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_NE(zone, nullptr);
+    const std::pair<int, const char*> steps[] = {
+        {1, "Browsing Records"}, {6, ""}, {3, ""}, {1, "Browsing Records"}};
+    for (const auto& [control, text] : steps) {
+        SCOPED_TRACE(control);
+        rt_select(control);
+        EXPECT_EQ(zone->text(), QString::fromLatin1(text));
+    }
+    rt_window_close(browse);
+    EXPECT_EQ(zone->text(), QString()) << "the text goes with the window";
+    rt_window_close(frame);
 }
 
 TEST_F(WindowPropertiesTest, PropertyNumbers) {
