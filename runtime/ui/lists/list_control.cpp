@@ -62,6 +62,7 @@ struct ListControl::Impl {
     QueueModel model;
     RowDelegate delegate;
     ListView* view = nullptr;
+    PageScrollBar* bar = nullptr;
     int reselect_row = 0;
 };
 
@@ -82,8 +83,10 @@ ListControl::ListControl(ListOptions options, QWidget* parent)
     d.view->header()->setVisible(d.options.format.headings());
     d.apply_widths();
     layout->addWidget(d.view);
-    if (d.options.paged)
-        layout->addWidget(new PageScrollBar(d.state, this));
+    if (d.options.paged) {
+        d.bar = new PageScrollBar(d.state, this);
+        layout->addWidget(d.bar);
+    }
     setFocusProxy(d.view);
 
     Impl* p = impl_.get();
@@ -95,7 +98,12 @@ ListControl::ListControl(ListOptions options, QWidget* parent)
     connect(&d.model, &QAbstractItemModel::rowsRemoved, this, [p] { p->keep_current_selected(); });
 }
 
-ListControl::~ListControl() = default;
+ListControl::~ListControl() {
+    // The view and the bar refer to the model, delegate and state in impl_,
+    // which go before the widget's children would: delete them first.
+    delete impl_->view;
+    delete impl_->bar;
+}
 
 void ListControl::bind(QueueBase* queue) {
     impl_->model.bind(queue);
