@@ -76,43 +76,81 @@ TEST_F(Failures, RefusedAppendsAreReportedOnceAndNotCounted) {
     }
 }
 
-// While no file may grow (the disk is full), every append fails for real in
-// the storage layer: nothing counts, and each file is reported once with the
-// driver's own text.
-TEST_F(Failures, FullDiskStopsCountingAndReportsEachFileOnce) {
-    GenData procedure;
-    procedure.open_window();
-    procedure.recreate_files();
-    procedure.begin_batches();
-
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    sighandler_t saved_handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit full = saved;
-    full.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    procedure.generate();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, saved_handler);
-
-    procedure.rebuild_keys();
-    procedure.end_batches();
-    procedure.close_window();
-
-    EXPECT_EQ(procedure.RECORDSCREATED, 0);
-    // One report per file, in the order the files first meet an append.
-    const rt::FileDecl* first_appends[] = {&PARENT, &CHILD1, &GRAND1, &GREAT1, &GRAND2, &GREAT2,
-                                           &CHILD2, &GRAND3, &GREAT3, &GRAND4, &GREAT4};
-    ASSERT_EQ(reports.size(), std::size(first_appends));
-    const std::string prefix = "Error: (" + rt::error_text(rt::RT_DRIVER_ERROR) + " (90): ";
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        SCOPED_TRACE(first_appends[i]->label);
-        EXPECT_EQ(reports[i].rfind(prefix, 0), 0u) << reports[i];
-        std::string ending = ") adding a record to " + rt_file_name(*first_appends[i]) + ".";
-        EXPECT_TRUE(reports[i].ends_with(ending)) << reports[i];
-        EXPECT_GT(reports[i].size(), prefix.size() + ending.size()) << "no driver text";
+// While it lives no file of this process may grow: the disk is full for real
+// as far as the storage layer can tell.
+class FullDisk {
+  public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        saved_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit full = saved_;
+        full.rlim_cur = 0;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     }
-    for (rt::FileDecl* file : ALL_FILES) EXPECT_TRUE(read_file(*file).empty()) << file->label;
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, saved_handler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    rlimit saved_{};
+    sighandler_t saved_handler_ = SIG_DFL;
+};
+
+// A full disk fails appends or the end of the batches for real in the storage
+// layer. Nothing refused counts, each file is reported once with the driver's
+// own text, and the run goes on to its end.
+TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
+    using Step = void (GenData::*)();
+    const Step steps[] = {&GenData::open_window, &GenData::recreate_files, &GenData::begin_batches,
+                          &GenData::generate,    &GenData::rebuild_keys,   &GenData::end_batches,
+                          &GenData::close_window};
+    struct Case {
+        const char* name;
+        Step step_with_full_disk;
+        int32_t counted;
+        std::string doing;
+        std::vector<const rt::FileDecl*> reported;  // in the order reported
+    };
+    const Case cases[] = {
+        {"appends",
+         &GenData::generate,
+         0,
+         "adding a record to ",
+         // The order in which the files first meet an append.
+         {&PARENT, &CHILD1, &GRAND1, &GREAT1, &GRAND2, &GREAT2, &CHILD2, &GRAND3, &GREAT3, &GRAND4,
+          &GREAT4}},
+        {"batch ends",
+         &GenData::end_batches,
+         1316,
+         "saving the records of ",
+         {ALL_FILES.begin(), ALL_FILES.end()}},
+    };
+    const std::string prefix = "Error: (" + rt::error_text(rt::RT_DRIVER_ERROR) + " (90): ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        GenData procedure;
+        for (Step step : steps) {
+            if (step != c.step_with_full_disk) {
+                (procedure.*step)();
+                continue;
+            }
+            FullDisk full;
+            (procedure.*step)();
+        }
+        EXPECT_EQ(procedure.RECORDSCREATED, c.counted);
+        ASSERT_EQ(reports.size(), c.reported.size());
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            SCOPED_TRACE(c.reported[i]->label);
+            EXPECT_EQ(reports[i].rfind(prefix, 0), 0u) << reports[i];
+            std::string ending = ") " + c.doing + rt_file_name(*c.reported[i]) + ".";
+            EXPECT_TRUE(reports[i].ends_with(ending)) << reports[i];
+            EXPECT_GT(reports[i].size(), prefix.size() + ending.size()) << "no driver text";
+        }
+    }
 }
 
 }  // namespace

@@ -117,5 +117,50 @@ TEST_F(Progress, WindowShowsEveryStepOfTheGeneration) {
     EXPECT_EQ(procedure.WINDOW, 0);
 }
 
+// The window as its description gives it: title, and every control's place,
+// size and stored text in dialog units, measured against the client area
+// (118 x 88 units), so each unit is the same number of pixels everywhere.
+TEST_F(Progress, WindowIsBuiltAsDescribed) {
+    struct Placed {
+        int control, x, y, width, height;
+        const char* text;
+    };
+    const Placed controls[] = {
+        {1, 3, 3, 113, 10, "Creating Files..."},
+        {2, 3, 18, 113, 10, ""},
+        {3, 3, 33, 113, 10, ""},
+        {4, 3, 48, 113, 10, ""},
+        {5, 93, 63, 24, 10, "     0"},
+        {6, 3, 77, 114, 10, "Creating 4 records for each relation"},
+        {7, 27, 63, 63, 10, "Records Created:"},
+    };
+    GenData procedure;
+    procedure.open_window();
+    QWidget* window = rt::ui::window_widget(procedure.WINDOW);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Creating...");
+    EXPECT_TRUE(window->isVisible());
+    QWidget* client = rt::ui::control_widget(procedure.WINDOW, 1)->parentWidget();
+    const double per_x = client->width() / 118.0;
+    const double per_y = client->height() / 88.0;
+    ASSERT_GT(per_x, 0.5);
+    ASSERT_GT(per_y, 0.5);
+    for (const Placed& c : controls) {
+        SCOPED_TRACE("control " + std::to_string(c.control));
+        auto* label = qobject_cast<QLabel*>(rt::ui::control_widget(procedure.WINDOW, c.control));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->parentWidget(), client);
+        EXPECT_EQ(label->text().toStdString(), c.text);
+        const QRect place = label->geometry();
+        EXPECT_NEAR(place.x(), c.x * per_x, 1.0);
+        EXPECT_NEAR(place.y(), c.y * per_y, 1.0);
+        EXPECT_NEAR(place.width(), c.width * per_x, 1.0);
+        EXPECT_NEAR(place.height(), c.height * per_y, 1.0);
+    }
+    EXPECT_EQ(rt::ui::control_widget(procedure.WINDOW, 8), nullptr);
+    procedure.close_window();
+    EXPECT_EQ(rt::ui::window_widget(procedure.WINDOW), nullptr);
+}
+
 }  // namespace
 }  // namespace gendata_test
