@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <vector>
 
@@ -112,6 +114,31 @@ TEST_F(MessageTest, RealBoxShowsTextCaptionAndButtonsAndGivesTheButtonClicked) {
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_TRUE(yes_is_default);
     EXPECT_FALSE(has_ok);
+}
+
+TEST_F(MessageTest, PopupGivesTheNumberOfTheItemChosenAndZeroWhenDismissed) {
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"second item", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, 2},
+        {"first item", {Qt::Key_Down, Qt::Key_Return}, 1},
+        {"dismissed", {Qt::Key_Escape}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) shown << action->text();
+            for (Qt::Key key : c.keys) QTest::keyClick(menu, key);
+        });
+        EXPECT_EQ(rt_popup("Open|Close|Delete"), c.chosen);
+        EXPECT_EQ(shown, (QStringList{"Open", "Close", "Delete"}));
+    }
 }
 
 TEST_F(MessageTest, EmptyPopupShowsNothingAndGivesZero) {
