@@ -201,8 +201,6 @@ void BigBrowse::run() {
     // The object starts with its data cleared: every queue empty, every row
     // buffer blank, every variable 0 or blank.
     WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&PARENTQUEUE, &TREE2QUEUE, &TREE1QUEUE});
-    if (WINDOW == 0)
-        return;
     FORCEREFRESH = 0;
     if (rt_keycode() == rt::KEY_MOUSE_RIGHT)
         rt_set_keycode(0);

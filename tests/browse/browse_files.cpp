@@ -9,6 +9,7 @@
 
 #include "data/dictionary.h"
 #include "data/ensure_open.h"
+#include "runtime/files/file_state.h"
 
 namespace browse_test {
 namespace {
@@ -74,14 +75,20 @@ void write_family() {
     write_generation(GREAT3, "T");
 }
 
-void run_sql(const std::string& file_label, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((file_label + ".db").c_str(), &db), SQLITE_OK);
+void run_sql(rt::FileDecl& file, const std::string& sql) {
+    // An open file is held against every other writer, so a change made while
+    // the browse runs goes through the file's own connection, as a change made
+    // by the program itself would.
+    sqlite3* db = file.state != nullptr ? file.state->connection.db() : nullptr;
+    const bool own = db == nullptr;
+    if (own)
+        ASSERT_EQ(sqlite3_open((file.label + ".db").c_str(), &db), SQLITE_OK);
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
         << (error ? error : "");
     sqlite3_free(error);
-    sqlite3_close(db);
+    if (own)
+        sqlite3_close(db);
 }
 
 }  // namespace browse_test

@@ -17,8 +17,8 @@ namespace {
 
 // Makes the STRING of one parent longer than its field, as a foreign program could.
 void spoil_parent(int32_t id) {
-    run_sql("PARENT", "UPDATE records SET STRING = 'far longer than ten' WHERE PARENTID = " +
-                          std::to_string(id));
+    run_sql(PARENT, "UPDATE records SET STRING = 'far longer than ten' WHERE PARENTID = " +
+                        std::to_string(id));
 }
 
 void expect_retrieval_warnings(const std::vector<rt::MessageRequest>& messages) {
@@ -101,7 +101,7 @@ TEST_F(BrowseWindow, OnlyTheCloseButtonReadsTheSelectedParentAgain) {
         write_family();
         run({[](BigBrowse&) { click_row(PARENT_LIST, 2); },
              [](BigBrowse&) {
-                 run_sql("PARENT", "UPDATE records SET STRING = 'changed' WHERE PARENTID = 2");
+                 run_sql(PARENT, "UPDATE records SET STRING = 'changed' WHERE PARENTID = 2");
              },
              c.close});
         EXPECT_EQ(PAR.PARENTID, 2);

@@ -294,7 +294,7 @@ TEST_F(ParentList, RegainingFocusRebuildsThePageAroundTheCurrentParent) {
         check(left, {c.name,
                      {c.to_current,
                       [gone](BigBrowse&) {
-                          run_sql("PARENT",
+                          run_sql(PARENT,
                                   "DELETE FROM records WHERE PARENTID = " + std::to_string(gone));
                       },
                       gain_focus},
