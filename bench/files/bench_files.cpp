@@ -3,8 +3,9 @@
 //     Data" asks of its files), into a file of the great-grandchild layout;
 //   - a key positioning followed by 1000 forward reads, with single seeks
 //     (QUICKSCAN off) and with a streamed scan (QUICKSCAN on);
-//   - the same 1000 reads with plain SQLite prepared statements, as the floor:
-//     one streamed statement, and one LIMIT 1 seek per record.
+//   - the same 1000 reads with plain SQLite prepared statements inside one
+//     read transaction, as the floor: one streamed statement, and one LIMIT 1
+//     seek per record.
 // Everything runs in a fresh temporary folder, removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -91,6 +92,8 @@ void BM_PlainSqliteKeySeekAndRead(benchmark::State& state) {
     }
     sqlite3* db = nullptr;
     sqlite3_open_v2("GREAT1.db", &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One read transaction for the whole run, as the driver holds one.
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::string sql =
         "SELECT recno, PARENTID, CHILDID, GRANDCHILDID, GREATGRANDCHILDID, STRING FROM records "
         "WHERE (PARENTID, CHILDID, GRANDCHILDID, GREATGRANDCHILDID, recno) " +
@@ -134,6 +137,7 @@ void BM_PlainSqliteKeySeekAndRead(benchmark::State& state) {
         benchmark::DoNotOptimize(GT1.GREATGRANDCHILDID);
     }
     sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kReads);
 }

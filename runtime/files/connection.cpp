@@ -24,6 +24,9 @@ constexpr char kMagic[] = "SQLite format 3";  // the 16-byte header string, with
 constexpr off_t kHeaderSize = 100;
 constexpr std::size_t kFormatBytes = 18;  // offset of the write and read format versions
 
+bool exclusive_sharing(int access_mode) {
+    return (access_mode & kSharingMask) != kDenyNone;
+}
 bool known_access(int access_mode) {
     return (access_mode & kAccessMask) <= kReadWrite;
 }
@@ -70,7 +73,7 @@ int lock_file(const std::string& path, int access_mode, int& fd) {
     fd = ::open(path.c_str(), (read_only(access_mode) ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
         return report_errno(errno);
-    int operation = ((access_mode & kSharingMask) == kDenyNone ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    int operation = (exclusive_sharing(access_mode) ? LOCK_EX : LOCK_SH) | LOCK_NB;
     if (flock(fd, operation) != 0) {
         int error = errno;
         ::close(fd);
@@ -90,6 +93,7 @@ int Connection::open(const std::string& path, int access_mode) {
         set_error(RT_BAD_REQUEST);
         return RT_BAD_REQUEST;
     }
+    exclusive_ = exclusive_sharing(access_mode);
     if (lock_file(path, access_mode, lock_fd_) != RT_OK)
         return rt_error_code();
     int flags = read_only(access_mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -130,6 +134,7 @@ void Connection::close() {
     if (lock_fd_ >= 0)
         ::close(lock_fd_);
     lock_fd_ = -1;
+    exclusive_ = false;
 }
 
 }  // namespace rt::files

@@ -43,12 +43,15 @@ class Connection {
     void close();
 
     sqlite3* db() const { return db_; }
+    // Whether open() took an exclusive lock.
+    bool exclusive() const { return exclusive_; }
 
   private:
     [[nodiscard]] int open_sqlite(const std::string& path, int flags);
 
     sqlite3* db_ = nullptr;
     int lock_fd_ = -1;
+    bool exclusive_ = false;
 };
 
 // Opens a file descriptor on path for the access mode's reading or writing

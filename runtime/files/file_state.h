@@ -5,6 +5,15 @@
 // the list of the file's open views, whose cursors read through the same
 // connection. Member order matters: statements and cursors are finalized
 // before the connection closes.
+//
+// The read hold. While a file is locked exclusively nobody else can change
+// it, so between operations its connection keeps one read transaction open
+// instead of letting every single seek start and end one of its own (which
+// costs several system calls each). The hold is a deferred transaction that
+// writes nothing: outside a batch each write is committed at once by ending
+// the hold and starting it again; a batch ends the hold at its begin and
+// starts it again at its end. Closing, a halt or a crash drop it with nothing
+// to undo.
 #pragma once
 
 #include <vector>
@@ -25,12 +34,22 @@ struct FileState {
     // and whenever streaming is switched off.
     void stop_streams();
 
+    // Starts the read hold when the file holds it (holds_reads). Gives the
+    // SQLite code.
+    [[nodiscard]] int start_hold();
+    // After a write outside a batch: commits it and starts the hold again; a
+    // failed commit drops the write. Gives code, or the commit's failure when
+    // code was RT_OK. Inside a batch, or without a hold, gives code unchanged
+    // (the write is already final, or waits for the batch's end).
+    [[nodiscard]] int finish_write(int code);
+
     files::Connection connection;
     files::StatementCache cache;
     files::Cursor cursor;
     std::vector<ViewDecl*> views;
     bool in_batch = false;
     bool quickscan = false;
+    bool holds_reads = false;  // the file is locked exclusively: see the read hold
 };
 
 struct ViewState {

@@ -6,6 +6,7 @@
 #include "runtime/files/file_open.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/schema.h"
+#include "runtime/files/sqlite_errors.h"
 
 namespace rt {
 namespace {
@@ -63,6 +64,10 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
         code = check_schema(opened->connection.db(), file);
     if (code == RT_KEY_INVALID && accept_bad_keys)
         code = result(RT_OK);
+    opened->holds_reads = opened->connection.exclusive();
+    int rc = code == RT_OK ? opened->start_hold() : SQLITE_OK;
+    if (rc != SQLITE_OK)
+        code = files::report_sqlite(opened->connection.db(), rc);
     if (code != RT_OK) {
         opened.reset();  // closes and unlocks; the error state stays as set
         return code;

@@ -12,6 +12,24 @@ void FileState::stop_streams() {
     for (ViewDecl* view : views) view->state->cursor.stop_stream();
 }
 
+int FileState::start_hold() {
+    return holds_reads ? files::execute(connection.db(), "BEGIN DEFERRED") : SQLITE_OK;
+}
+
+int FileState::finish_write(int code) {
+    if (in_batch || !holds_reads)
+        return code;
+    sqlite3* db = connection.db();
+    int rc = files::execute(db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        if (code == RT_OK)
+            code = files::report_sqlite(db, rc);
+        (void)files::execute(db, "ROLLBACK");
+    }
+    rc = start_hold();
+    return code == RT_OK && rc != SQLITE_OK ? files::report_sqlite(db, rc) : code;
+}
+
 }  // namespace rt
 
 namespace {
@@ -36,9 +54,9 @@ int rebuild_open(FileDecl& file) {
         int code = rt::files::report_sqlite(db, rc);
         // The undo leaves the runtime error state alone: it keeps the failure's report.
         (void)rt::files::execute(db, "ROLLBACK TO rebuild_keys; RELEASE rebuild_keys");
-        return code;
+        return state.finish_write(code);
     }
-    return run(db, "RELEASE rebuild_keys");
+    return state.finish_write(run(db, "RELEASE rebuild_keys"));
 }
 
 }  // namespace
@@ -57,7 +75,7 @@ int rt_file_append(FileDecl& file) {
     }
     int rc = insert->step();
     insert->reset();
-    return rt::files::report_sqlite(state.connection.db(), rc);
+    return state.finish_write(rt::files::report_sqlite(state.connection.db(), rc));
 }
 
 int rt_file_begin_batch(FileDecl& file) {
@@ -65,10 +83,16 @@ int rt_file_begin_batch(FileDecl& file) {
         return result(rt::RT_NOT_OPEN);
     if (file.state->in_batch)
         return result(rt::RT_BAD_REQUEST);
-    file.state->stop_streams();
-    if (run(file.state->connection.db(), "BEGIN IMMEDIATE") != rt::RT_OK)
+    rt::FileState& state = *file.state;
+    sqlite3* db = state.connection.db();
+    state.stop_streams();
+    if (state.holds_reads && run(db, "COMMIT") != rt::RT_OK)
         return rt_error_code();
-    file.state->in_batch = true;
+    if (run(db, "BEGIN IMMEDIATE") != rt::RT_OK) {
+        (void)state.start_hold();  // keeps the refusal's report
+        return rt_error_code();
+    }
+    state.in_batch = true;
     return rt::RT_OK;
 }
 
@@ -87,7 +111,8 @@ int rt_file_end_batch(FileDecl& file) {
         // pending. The undo leaves the commit's report in the error state.
         (void)rt::files::execute(db, "ROLLBACK");
     }
-    return code;
+    int rc = state.start_hold();
+    return code == rt::RT_OK && rc != SQLITE_OK ? rt::files::report_sqlite(db, rc) : code;
 }
 
 int rt_file_rebuild_keys(FileDecl& file) {

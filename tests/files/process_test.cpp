@@ -129,6 +129,24 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
     expect_standard_file();
 }
 
+TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
+    SampleFile theirs;
+    OtherInstance other([&] {
+        if (rt_file_open(theirs.file, 0x22) != 0 || read_all(theirs) != kSampleKeyOrder)
+            return rt_error_code() != 0 ? rt_error_code() : 1;
+        theirs.compose({0, 0, "first"});
+        return rt_file_append(theirs.file);
+    });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.code(), 0);
+    other.kill_now();
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    std::vector<std::string> names = read_all(sample_);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "first");
+    EXPECT_EQ(names.size(), kSampleKeyOrder.size() + 1);
+}
+
 TEST_F(ProcessTest, HaltClosesOpenFilesAndRollsBackTheirBatch) {
     testing_support::ChildResult child = testing_support::run_in_child([] {
         SampleFile theirs;

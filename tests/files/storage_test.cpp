@@ -109,6 +109,25 @@ TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
     EXPECT_EQ(query("SELECT NAME FROM records WHERE ID = 9"), std::vector<std::string>{"kept  "});
 }
 
+TEST_F(StorageTest, AppendOutsideABatchIsWrittenAtOnce) {
+    write_sample(sample_, kSampleRows);
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(read_all(sample_), kSampleKeyOrder);
+    sample_.compose({9, 9, "now"});
+    ASSERT_EQ(rt_file_append(sample_.file), 0);
+    EXPECT_EQ(query("SELECT NAME FROM records WHERE ID = 9"), std::vector<std::string>{"now   "});
+    ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0);
+    sample_.compose({9, 8, "again"});
+    ASSERT_EQ(rt_file_append(sample_.file), 0);
+    EXPECT_EQ(query("SELECT count(*) FROM records"), std::vector<std::string>{"8"});
+    ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
+    ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
+    sample_.compose({9, 7, "after"});
+    ASSERT_EQ(rt_file_append(sample_.file), 0);
+    EXPECT_EQ(query("SELECT count(*) FROM records"), std::vector<std::string>{"9"});
+    EXPECT_EQ(read_all(sample_).size(), 9u);
+}
+
 TEST_F(StorageTest, KeysRebuiltInsideABatchAreCommittedWithIt) {
     write_sample(sample_, {});
     run_sql(sample_.path(), "DROP INDEX IDKEY");
