@@ -28,7 +28,7 @@ void GenData::open_window() {
 void GenData::recreate_files() {
     // Closing is not examined: files left open by an earlier run are closed
     // here, and a file that is not open does no harm. Creating is not examined
-    // either; a file that could not be created fails to open just below, and
+    // either: a file that is missing afterwards fails to open just below, where
     // ENSUREOPEN reports it and ends the application.
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
     for (rt::FileDecl* file : ALL_FILES) rt_file_create(*file);
