@@ -351,6 +351,23 @@ TEST_F(ListControlTest, ClicksOnAPagedListSelectOrReport) {
     EXPECT_EQ(events[0], (Event{rt::EVENT_NEW_SELECTION, rt::KEY_MOUSE_RIGHT, " "}));
 
     events.clear();
+    QTest::mouseClick(view->viewport(), Qt::MiddleButton, {}, row2);
+    EXPECT_EQ(control->selected_row(), 3);
+    EXPECT_TRUE(events.empty());
+
+    // Dragging from a row selects only the row pressed.
+    events.clear();
+    QPoint row1 = view->visualRect(view->model()->index(0, 1)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, row1);
+    QMouseEvent drag(QEvent::MouseMove, row3, view->viewport()->mapToGlobal(row3), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drag);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, row3);
+    EXPECT_EQ(control->selected_row(), 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (Event{rt::EVENT_NEW_SELECTION, rt::KEY_MOUSE_LEFT, " "}));
+
+    events.clear();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row2);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), (Event{rt::EVENT_ALERT_KEY, rt::KEY_MOUSE_LEFT_DOUBLE, " "}));

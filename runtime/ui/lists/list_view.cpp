@@ -168,8 +168,10 @@ void ListView::mousePressEvent(QMouseEvent* event) {
             raise_click(KEY_MOUSE_RIGHT);
             break;
         default:
-            QTreeView::mousePressEvent(event);
-            return;
+            // Other buttons mean nothing to the program; they would move
+            // the selection without telling it.
+            setFocus(Qt::MouseFocusReason);
+            break;
     }
     event->accept();
 }

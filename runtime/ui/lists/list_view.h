@@ -9,6 +9,7 @@
 //   right click               no selection change; new-selection
 //                             (KEY_MOUSE_RIGHT), or alert-key when alerted
 //   double click              alert-key (KEY_MOUSE_LEFT_DOUBLE) when alerted
+//   other buttons             nothing (the selection stays)
 //   an alerted key            alert-key with its code and character
 //   other keys                a paged list: Up/Down scroll-up/down, Page
 //                             Up/Down page-up/down, Ctrl+Home/End
