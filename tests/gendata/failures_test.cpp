@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace gendata_test {
 namespace {
@@ -151,6 +155,31 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
             EXPECT_GT(reports[i].size(), prefix.size() + ending.size()) << "no driver text";
         }
     }
+}
+
+// In a folder where nothing can be made, the first file is missing after its
+// creation; it is opened without creating, so the run ends there as an access
+// failure before anything is generated.
+TEST_F(Failures, FileThatCannotBeMadeEndsTheRunBeforeGenerating) {
+    auto result = testing_support::run_in_child([] {
+        rt::set_message_responder([](const rt::MessageRequest& r) {
+            std::fputs((r.caption + "|" + r.text + "\n").c_str(), stderr);
+            return rt::BUTTON_OK;
+        });
+        chmod(".", 0555);
+        // Root writes through folder permissions; become an ordinary user for the run.
+        if (geteuid() == 0 && setuid(65534) != 0)
+            _exit(3);
+        GENDATA();
+    });
+    EXPECT_EQ(result.exit_status, 1);
+    const std::string expected =
+        "File Access Error|File (" + rt_file_name(PARENT) +
+        ") could not be opened.  Error: " + rt::error_text(rt::RT_FILE_NOT_FOUND) +
+        " (2).\nDisk Error\n";
+    // The window system may add notices of its own before the messages.
+    EXPECT_TRUE(result.standard_error.ends_with(expected)) << result.standard_error;
+    EXPECT_TRUE(std::filesystem::is_empty(dir()));
 }
 
 }  // namespace
