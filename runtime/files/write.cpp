@@ -46,7 +46,7 @@ int rebuild_open(FileDecl& file) {
     rt::FileState& state = *file.state;
     sqlite3* db = state.connection.db();
     state.stop_streams();
-    // A savepoint nests inside a running batch and stands alone outside one.
+    // A savepoint nests inside a running batch, or inside the read hold.
     if (run(db, "SAVEPOINT rebuild_keys") != rt::RT_OK)
         return rt_error_code();
     int rc = rt::files::rebuild_key_indexes(db, file);
