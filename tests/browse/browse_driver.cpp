@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "data/dictionary.h"
+#include "runtime/files/file_state.h"
 #include "runtime/ui/list_control.h"
 #include "runtime/ui/test_hooks.h"
 
@@ -43,6 +44,7 @@ void BrowseTest::SetUp() {
     rt::set_message_responder([this](const rt::MessageRequest& request) {
         messages.push_back(request);
         waiting_at_message.push_back(wait_cursor_showing());
+        quickscan_at_message.push_back(parent_quickscan_on());
         return rt::BUTTON_OK;
     });
 }
@@ -76,6 +78,10 @@ int BrowseTest::run(const std::vector<Step>& steps) {
 bool wait_cursor_showing() {
     const QCursor* cursor = QApplication::overrideCursor();
     return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+bool parent_quickscan_on() {
+    return PARENT.state != nullptr && PARENT.state->quickscan;
 }
 
 QTreeView* list_view(int control) {
@@ -124,6 +130,8 @@ ParentListState parent_list_state(const BigBrowse& browse) {
     state.parent_string = std::string(PAR.STRING.clipped());
     // The list holds one page at most, whatever the file holds.
     EXPECT_LE(static_cast<int>(state.ids.size()), visible_rows(browse));
+    // Every fill that switched streaming on has switched it off again.
+    EXPECT_FALSE(parent_quickscan_on());
     return state;
 }
 

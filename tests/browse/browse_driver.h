@@ -41,7 +41,12 @@ class BrowseTest : public testing_support::TempDirTest {
     std::vector<rt::MessageRequest> messages;
     // For each message: whether the wait cursor was showing at the time.
     std::vector<bool> waiting_at_message;
+    // For each message: whether PARENT's reads were streaming (QUICKSCAN on).
+    std::vector<bool> quickscan_at_message;
 };
+
+// Whether PARENT is open with QUICKSCAN on.
+bool parent_quickscan_on();
 
 // Whether the wait cursor is showing.
 bool wait_cursor_showing();

@@ -51,18 +51,29 @@ TEST_F(BrowseWindow, GivesBackEveryFileWhicheverWayItCloses) {
         {"a read error", {}, true},
     };
     for (const Ending& ending : endings) {
-        for (int32_t before : {0, 1}) {
-            SCOPED_TRACE(std::string(ending.name) + (before ? ", files held by another user" : ""));
+        struct Before {
+            const char* name;
+            bool open;
+            int32_t uses;
+        };
+        // Open with no users is how the generator leaves the files: the
+        // browse closes them when its own use ends.
+        for (const Before& b :
+             {Before{"files closed", false, 0}, Before{"files open, no users", true, 0},
+              Before{"files held by another user", true, 1}}) {
+            const int32_t before = b.uses;
+            SCOPED_TRACE(std::string(ending.name) + ", " + b.name);
             write_family();
             if (ending.read_error)
                 spoil_parent(1);
             for (const CountedFile& f : counted_files()) {
                 *f.uses = before;
-                if (before != 0)
+                if (b.open)
                     ASSERT_EQ(rt_file_open(*f.file, ENSUREOPEN_ACCESS_MODE), 0);
             }
             messages.clear();
             waiting_at_message.clear();
+            quickscan_at_message.clear();
             std::vector<Step> steps = ending.steps;
             steps.push_back([](BigBrowse&) { ADD_FAILURE() << "the window stayed open"; });
             EXPECT_EQ(run(steps), static_cast<int>(ending.steps.size()));
@@ -76,6 +87,8 @@ TEST_F(BrowseWindow, GivesBackEveryFileWhicheverWayItCloses) {
                 // The error came while the first page was built, under the
                 // wait cursor, which is gone once the page is done.
                 EXPECT_EQ(waiting_at_message, std::vector<bool>(messages.size(), true));
+                // A page is read streaming; on the error path it is not switched off.
+                EXPECT_EQ(quickscan_at_message, std::vector<bool>(messages.size(), true));
                 EXPECT_FALSE(wait_cursor_showing());
             } else {
                 EXPECT_TRUE(messages.empty());
@@ -123,6 +136,8 @@ TEST_F(BrowseWindow, AReadErrorWhileScrollingWarnsAndCloses) {
     expect_retrieval_warnings(messages);
     // Scrolling by a row rebuilds no page: no wait cursor.
     EXPECT_EQ(waiting_at_message, std::vector<bool>(messages.size(), false));
+    // One record is read with single seeks.
+    EXPECT_EQ(quickscan_at_message, std::vector<bool>(messages.size(), false));
     for (const CountedFile& f : counted_files()) {
         EXPECT_EQ(*f.uses, 0) << f.file->label;
         EXPECT_EQ(f.file->state, nullptr) << f.file->label;
