@@ -73,6 +73,11 @@ void rt_window_close(rt::WindowHandle handle) {
         return;
     forget_open(handle);
     window->close();
+    // The window below takes the input again, also where no window manager
+    // hands the activation back.
+    rt::ui::Window* below = rt::ui::current_window();
+    if (below != nullptr)
+        below->widget()->activateWindow();
 }
 
 void rt_window_release(rt::WindowHandle handle) {

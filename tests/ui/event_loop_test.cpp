@@ -142,6 +142,9 @@ TEST_F(EventLoopTest, WindowOpenedInsideALoopRunsItsOwnModalLoopAndReturnsToTheO
         rt_window_close(progress);
         rt_accept_end();
         EXPECT_EQ(rt::ui::current_window_handle(), frame);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), rt::ui::window_widget(frame))
+            << "the frame takes the input again";
         EXPECT_EQ(rt_event(), rt::EVENT_OPEN_WINDOW) << "the outer pass goes on where it was";
     } while (rt_next_event() == 0);
     rt_window_close(frame);
