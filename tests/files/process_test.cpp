@@ -251,5 +251,25 @@ TEST_F(ProcessTest, WriteOnAFullDiskIsAnErrorAndLosesNothing) {
     EXPECT_EQ(file_bytes(sample_.path()), before);
 }
 
+// A create whose new file cannot be written (the size limit stops it at its
+// first page) fails with an error code and leaves the old file and nothing else.
+TEST_F(ProcessTest, CreateThatCannotBeWrittenLeavesTheOldFile) {
+    const std::string before = file_bytes(sample_.path());
+    testing_support::ChildResult child = testing_support::run_in_child([] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = 512;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(99);
+        SampleFile theirs;
+        fputs(("code=" + std::to_string(rt_file_create(theirs.file))).c_str(), stderr);
+    });
+    EXPECT_EQ(child.exit_status, 0);
+    EXPECT_EQ(child.standard_error, "code=90");
+    EXPECT_EQ(file_bytes(sample_.path()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    expect_standard_file();
+}
+
 }  // namespace
 }  // namespace files_test
