@@ -4,6 +4,7 @@
 // its record when the window regains the focus.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTreeView>
 #include <functional>
@@ -144,6 +145,34 @@ TEST_F(BrowseKeysTest, SelectionFollowsItsRecordAcrossARegainOfFocus) {
     EXPECT_EQ(selected_after, n);
     ASSERT_EQ(reloaded.size(), 7u);
     EXPECT_EQ(reloaded[static_cast<std::size_t>(n - 1)].loaded, 1);
+}
+
+// With the title rows selected nothing is selected again after the reload:
+// selecting a row also focuses its list, so the focus stays on the parent list.
+TEST_F(BrowseKeysTest, TitleRowSelectionIsNotRestoredOnRegainOfFocus) {
+    write_small_family();
+    bool tree_focused = true, parent_focused = false;
+    PAR.PARENTID = 1;
+    run_browse({
+        [](BigBrowse&) {
+            rt_select(TREE_1.list, 1);
+            rt_select(TREE_2.list, 1);
+            rt_select(PARENT_LIST);
+            rt_post_event(rt::EVENT_GAIN_FOCUS);
+        },
+        [&](BigBrowse& b) {
+            QWidget* focus = QApplication::focusWidget();
+            auto inside = [&](int control) {
+                QWidget* list = rt::ui::control_widget(b.WINDOW, control);
+                return focus != nullptr && list != nullptr &&
+                       (focus == list || list->isAncestorOf(focus));
+            };
+            tree_focused = inside(TREE_1.list) || inside(TREE_2.list);
+            parent_focused = inside(PARENT_LIST);
+        },
+    });
+    EXPECT_TRUE(parent_focused);
+    EXPECT_FALSE(tree_focused);
 }
 
 }  // namespace
