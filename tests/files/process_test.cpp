@@ -85,6 +85,16 @@ int open_and_leave_batch_unfinished(SampleFile& sample) {
     return 0;
 }
 
+// In a child: every write that would make a file larger than size fails, as
+// on a full disk.
+void limit_file_size(rlim_t size) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = size;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        _exit(99);
+}
+
 class ProcessTest : public testing_support::TempDirTest {
   protected:
     void SetUp() override {
@@ -232,11 +242,7 @@ TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
 TEST_F(ProcessTest, WriteOnAFullDiskIsAnErrorAndLosesNothing) {
     const std::string before = file_bytes(sample_.path());
     testing_support::ChildResult child = testing_support::run_in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = before.size();
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(99);
+        limit_file_size(before.size());
         SampleFile theirs;
         int code = open_and_leave_batch_unfinished(theirs);
         if (code == 0)
@@ -256,11 +262,7 @@ TEST_F(ProcessTest, WriteOnAFullDiskIsAnErrorAndLosesNothing) {
 TEST_F(ProcessTest, CreateThatCannotBeWrittenLeavesTheOldFile) {
     const std::string before = file_bytes(sample_.path());
     testing_support::ChildResult child = testing_support::run_in_child([] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = 512;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(99);
+        limit_file_size(512);
         SampleFile theirs;
         fputs(("code=" + std::to_string(rt_file_create(theirs.file))).c_str(), stderr);
     });
