@@ -33,7 +33,8 @@ int32_t character_number(std::string_view text) {
     return value;
 }
 
-bool scrolling_up() {
+// Whether the current scroll, page or end request goes toward the start of the file.
+bool toward_start() {
     int event = rt_event();
     return event == rt::EVENT_SCROLL_UP || event == rt::EVENT_PAGE_UP ||
            event == rt::EVENT_SCROLL_TOP;
@@ -270,7 +271,7 @@ void BigBrowse::PARENTSCROLL() {
 }
 
 void BigBrowse::SCROLLPARENTS() {
-    bool up = scrolling_up();
+    bool up = toward_start();
     if (up && CURRENTROW > 1) {
         --CURRENTROW;
     } else if (!up && CURRENTROW < ROWCOUNT) {
@@ -284,7 +285,7 @@ void BigBrowse::SCROLLPARENTS() {
 }
 
 void BigBrowse::PAGEPARENTS() {
-    bool up = scrolling_up();
+    bool up = toward_start();
     ITEMSTOFILL = visible_rows(WINDOW);
     FILLDIRECTION = up ? BACKWARD : FORWARD;
     FILLPARENTS();
@@ -300,7 +301,7 @@ void BigBrowse::PAGEPARENTS() {
 }
 
 void BigBrowse::PARENTSTOEND() {
-    bool top = scrolling_up();
+    bool top = toward_start();
     rt_queue_free(PARENTQUEUE);
     ROWCOUNT = 0;
     RESETPARENTVIEW();

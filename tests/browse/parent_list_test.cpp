@@ -173,6 +173,9 @@ TEST_F(ParentList, ScrollsPagesAndJumpsThroughManyParents) {
          }},
         {"a digit between two ids jumps to the next parent", {typed('8')}, located(3)},
         {"a digit equal to an id jumps to that parent", {typed('7')}, located(2)},
+        {"a letter counts as 0 and jumps to the first parent",
+         {key(Qt::Key_End, Qt::ControlModifier), typed('x')},
+         located(0)},
         {"a click selects the row",
          {[](BigBrowse&) { click_row(PARENT_LIST, 3); }},
          [](int, int) {
