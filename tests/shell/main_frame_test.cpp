@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QStatusBar>
 #include <QTimer>
@@ -115,19 +116,38 @@ TEST_F(MainFrameTest, FrameShowsTitleIconMenusTipsAndFourStatusZones) {
 }
 
 TEST_F(MainFrameTest, HighlightedItemShowsItsTipInTheStatusBar) {
-    QString shown;
+    std::vector<std::pair<const MenuRow*, QString>> shown;
     run_main([&](int n, rt::WindowHandle frame) {
         if (n > 0)
             return;
         QMainWindow* w = main_window(frame);
-        QMenu* file = menu_action(frame, nullptr, "&File")->menu();
-        w->menuBar()->setActiveAction(file->menuAction());
-        file->setActiveAction(menu_action(frame, "&File", "P&rint Setup..."));
-        shown = w->statusBar()->currentMessage();
-        file->close();
+        for (const MenuRow& row : frame_menu_table()) {
+            if (row.text == nullptr || *row.tip == '\0')
+                continue;
+            w->statusBar()->clearMessage();
+            if (row.menu == nullptr) {  // a menu-bar entry, hovered
+                QAction* entry = menu_action(frame, nullptr, row.text);
+                QPoint at = w->menuBar()->actionGeometry(entry).center();
+                QMouseEvent move(QEvent::MouseMove, at, w->menuBar()->mapToGlobal(at), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(w->menuBar(), &move);
+            } else {
+                QMenu* menu = menu_action(frame, nullptr, row.menu)->menu();
+                w->menuBar()->setActiveAction(menu->menuAction());
+                menu->setActiveAction(menu_action(frame, row.menu, row.text));
+                shown.emplace_back(&row, w->statusBar()->currentMessage());
+                menu->close();
+                continue;
+            }
+            shown.emplace_back(&row, w->statusBar()->currentMessage());
+        }
         close_frame(frame);
     });
-    EXPECT_EQ(shown, QStringLiteral("Setup Printer"));
+    ASSERT_EQ(shown.size(), 9u);
+    for (const auto& [row, message] : shown) {
+        SCOPED_TRACE(row->text);
+        EXPECT_EQ(message, QString::fromLatin1(row->tip));
+    }
 }
 
 TEST_F(MainFrameTest, ChoosingAnItemReportsItsId) {
