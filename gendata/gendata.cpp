@@ -4,6 +4,7 @@
 
 #include "data/ensure_open.h"
 #include "runtime/core/errors.h"
+#include "warnings/warn_user.h"
 
 void GenData::run() {
     open_window();
@@ -27,11 +28,19 @@ void GenData::open_window() {
 
 void GenData::recreate_files() {
     // Closing is not examined: files left open by an earlier run are closed
-    // here, and a file that is not open does no harm. Creating is not examined
-    // either: a file that is missing afterwards fails to open just below, where
-    // ENSUREOPEN reports it and ends the application.
+    // here, and a file that is not open does no harm. A create refused for
+    // access (a folder that takes no new file, another program holding the
+    // file) leaves a file that ENSUREOPEN reports just below, missing or
+    // refused again, and it ends the application there. Any other failure (a
+    // full disk) leaves the earlier run's file in place and open to writes:
+    // generating into it would add a second family to the first, so the run
+    // ends here with the creation error.
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
-    for (rt::FileDecl* file : ALL_FILES) rt_file_create(*file);
+    for (rt::FileDecl* file : ALL_FILES) {
+        int code = rt_file_create(*file);
+        if (code != rt::RT_OK && code != rt::RT_ACCESS_DENIED)
+            WARNUSER(WARNING_FILE_CREATION_ERROR, rt_file_name(*file));
+    }
     for (rt::FileDecl* file : ALL_FILES) ENSUREOPEN(*file, false);
 }
 

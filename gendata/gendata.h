@@ -55,7 +55,9 @@ class GenData {
     void open_window();
     // Every file has been closed (unchecked: a file not open does no harm),
     // created empty and opened through ENSUREOPEN without creating, in the
-    // fixed order of ALL_FILES. Every file is open after it.
+    // fixed order of ALL_FILES. Every file is open after it. A create that
+    // fails for another reason than access ends the application with
+    // WARNING_FILE_CREATION_ERROR, so no earlier run's file is generated into.
     void recreate_files();
     // A batch of writes has begun on every file (unchecked).
     void begin_batches();

@@ -209,7 +209,7 @@ TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
         SCOPED_TRACE(c.title);
         auto body = [&](Reporter& reporter) { rebuild_in_child(reporter, c.open_first); };
         // How long one rebuild takes, then kills spread over that time.
-        browse_test::run_sql("GREAT1", c.damage);
+        browse_test::run_sql(GREAT1, c.damage);
         Micros taken{0};
         {
             SteppedChild child(body);
@@ -226,7 +226,7 @@ TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
         for (int n = 0; n < 8; ++n) {
             const Micros delay = taken * n / 6;  // the last one after the end
             SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us into the rebuild");
-            browse_test::run_sql("GREAT1", c.damage);
+            browse_test::run_sql(GREAT1, c.damage);
             SteppedChild child(body);
             int64_t value = 0;
             ASSERT_TRUE(child.next(value));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "data/dictionary.h"
 #include "data/ensure_open.h"
@@ -42,6 +44,26 @@ std::string describe(const Inspection& inspection) {
     return std::string(NAMES[static_cast<int>(inspection.contents)]) + ", opened with " +
            std::to_string(inspection.open_code) + ", " + std::to_string(inspection.records) +
            " records";
+}
+
+FolderBytes data_file_bytes() {
+    FolderBytes bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().extension() != ".db")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        bytes[entry.path().filename().string()] = content.str();
+    }
+    return bytes;
+}
+
+void expect_complete_family() {
+    for (rt::FileDecl* file : ALL_FILES) {
+        const Inspection seen = inspect(*file);
+        EXPECT_EQ(seen.contents, Contents::Complete) << file->label << ": " << describe(seen);
+    }
 }
 
 void generate_family() {

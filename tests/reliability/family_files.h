@@ -10,6 +10,7 @@
 // batch, which must never be seen).
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "runtime/files/files.h"
@@ -27,6 +28,14 @@ struct Inspection {
 Inspection inspect(rt::FileDecl& file);
 
 std::string describe(const Inspection& inspection);
+
+// Every data file of the working directory by name, with its bytes: what a
+// failed operation must leave as it found it.
+using FolderBytes = std::map<std::string, std::string>;
+FolderBytes data_file_bytes();
+
+// Every file of the generator holds the whole family, read as inspect reads.
+void expect_complete_family();
 
 // Runs the generator in this process, with no window events served, and
 // closes its files again.

@@ -1,0 +1,320 @@
+// Faults of the program's surroundings: a data folder it may not write, a
+// full disk, missing or damaged icon files, and a second instance of the
+// program holding the files. Each gives the program's warning and loses no
+// data; none crashes it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTreeView>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "browse/big_browse.h"
+#include "data/dictionary.h"
+#include "gendata/gendata.h"
+#include "runtime/ui/lists/icon_list.h"
+#include "runtime/ui/test_hooks.h"
+#include "tests/browse/browse_driver.h"
+#include "tests/browse/browse_files.h"
+#include "tests/gendata/gendata_fixture.h"
+#include "tests/reliability/family_files.h"
+#include "tests/reliability/stepped_child.h"
+#include "tests/reliability/told_messages.h"
+#include "tests/support/child_process.h"
+#include "warnings/warn_user.h"
+
+namespace reliability {
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::run_in_child;
+
+constexpr uid_t kNobody = 65534;
+
+// The browse as the user meets it: it opens, and the window is closed at once.
+void browse_and_close() {
+    rt::set_idle_hook([] { rt_post_event(rt::EVENT_CLOSE_WINDOW); });
+    BIGBROWSE();
+    rt::set_idle_hook({});
+}
+
+// Runs the procedure in a child with its boxes told to the parent; unprivileged
+// children run as "nobody", for whom permissions hold (root writes through them).
+ChildResult run_program(void (*procedure)(), bool unprivileged = false) {
+    return run_in_child([&] {
+        if (unprivileged && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(99);
+        answer_and_tell();
+        procedure();
+    });
+}
+
+void expect_disk_error_end(const ChildResult& result) {
+    EXPECT_EQ(result.exit_status, FATAL_EXIT_STATUS) << result.standard_error;
+    EXPECT_EQ(told_captions(result.standard_error), std::vector<std::string>{"File Access Error"})
+        << result.standard_error;
+    EXPECT_NE(result.standard_error.find("Disk Error"), std::string::npos) << result.standard_error;
+}
+
+class Surroundings : public gendata_test::GenDataTest {
+  protected:
+    void TearDown() override {
+        std::filesystem::permissions(dir(), std::filesystem::perms::owner_all);
+        GenDataTest::TearDown();
+    }
+};
+
+void set_mode(const std::filesystem::path& path, mode_t mode) {
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+TEST_F(Surroundings, ReadOnlyFolderRefusesOrKeepsEveryFileAsItWas) {
+    generate_family();
+    const FolderBytes before = data_file_bytes();
+    set_mode(dir(), 0555);
+
+    // Files the user may not write: the first open is refused.
+    for (const auto& [name, bytes] : before) set_mode(name, 0644);
+    {
+        SCOPED_TRACE("files read-only too: browse");
+        expect_disk_error_end(run_program(browse_and_close, true));
+        SCOPED_TRACE("files read-only too: generate");
+        expect_disk_error_end(run_program(GENDATA, true));
+    }
+    EXPECT_TRUE(data_file_bytes() == before);
+
+    // Writable files in a folder that takes no new file: the browse reads
+    // them; the generator can neither replace them nor write a journal, so
+    // every file keeps its records, none doubled.
+    for (const auto& [name, bytes] : before) set_mode(name, 0666);
+    {
+        SCOPED_TRACE("folder read-only: browse");
+        const ChildResult browse = run_program(browse_and_close, true);
+        EXPECT_EQ(browse.exit_status, 0) << browse.standard_error;
+        EXPECT_TRUE(told_captions(browse.standard_error).empty()) << browse.standard_error;
+    }
+    {
+        SCOPED_TRACE("folder read-only: generate");
+        const ChildResult generate = run_program(GENDATA, true);
+        EXPECT_EQ(generate.exit_status, 0) << generate.standard_error;
+        EXPECT_FALSE(told_captions(generate.standard_error).empty()) << "no warning";
+    }
+    EXPECT_TRUE(data_file_bytes() == before);
+    set_mode(dir(), 0755);
+    expect_complete_family();
+}
+
+// After a generator run that met a full disk, each file is either the whole
+// family or empty: never part of a run, never an earlier run with more added.
+// A run that left any file short told the user.
+void expect_whole_or_empty_files(const ChildResult& run) {
+    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == FATAL_EXIT_STATUS)
+        << run.exit_status << run.standard_error;
+    bool all_complete = true;
+    for (rt::FileDecl* file : ALL_FILES) {
+        const Inspection seen = inspect(*file);
+        SCOPED_TRACE(file->label + ": " + describe(seen));
+        EXPECT_TRUE(seen.contents == Contents::Empty || seen.contents == Contents::Complete ||
+                    seen.contents == Contents::Missing);
+        all_complete = all_complete && seen.contents == Contents::Complete;
+    }
+    if (!all_complete) {
+        EXPECT_FALSE(told_captions(run.standard_error).empty()) << "failure shown as success";
+    }
+}
+
+// Every file of the process may grow only to `limit` bytes (a full disk for
+// each file), with the signal that growth beyond would raise ignored.
+void generate_limited_to(rlim_t limit) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit full{};
+    getrlimit(RLIMIT_FSIZE, &full);
+    full.rlim_cur = limit;
+    if (setrlimit(RLIMIT_FSIZE, &full) != 0)
+        _exit(98);
+    GENDATA();
+}
+
+TEST_F(Surroundings, GenerationOnAFullDiskLeavesEachFileWholeOrEmpty) {
+    for (rlim_t limit : {0, 2048, 4096, 8192, 12288, 16384, 24576, 32768, 65536}) {
+        SCOPED_TRACE("files limited to " + std::to_string(limit) + " bytes");
+        generate_family();
+        const ChildResult run = run_in_child([limit] {
+            answer_and_tell();
+            generate_limited_to(limit);
+        });
+        expect_whole_or_empty_files(run);
+        // With room again, the next run fills every file.
+        generate_family();
+        expect_complete_family();
+        EXPECT_TRUE(reports.empty());
+        if (HasFailure())
+            return;
+    }
+}
+
+// A small file system of its own that fills up for real.
+class SmallDisk : public Surroundings {
+  protected:
+    void SetUp() override {
+        Surroundings::SetUp();
+        std::filesystem::create_directory("disk");
+        if (mount("tmpfs", "disk", "tmpfs", 0, "size=640k") != 0) {
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        }
+        mounted_ = true;
+        std::filesystem::current_path("disk");
+    }
+    void TearDown() override {
+        for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
+        if (mounted_) {
+            std::filesystem::current_path(dir());
+            umount2("disk", MNT_DETACH);
+        }
+        Surroundings::TearDown();
+    }
+
+    // Fills the disk, then frees `room` bytes again.
+    static void fill_leaving(std::size_t room) {
+        {
+            std::ofstream filler("filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size()) && filler.flush()) {
+            }
+        }
+        std::error_code error;
+        const auto size = std::filesystem::file_size("filler", error);
+        std::filesystem::resize_file("filler", size > room ? size - room : 0, error);
+    }
+
+  private:
+    bool mounted_ = false;
+};
+
+TEST_F(SmallDisk, GenerationOnAFullFileSystemLeavesEachFileWholeOrEmpty) {
+    for (std::size_t room : {0, 4096, 8192, 16384, 32768, 65536, 131072}) {
+        SCOPED_TRACE("room left: " + std::to_string(room) + " bytes");
+        std::filesystem::remove("filler");
+        generate_family();
+        fill_leaving(room);
+        expect_whole_or_empty_files(run_program(GENDATA));
+        std::filesystem::remove("filler");
+        generate_family();
+        expect_complete_family();
+        EXPECT_TRUE(reports.empty());
+        if (HasFailure())
+            return;
+    }
+}
+
+// The icons of tree 1's rows as shown, compared with the built-in pictures.
+class Icons : public browse_test::BrowseTest {};
+
+bool same_picture(const QIcon& a, const QIcon& b) {
+    return !a.isNull() && !b.isNull() && a.pixmap(16, 16).toImage() == b.pixmap(16, 16).toImage();
+}
+
+TEST_F(Icons, MissingOrDamagedIconFilesShowTheBuiltInIcons) {
+    struct Case {
+        const char* title;
+        std::function<void()> make;  // the icon folder beside the working directory
+    };
+    const std::vector<Case> cases = {
+        {"no icon folder", [] {}},
+        {"empty icon files",
+         [] {
+             std::filesystem::create_directory("../Video");
+             for (const char* name :
+                  {"Oscar.ico", "bomb.ico", "bomb2.ico", "star1.ico", "star2.ico"})
+                 std::ofstream("../Video/" + std::string(name));
+         }},
+        {"icon files of random bytes and a folder in place of one",
+         [] {
+             std::filesystem::create_directory("../Video");
+             for (const char* name : {"Oscar.ico", "bomb.ico", "bomb2.ico", "star2.ico"})
+                 std::ofstream("../Video/" + std::string(name)) << std::string(777, '\x5a');
+             std::filesystem::create_directory("../Video/star1.ico");
+         }},
+    };
+    const std::filesystem::path root = dir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::current_path(root);
+        std::filesystem::remove_all(root / "Video");
+        std::filesystem::remove_all(root / "work");
+        std::filesystem::create_directory(root / "work");
+        std::filesystem::current_path(root / "work");
+        c.make();
+        browse_test::write_family();
+        std::vector<QIcon> child_icons;
+        std::string title;
+        run({[&](BigBrowse&) {
+            title =
+                rt::ui::window_widget(rt::ui::current_window_handle())->windowTitle().toStdString();
+            QAbstractItemModel* model = browse_test::list_view(TREE1_LIST)->model();
+            for (int r = 1; r < model->rowCount(); ++r)
+                child_icons.push_back(model->index(r, 0).data(Qt::DecorationRole).value<QIcon>());
+        }});
+        EXPECT_EQ(title, "Related File Browse Trees");
+        ASSERT_EQ(child_icons.size(), 4u);
+        // Children of parent 1 show icon 4, the star of "..\video\star1.ico".
+        const QIcon star = rt::ui::builtin_icon("..\\video\\star1.ico");
+        for (const QIcon& icon : child_icons) EXPECT_TRUE(same_picture(icon, star));
+        EXPECT_TRUE(messages.empty());
+        for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+            EXPECT_EQ(*f.uses, 0);
+            EXPECT_FALSE(f.file->state) << f.file->label;
+        }
+    }
+    std::filesystem::current_path(root);
+}
+
+// Another instance of the program browsing the files: it holds them with
+// write denied to others.
+void browse_holding_files(Reporter& reporter) {
+    rt::set_message_responder([](const rt::MessageRequest&) { return rt::BUTTON_OK; });
+    rt::set_idle_hook([&] {
+        reporter.report(1);  // the files are open; wait until the test is done
+        rt_post_event(rt::EVENT_CLOSE_WINDOW);
+    });
+    BIGBROWSE();
+    rt::set_idle_hook({});
+    reporter.report(rt_file_close(PARENT) == rt::RT_NOT_OPEN ? 0 : 1);
+}
+
+TEST_F(Surroundings, SecondInstanceMeetingTheHeldFilesEndsWithDiskErrorAndLosesNothing) {
+    generate_family();
+    const FolderBytes before = data_file_bytes();
+    SteppedChild first(browse_holding_files);
+    int64_t value = 0;
+    ASSERT_TRUE(first.next(value));
+    {
+        SCOPED_TRACE("browse");
+        expect_disk_error_end(run_program(browse_and_close));
+    }
+    {
+        SCOPED_TRACE("generate");
+        expect_disk_error_end(run_program(GENDATA));
+    }
+    first.resume();
+    ASSERT_TRUE(first.next(value));
+    EXPECT_EQ(value, 0) << "the first instance did not give its files back";
+    first.resume();
+    EXPECT_EQ(first.wait(), 0);
+    const FolderBytes after = data_file_bytes();
+    for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+        const std::string name = rt_file_name(*f.file);
+        EXPECT_TRUE(after.at(name) == before.at(name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace reliability
