@@ -33,6 +33,8 @@ int rt_runtime_init(int, int) {
     rt::ui::state().application =
         std::make_unique<QApplication>(application_argc, application_argv);
     QApplication::setApplicationName(QStringLiteral("relation-test"));
+    // The procedures decide when the program ends, not the last window's close.
+    QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
         for (auto& [handle, window] : rt::ui::state().windows) window->focus_changed(now);
     });
