@@ -21,7 +21,8 @@ struct DialogUnits {
 
     static DialogUnits of(const QFont& font) {
         QFontMetricsF metrics(font);
-        static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        static const QString letters =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         return {metrics.horizontalAdvance(letters) / letters.size() / 4.0, metrics.height() / 8.0};
     }
     int px(double units) const { return static_cast<int>(std::lround(units * x)); }
