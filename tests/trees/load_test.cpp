@@ -38,6 +38,59 @@ TEST_F(LoadTest, RowsAreAppendedAfterTheLastEntry) {
     }
 }
 
+// The format routines set the text (and in tree 1 the colours and icon) of
+// the row buffer from their record buffer and leave the rest of the row.
+TEST_F(LoadTest, FormatRoutinesSetTextAndStylesOnly) {
+    browse = std::make_unique<BigBrowse>();
+    BigBrowse& b = *browse;
+    CH1 = {3, 9, rt::FixedText<10>("C")};
+    GR1 = {3, 9, 2, rt::FixedText<10>("G")};
+    GT1 = {3, 9, 3, 1, rt::FixedText<10>("T3")};
+    CH2 = {4, 8, rt::FixedText<10>("D")};
+    GR3 = {4, 8, 1, rt::FixedText<10>("H")};
+    GT3 = {4, 8, 1, 2, rt::FixedText<10>("U")};
+    struct Case {
+        const char* name;
+        const Tree* tree;
+        void (BigBrowse::*format)();
+        Shown row;
+    };
+    const Case cases[] = {
+        {"FORMATCHILD1", &TREE_1, &BigBrowse::FORMATCHILD1,
+         expected_row(TREE_1, {3, 9}, "C", 7, 1, 2)},
+        {"FORMATGRAND1", &TREE_1, &BigBrowse::FORMATGRAND1,
+         expected_row(TREE_1, {3, 9, 2}, "G", 7, 1, 2)},
+        {"FORMATGREAT1", &TREE_1, &BigBrowse::FORMATGREAT1,
+         expected_row(TREE_1, {3, 9, 3, 1}, "T3", 7, 1, 2)},
+        {"FORMATCHILD2", &TREE_2, &BigBrowse::FORMATCHILD2,
+         expected_row(TREE_2, {4, 8}, "D", 7, 1, 2)},
+        {"FORMATGRAND3", &TREE_2, &BigBrowse::FORMATGRAND3,
+         expected_row(TREE_2, {4, 8, 1}, "H", 7, 1, 2)},
+        {"FORMATGREAT3", &TREE_2, &BigBrowse::FORMATGREAT3,
+         expected_row(TREE_2, {4, 8, 1, 2}, "U", 7, 1, 2)},
+    };
+    PAR.PARENTID = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.TREE1QUEUE.LEVEL = b.TREE2QUEUE.LEVEL = 7;
+        b.TREE1QUEUE.LOADED = b.TREE2QUEUE.LOADED = 1;
+        b.TREE1QUEUE.POSITION = b.TREE2QUEUE.POSITION = "kept";
+        (b.*c.format)();
+        if (c.tree->styled) {
+            rt_queue_append(b.TREE1QUEUE);
+        } else {
+            rt_queue_append(b.TREE2QUEUE);
+        }
+        Shown row = c.tree->rows(b).back();
+        EXPECT_EQ(c.tree->entry(b, c.tree->styled ? b.TREE1QUEUE.records() : b.TREE2QUEUE.records())
+                      .POSITION.clipped(),
+                  "kept");
+        // The position names no record: the row shows the ids the format read.
+        row.record = c.row.record;
+        EXPECT_EQ(row, c.row);
+    }
+}
+
 // Small files for the edges. Every case loads tree 1 for parent 2, then opens
 // the branches of `open` one after the other by their rows.
 struct EdgeCase {
