@@ -1,11 +1,13 @@
 // Fuzz target: opening a data file that came from outside. An input is the
 // whole content of PARENT.db, written into a private temporary folder that is
-// the fuzzer's working directory. The file is opened as the program opens it
-// (a damaged key is rebuilt, then the open is tried again), read through in
-// key order forwards and backwards, a record re-read by its position, and
-// closed. Every call must end in one of the runtime's error codes, the same
-// one rt_error_code() then gives; a crash, a hang or any other value is a
-// finding.
+// the working directory while the input runs (libFuzzer's own paths stay
+// relative to the folder it was started in). The file is opened as the program
+// opens it (a damaged key is rebuilt, then the open is tried again), read
+// through in key order forwards and backwards, a record re-read by its
+// position, and closed. Every call must end in one of the runtime's error
+// codes, the same one rt_error_code() then gives; a crash, a hang or any other
+// value is a finding.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +26,7 @@ namespace {
 constexpr int kMaxReads = 100000;
 
 std::filesystem::path work_folder;
+int start_folder = -1;  // the folder the fuzzer was started in, to return to
 
 void remove_work_folder() {
     std::error_code ignored;
@@ -65,19 +68,9 @@ void write_file(const std::uint8_t* data, std::size_t size) {
     fuzz::fuzz_check(static_cast<bool>(out), "the input is written");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* temp = std::getenv("TMPDIR");
-    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/rt-fuzz-file-XXXXXX";
-    fuzz::fuzz_check(mkdtemp(pattern.data()) != nullptr, "a private folder is made");
-    work_folder = pattern;
-    std::atexit(remove_work_folder);
-    fuzz::fuzz_check(chdir(pattern.c_str()) == 0, "the private folder is the working directory");
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The program's way through a data file: open (rebuilding a damaged key), read
+// both ways, re-read by position, close.
+void run_input(const std::uint8_t* data, std::size_t size) {
     write_file(data, size);
     int code = checked(rt_file_open(PARENT, 0x22));
     if (code == rt::RT_KEY_INVALID && checked(rt_file_rebuild_keys(PARENT)) == rt::RT_OK)
@@ -85,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::fuzz_check((code == rt::RT_OK) == static_cast<bool>(PARENT.state),
                      "a file is open exactly when its open succeeded");
     if (code != rt::RT_OK)
-        return 0;
+        return;
     if (checked(rt_file_set(PARENT, PAR_IDKEY)) == rt::RT_OK)
         read_through(rt_file_next);
     const std::string position = rt_file_position(PARENT);
@@ -94,5 +87,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checked(rt_file_reget(PARENT, position));
     checked(rt_file_close(PARENT));
     fuzz::fuzz_check(!PARENT.state, "a closed file has no state");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/rt-fuzz-file-XXXXXX";
+    fuzz::fuzz_check(mkdtemp(pattern.data()) != nullptr, "a private folder is made");
+    work_folder = pattern;
+    std::atexit(remove_work_folder);
+    start_folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fuzz::fuzz_check(start_folder >= 0, "the start folder is kept");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::fuzz_check(chdir(work_folder.c_str()) == 0, "the private folder is entered");
+    run_input(data, size);
+    fuzz::fuzz_check(fchdir(start_folder) == 0, "the start folder is entered again");
     return 0;
 }
