@@ -86,6 +86,29 @@ TEST_F(StandardActionsTest, ArrangeIconsLinesMinimisedWindowsUpAlongTheBottom) {
     EXPECT_EQ(documents_[1]->x(), documents_[0]->width());
 }
 
+TEST_F(StandardActionsTest, HelpNamesTheMissingFileByItsLocalPath) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"C:\\QX27\\BIN\\QX27EXAM.HLP", "The help file /QX27/BIN/QX27EXAM.HLP does not exist."},
+        {"d:\\Help.hlp", "The help file /Help.hlp does not exist."},
+        {"docs\\guide.hlp", "The help file docs/guide.hlp does not exist."},
+        {"/no/such/help.hlp", "The help file /no/such/help.hlp does not exist."},
+        {"", "No help file has been named for this application."},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        std::vector<rt::MessageRequest> asked;
+        rt::set_message_responder([&](const rt::MessageRequest& r) {
+            asked.push_back(r);
+            return rt::BUTTON_OK;
+        });
+        rt_set_help_file(path, "");
+        choose(nullptr, "&Help");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, message);
+        EXPECT_EQ(asked[0].icon, rt::ICON_EXCLAMATION);
+    }
+}
+
 TEST_F(StandardActionsTest, WindowMenuListsTheOpenDocumentWindows) {
     QMenu* menu = menu_action(frame_, nullptr, "&Window")->menu();
     for (int pass = 0; pass < 2; ++pass) {  // the list is rebuilt, not added to
