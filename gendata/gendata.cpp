@@ -29,17 +29,20 @@ void GenData::open_window() {
 void GenData::recreate_files() {
     // Closing is not examined: files left open by an earlier run are closed
     // here, and a file that is not open does no harm. A create refused for
-    // access (a folder that takes no new file, another program holding the
-    // file) leaves a file that ENSUREOPEN reports just below, missing or
-    // refused again, and it ends the application there. Any other failure (a
-    // full disk) leaves the earlier run's file in place and open to writes:
-    // generating into it would add a second family to the first, so the run
-    // ends here with the creation error.
+    // access (another program holds the file, or the folder takes no new
+    // file) is met by opening the file at once: ENSUREOPEN ends the
+    // application on the refusal or on the missing file before any later file
+    // has been emptied. Any other failure (a full disk) leaves the earlier
+    // run's file in place and open to writes: generating into it would add a
+    // second family to the first, so the run ends with the creation error.
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
     for (rt::FileDecl* file : ALL_FILES) {
         int code = rt_file_create(*file);
-        if (code != rt::RT_OK && code != rt::RT_ACCESS_DENIED)
+        if (code == rt::RT_ACCESS_DENIED) {
+            ENSUREOPEN(*file, false);
+        } else if (code != rt::RT_OK) {
             WARNUSER(WARNING_FILE_CREATION_ERROR, rt_file_name(*file));
+        }
     }
     for (rt::FileDecl* file : ALL_FILES) ENSUREOPEN(*file, false);
 }

@@ -55,8 +55,10 @@ class GenData {
     void open_window();
     // Every file has been closed (unchecked: a file not open does no harm),
     // created empty and opened through ENSUREOPEN without creating, in the
-    // fixed order of ALL_FILES. Every file is open after it. A create that
-    // fails for another reason than access ends the application with
+    // fixed order of ALL_FILES. Every file is open after it. A file whose
+    // create is refused for access is opened through ENSUREOPEN at once, so a
+    // file held elsewhere ends the application before later files are
+    // emptied; any other failed create ends it with
     // WARNING_FILE_CREATION_ERROR, so no earlier run's file is generated into.
     void recreate_files();
     // A batch of writes has begun on every file (unchecked).

@@ -157,7 +157,6 @@ TEST_F(KilledGeneration, EachFileIsAsBeforeOrCompleteAndTheNextRunFillsAll) {
         generate_family();
         for (rt::FileDecl* file : ALL_FILES)
             EXPECT_EQ(inspect(*file).contents, Contents::Complete) << file->label;
-        EXPECT_TRUE(reports.empty()) << reports.front();
         if (HasFailure())
             return;
     }

@@ -1,6 +1,7 @@
 #include "tests/reliability/family_files.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "gendata/gendata.h"
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
+#include "tests/reliability/told_messages.h"
+#include "tests/support/child_process.h"
 
 namespace reliability {
 
@@ -66,9 +69,30 @@ void expect_complete_family() {
     }
 }
 
+int stored_rows(const std::string& path, const std::string& table) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const std::string sql = "SELECT count(*) FROM \"" + table + "\"";
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::stoi(values[0]);
+                return 0;
+            },
+            &count, nullptr);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 void generate_family() {
-    GENDATA();
-    for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
+    const testing_support::ChildResult run = testing_support::run_in_child([] {
+        answer_and_tell();
+        GENDATA();
+    });
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_TRUE(told_captions(run.standard_error).empty()) << run.standard_error;
 }
 
 }  // namespace reliability

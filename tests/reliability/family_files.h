@@ -37,8 +37,15 @@ FolderBytes data_file_bytes();
 // Every file of the generator holds the whole family, read as inspect reads.
 void expect_complete_family();
 
-// Runs the generator in this process, with no window events served, and
-// closes its files again.
+// The rows of a table of a database file, counted on a connection of its own
+// as another program would: what is stored for good. -1 when it cannot be read.
+int stored_rows(const std::string& path, const std::string& table = "records");
+
+// Runs the generator to its end in a child process, as one run of the
+// program would, and expects it to show no message. Tests that fork children
+// which show windows keep their own process free of windows: a child forked
+// after its parent painted may wait forever for painting threads that did not
+// survive the fork.
 void generate_family();
 
 }  // namespace reliability

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tests/browse/browse_driver.h"
 #include "tests/browse/browse_files.h"
 #include "tests/gendata/gendata_fixture.h"
+#include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
@@ -38,13 +40,6 @@ using testing_support::ChildResult;
 using testing_support::run_in_child;
 
 constexpr uid_t kNobody = 65534;
-
-// The browse as the user meets it: it opens, and the window is closed at once.
-void browse_and_close() {
-    rt::set_idle_hook([] { rt_post_event(rt::EVENT_CLOSE_WINDOW); });
-    BIGBROWSE();
-    rt::set_idle_hook({});
-}
 
 // Runs the procedure in a child with its boxes told to the parent; unprivileged
 // children run as "nobody", for whom permissions hold (root writes through them).
@@ -155,7 +150,6 @@ TEST_F(Surroundings, GenerationOnAFullDiskLeavesEachFileWholeOrEmpty) {
         // With room again, the next run fills every file.
         generate_family();
         expect_complete_family();
-        EXPECT_TRUE(reports.empty());
         if (HasFailure())
             return;
     }
@@ -209,72 +203,9 @@ TEST_F(SmallDisk, GenerationOnAFullFileSystemLeavesEachFileWholeOrEmpty) {
         std::filesystem::remove("filler");
         generate_family();
         expect_complete_family();
-        EXPECT_TRUE(reports.empty());
         if (HasFailure())
             return;
     }
-}
-
-// The icons of tree 1's rows as shown, compared with the built-in pictures.
-class Icons : public browse_test::BrowseTest {};
-
-bool same_picture(const QIcon& a, const QIcon& b) {
-    return !a.isNull() && !b.isNull() && a.pixmap(16, 16).toImage() == b.pixmap(16, 16).toImage();
-}
-
-TEST_F(Icons, MissingOrDamagedIconFilesShowTheBuiltInIcons) {
-    struct Case {
-        const char* title;
-        std::function<void()> make;  // the icon folder beside the working directory
-    };
-    const std::vector<Case> cases = {
-        {"no icon folder", [] {}},
-        {"empty icon files",
-         [] {
-             std::filesystem::create_directory("../Video");
-             for (const char* name :
-                  {"Oscar.ico", "bomb.ico", "bomb2.ico", "star1.ico", "star2.ico"})
-                 std::ofstream("../Video/" + std::string(name));
-         }},
-        {"icon files of random bytes and a folder in place of one",
-         [] {
-             std::filesystem::create_directory("../Video");
-             for (const char* name : {"Oscar.ico", "bomb.ico", "bomb2.ico", "star2.ico"})
-                 std::ofstream("../Video/" + std::string(name)) << std::string(777, '\x5a');
-             std::filesystem::create_directory("../Video/star1.ico");
-         }},
-    };
-    const std::filesystem::path root = dir();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        std::filesystem::current_path(root);
-        std::filesystem::remove_all(root / "Video");
-        std::filesystem::remove_all(root / "work");
-        std::filesystem::create_directory(root / "work");
-        std::filesystem::current_path(root / "work");
-        c.make();
-        browse_test::write_family();
-        std::vector<QIcon> child_icons;
-        std::string title;
-        run({[&](BigBrowse&) {
-            title =
-                rt::ui::window_widget(rt::ui::current_window_handle())->windowTitle().toStdString();
-            QAbstractItemModel* model = browse_test::list_view(TREE1_LIST)->model();
-            for (int r = 1; r < model->rowCount(); ++r)
-                child_icons.push_back(model->index(r, 0).data(Qt::DecorationRole).value<QIcon>());
-        }});
-        EXPECT_EQ(title, "Related File Browse Trees");
-        ASSERT_EQ(child_icons.size(), 4u);
-        // Children of parent 1 show icon 4, the star of "..\video\star1.ico".
-        const QIcon star = rt::ui::builtin_icon("..\\video\\star1.ico");
-        for (const QIcon& icon : child_icons) EXPECT_TRUE(same_picture(icon, star));
-        EXPECT_TRUE(messages.empty());
-        for (const browse_test::CountedFile& f : browse_test::counted_files()) {
-            EXPECT_EQ(*f.uses, 0);
-            EXPECT_FALSE(f.file->state) << f.file->label;
-        }
-    }
-    std::filesystem::current_path(root);
 }
 
 // Another instance of the program browsing the files: it holds them with
@@ -290,12 +221,18 @@ void browse_holding_files(Reporter& reporter) {
     reporter.report(rt_file_close(PARENT) == rt::RT_NOT_OPEN ? 0 : 1);
 }
 
+// Starts another instance of the program and waits until it holds its files.
+std::unique_ptr<SteppedChild> start_other_instance(void (*body)(Reporter&)) {
+    auto other = std::make_unique<SteppedChild>(body);
+    int64_t value = 0;
+    EXPECT_TRUE(other->next(value)) << "the other instance ended early";
+    return other;
+}
+
 TEST_F(Surroundings, SecondInstanceMeetingTheHeldFilesEndsWithDiskErrorAndLosesNothing) {
     generate_family();
     const FolderBytes before = data_file_bytes();
-    SteppedChild first(browse_holding_files);
-    int64_t value = 0;
-    ASSERT_TRUE(first.next(value));
+    const std::unique_ptr<SteppedChild> first = start_other_instance(browse_holding_files);
     {
         SCOPED_TRACE("browse");
         expect_disk_error_end(run_program(browse_and_close));
@@ -304,16 +241,56 @@ TEST_F(Surroundings, SecondInstanceMeetingTheHeldFilesEndsWithDiskErrorAndLosesN
         SCOPED_TRACE("generate");
         expect_disk_error_end(run_program(GENDATA));
     }
-    first.resume();
-    ASSERT_TRUE(first.next(value));
+    first->resume();
+    int64_t value = 0;
+    ASSERT_TRUE(first->next(value));
     EXPECT_EQ(value, 0) << "the first instance did not give its files back";
-    first.resume();
-    EXPECT_EQ(first.wait(), 0);
-    const FolderBytes after = data_file_bytes();
-    for (const browse_test::CountedFile& f : browse_test::counted_files()) {
-        const std::string name = rt_file_name(*f.file);
-        EXPECT_TRUE(after.at(name) == before.at(name)) << name;
+    first->resume();
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_TRUE(data_file_bytes() == before);
+}
+
+// Another instance that generated the family and then browsed it: it still
+// holds the four files the browse does not use, which the generator left open.
+void generate_browse_and_hold(Reporter& reporter) {
+    rt::set_message_responder([](const rt::MessageRequest&) { return rt::BUTTON_OK; });
+    GENDATA();
+    browse_and_close();
+    reporter.report(1);
+}
+
+TEST_F(Surroundings, SecondInstanceMeetingFilesLeftOpenByAGenerationStopsThere) {
+    generate_family();
+    const FolderBytes before = data_file_bytes();
+    const std::unique_ptr<SteppedChild> first = start_other_instance(generate_browse_and_hold);
+    const FolderBytes held = data_file_bytes();
+    {
+        SCOPED_TRACE("browse: its seven files are free");
+        const ChildResult browse = run_program(browse_and_close);
+        EXPECT_EQ(browse.exit_status, 0) << browse.standard_error;
+        EXPECT_TRUE(told_captions(browse.standard_error).empty()) << browse.standard_error;
     }
+    {
+        SCOPED_TRACE("generate");
+        expect_disk_error_end(run_program(GENDATA));
+    }
+    first->resume();
+    EXPECT_EQ(first->wait(), 0);
+    // The files made anew before the first held one (GRAND2) are empty; that
+    // one and every later file are as the first instance left them.
+    const FolderBytes after = data_file_bytes();
+    bool reached_held = false;
+    for (rt::FileDecl* file : ALL_FILES) {
+        const std::string name = rt_file_name(*file);
+        reached_held = reached_held || file == &GRAND2;
+        SCOPED_TRACE(name);
+        if (reached_held) {
+            EXPECT_TRUE(after.at(name) == held.at(name));
+        } else {
+            EXPECT_EQ(inspect(*file).contents, Contents::Empty);
+        }
+    }
+    EXPECT_EQ(before.size(), after.size());
 }
 
 }  // namespace

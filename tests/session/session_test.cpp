@@ -5,7 +5,6 @@
 // again, Close, and "Exit". Each step runs when an event loop waits, checks
 // what the user sees and what the files hold, and then acts.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "shell/main_frame.h"
 #include "tests/browse/browse_driver.h"
 #include "tests/gendata/gendata_fixture.h"
+#include "tests/reliability/family_files.h"
 #include "tests/shell/frame_menus.h"
 #include "tests/support/temp_dir.h"
 
@@ -111,25 +111,6 @@ void click_box(int control, int row) {
                                                index.data(rt::ui::LevelRole).toInt(), view)
                      .center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
-}
-
-// Records stored for good in a data file, counted by another connection as
-// another program would: a batch still pending would not be seen.
-int committed_records(const rt::FileDecl& file) {
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(rt_file_name(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_exec(
-            db, "SELECT count(*) FROM records",
-            [](void* out, int, char** values, char**) {
-                *static_cast<int*>(out) = std::stoi(values[0]);
-                return 0;
-            },
-            &count, nullptr);
-    }
-    sqlite3_close(db);
-    return count;
 }
 
 int generation_of(const rt::FileDecl& file) {
@@ -315,7 +296,7 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
     // process ends) or closed.
     for (rt::FileDecl* file : ALL_FILES) {
         SCOPED_TRACE(file->label);
-        EXPECT_EQ(committed_records(*file),
+        EXPECT_EQ(reliability::stored_rows(rt_file_name(*file)),
                   static_cast<int>(gendata_test::expected_records(generation_of(*file)).size()));
     }
 }
