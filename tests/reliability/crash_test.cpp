@@ -4,6 +4,7 @@
 // whole; and each file holds either what it held before the batch or
 // everything the batch wrote, never part of it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,8 +18,11 @@
 #include "runtime/core/errors.h"
 #include "tests/browse/browse_files.h"
 #include "tests/gendata/gendata_fixture.h"
+#include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
+#include "tests/reliability/told_messages.h"
+#include "tests/support/child_process.h"
 
 namespace reliability {
 namespace {
@@ -160,6 +164,34 @@ TEST_F(KilledGeneration, EachFileIsAsBeforeOrCompleteAndTheNextRunFillsAll) {
         if (HasFailure())
             return;
     }
+}
+
+// A batch cut off by a kill leaves its journal beside each file, and the
+// folder may take no change afterwards (read-only for the user): the browse
+// still opens every file, finds it as before the batch and changes nothing.
+TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
+    generate_family();
+    ASSERT_TRUE(generate_until({512}));
+    ASSERT_TRUE(std::filesystem::exists(rt_file_name(PARENT) + "-journal"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(
+        ".", std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                 std::filesystem::perms::others_exec);
+    const FolderBytes before = data_file_bytes();
+    const testing_support::ChildResult browse = testing_support::run_in_child([] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(99);
+        answer_and_tell();
+        browse_and_close();
+    });
+    EXPECT_EQ(browse.exit_status, 0) << browse.standard_error;
+    EXPECT_TRUE(told_captions(browse.standard_error).empty()) << browse.standard_error;
+    EXPECT_TRUE(data_file_bytes() == before);
+    std::filesystem::permissions(".", std::filesystem::perms::owner_all);
+    for (rt::FileDecl* file : ALL_FILES)
+        EXPECT_EQ(inspect(*file).contents, Contents::Empty) << file->label;
 }
 
 // A great-grandchild file of many records in key order, kept for comparison.

@@ -4,10 +4,12 @@
 // ends with "Invalid File", or the browse reports a read error and closes
 // with every file given back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -105,6 +107,46 @@ TEST_F(HostileFiles, SchemaTricksEndWithInvalidFileAndRunNothing) {
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// Something else than a data file under a data file's name: the browse opens
+// CHILD1 first. A name that leads nowhere is a missing file, which the
+// browse creates empty.
+TEST_F(HostileFiles, ForeignObjectsInPlaceOfAFileEndTheProgramWithoutHanging) {
+    struct Foreign {
+        const char* title;
+        std::function<void(const std::string& path)> make;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Foreign> cases = {
+        {"a named pipe",
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+         {"Invalid File"}},
+        {"a link to an endless device",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         {"Invalid File"}},
+        {"a folder",
+         [](const std::string& p) { std::filesystem::create_directory(p); },
+         {"Invalid File"}},
+        {"a link to itself",
+         [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+         {"File Access Error"}},
+        {"a link to nothing",
+         [](const std::string& p) { std::filesystem::create_symlink("nowhere.db", p); },
+         {}},
+    };
+    for (const Foreign& c : cases) {
+        SCOPED_TRACE(c.title);
+        generate_family();
+        const std::string path = rt_file_name(CHILD1);
+        std::filesystem::remove(path);
+        c.make(path);
+        const ChildResult browse = run_program(browse_and_close);
+        EXPECT_EQ(told_captions(browse.standard_error), c.boxes) << browse.standard_error;
+        EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : FATAL_EXIT_STATUS)
+            << browse.standard_error;
+        std::filesystem::remove(path);
     }
 }
 

@@ -291,11 +291,15 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
     EXPECT_EQ(rt::ui::current_window_handle(), 0);
     EXPECT_EQ(rt::ui::times_closed(frame), 1);
     EXPECT_TRUE(messages.empty()) << messages.front();
-    // Every record is stored for good, whether its file is still open (the
-    // generator leaves the files the browse does not use open until the
-    // process ends) or closed.
+    // Every record is stored for good, whether its file is closed (the
+    // browse's seven) or still open: the generator leaves the four files the
+    // browse does not use open until the process ends, and then their
+    // declarations close them.
     for (rt::FileDecl* file : ALL_FILES) {
         SCOPED_TRACE(file->label);
+        const bool browsed =
+            file != &GRAND2 && file != &GRAND4 && file != &GREAT2 && file != &GREAT4;
+        EXPECT_EQ(file->state == nullptr, browsed);
         EXPECT_EQ(reliability::stored_rows(rt_file_name(*file)),
                   static_cast<int>(gendata_test::expected_records(generation_of(*file)).size()));
     }
