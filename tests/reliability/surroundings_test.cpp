@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,48 @@ TEST_F(Surroundings, ReadOnlyFolderRefusesOrKeepsEveryFileAsItWas) {
     EXPECT_TRUE(data_file_bytes() == before);
     set_mode(dir(), 0755);
     expect_complete_family();
+}
+
+// Repairs the browse needs before it can go on: a missing file to create, a
+// damaged key to rebuild; with the boxes shown when the surroundings refuse.
+struct Repair {
+    const char* title;
+    std::function<void()> make_needed;
+    std::vector<std::string> boxes;
+};
+
+const std::vector<Repair>& browse_repairs() {
+    static const std::vector<Repair> repairs = {
+        {"a missing file",
+         [] { std::filesystem::remove(rt_file_name(GRAND3)); },
+         {"File Creation Error"}},
+        {"a dropped key index",
+         [] { browse_test::run_sql(GRAND3, "DROP INDEX IDKEY"); },
+         {"Invalid Key", "Key Rebuild Error"}},
+    };
+    return repairs;
+}
+
+// The browse meets the refused repair: it ends with the repair's warnings and
+// changes no file.
+void expect_repair_refused(const Repair& repair, bool unprivileged) {
+    const FolderBytes before = data_file_bytes();
+    const ChildResult browse = run_program(browse_and_close, unprivileged);
+    EXPECT_EQ(browse.exit_status, FATAL_EXIT_STATUS) << browse.standard_error;
+    EXPECT_EQ(told_captions(browse.standard_error), repair.boxes) << browse.standard_error;
+    EXPECT_TRUE(data_file_bytes() == before);
+}
+
+TEST_F(Surroundings, RepairsTheBrowseNeedsInAReadOnlyFolderEndTheProgram) {
+    for (const Repair& repair : browse_repairs()) {
+        SCOPED_TRACE(repair.title);
+        set_mode(dir(), 0755);
+        generate_family();
+        repair.make_needed();
+        for (const auto& [name, bytes] : data_file_bytes()) set_mode(name, 0666);
+        set_mode(dir(), 0555);
+        expect_repair_refused(repair, true);
+    }
 }
 
 // After a generator run that met a full disk, each file is either the whole
@@ -205,6 +248,17 @@ TEST_F(SmallDisk, GenerationOnAFullFileSystemLeavesEachFileWholeOrEmpty) {
         expect_complete_family();
         if (HasFailure())
             return;
+    }
+}
+
+TEST_F(SmallDisk, RepairsTheBrowseNeedsOnAFullFileSystemEndTheProgram) {
+    for (const Repair& repair : browse_repairs()) {
+        SCOPED_TRACE(repair.title);
+        std::filesystem::remove("filler");
+        generate_family();
+        repair.make_needed();
+        fill_leaving(0);
+        expect_repair_refused(repair, false);
     }
 }
 
