@@ -5,8 +5,8 @@
 // opens it (a damaged key is rebuilt, then the open is tried again), read
 // through in key order forwards and backwards, a record re-read by its
 // position, and closed. Every call must end in one of the runtime's error
-// codes, the same one rt_error_code() then gives; a crash, a hang or any other
-// value is a finding.
+// codes, the same one rt_error_code() then gives, and a file that does not
+// open must be left as it was; a crash, a hang or anything else is a finding.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "data/dictionary.h"
@@ -60,6 +61,11 @@ void read_through(int (*step)(rt::FileDecl&)) {
                      "an open file reads as open");
 }
 
+std::string file_bytes() {
+    std::ifstream in("PARENT.db", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void write_file(const std::uint8_t* data, std::size_t size) {
     std::filesystem::remove("PARENT.db");
     std::filesystem::remove("PARENT.db-journal");
@@ -73,6 +79,11 @@ void write_file(const std::uint8_t* data, std::size_t size) {
 void run_input(const std::uint8_t* data, std::size_t size) {
     write_file(data, size);
     int code = checked(rt_file_open(PARENT, 0x22));
+    if (code != rt::RT_OK) {
+        fuzz::fuzz_check(
+            file_bytes() == std::string_view(reinterpret_cast<const char*>(data), size),
+            "a file that does not open is left as it was");
+    }
     if (code == rt::RT_KEY_INVALID && checked(rt_file_rebuild_keys(PARENT)) == rt::RT_OK)
         code = checked(rt_file_open(PARENT, 0x22));
     fuzz::fuzz_check((code == rt::RT_OK) == static_cast<bool>(PARENT.state),
