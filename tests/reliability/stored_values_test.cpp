@@ -4,6 +4,9 @@
 // fields are no error.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,47 @@ TEST_F(StoredValues, ValuesOutsideTheirFieldsAreReadErrorsAndTheBrowseClosesClea
                 EXPECT_TRUE(m.text.ends_with(ending)) << m.text;
             }
         }
+        EXPECT_EQ(rt::ui::current_window_handle(), 0);
+        for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+            EXPECT_EQ(*f.uses, 0) << f.file->label;
+            EXPECT_FALSE(f.file->state) << f.file->label;
+        }
+    }
+}
+
+// Another program cuts every file short or overwrites it while the browse
+// shows it; the user then digs into both trees. Whatever the browse still
+// reads, it reads whole; what it cannot read is a read error; it closes with
+// every file given back.
+TEST_F(StoredValues, FilesSpoiltUnderTheOpenBrowseAreReadErrorsNotCrashes) {
+    struct Spoiling {
+        const char* title;
+        std::function<void(const std::string& path)> spoil;
+    };
+    const std::vector<Spoiling> cases = {
+        {"cut to its first page",
+         [](const std::string& p) { std::filesystem::resize_file(p, 4096); }},
+        {"cut to nothing", [](const std::string& p) { std::filesystem::resize_file(p, 0); }},
+        {"overwritten after its first page",
+         [](const std::string& p) {
+             std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096);
+             file << std::string(std::filesystem::file_size(p) - 4096, '\x7e');
+         }},
+    };
+    for (const Spoiling& c : cases) {
+        SCOPED_TRACE(c.title);
+        messages.clear();
+        browse_test::write_family();
+        std::vector<browse_test::Step> steps = {[&](BigBrowse&) {
+            for (const browse_test::CountedFile& f : browse_test::counted_files())
+                c.spoil(rt_file_name(*f.file));
+        }};
+        for (const browse_test::Step& step : dig_into_both_trees()) steps.push_back(step);
+        // A click on parent 2 reloads both trees from the spoilt files.
+        steps.push_back([](BigBrowse&) { browse_test::click_row(PARENT_LIST, 2); });
+        run(steps);
+        for (const rt::MessageRequest& m : messages) EXPECT_EQ(m.caption, "Record Retrieval Error");
         EXPECT_EQ(rt::ui::current_window_handle(), 0);
         for (const browse_test::CountedFile& f : browse_test::counted_files()) {
             EXPECT_EQ(*f.uses, 0) << f.file->label;
