@@ -90,17 +90,19 @@ TEST_F(StoredValues, FilesSpoiltUnderTheOpenBrowseAreReadErrorsNotCrashes) {
     struct Spoiling {
         const char* title;
         std::function<void(const std::string& path)> spoil;
+        bool read_error;  // pages not read before are gone: reading them must fail
     };
     const std::vector<Spoiling> cases = {
         {"cut to its first page",
-         [](const std::string& p) { std::filesystem::resize_file(p, 4096); }},
-        {"cut to nothing", [](const std::string& p) { std::filesystem::resize_file(p, 0); }},
+         [](const std::string& p) { std::filesystem::resize_file(p, 4096); }, true},
+        {"cut to nothing", [](const std::string& p) { std::filesystem::resize_file(p, 0); }, true},
         {"overwritten after its first page",
          [](const std::string& p) {
              std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
              file.seekp(4096);
              file << std::string(std::filesystem::file_size(p) - 4096, '\x7e');
-         }},
+         },
+         false},
     };
     for (const Spoiling& c : cases) {
         SCOPED_TRACE(c.title);
@@ -114,6 +116,9 @@ TEST_F(StoredValues, FilesSpoiltUnderTheOpenBrowseAreReadErrorsNotCrashes) {
         // A click on parent 2 reloads both trees from the spoilt files.
         steps.push_back([](BigBrowse&) { browse_test::click_row(PARENT_LIST, 2); });
         run(steps);
+        if (c.read_error) {
+            EXPECT_FALSE(messages.empty());
+        }
         for (const rt::MessageRequest& m : messages) EXPECT_EQ(m.caption, "Record Retrieval Error");
         EXPECT_EQ(rt::ui::current_window_handle(), 0);
         for (const browse_test::CountedFile& f : browse_test::counted_files()) {
