@@ -4,9 +4,10 @@
 // relative to the folder it was started in). The file is opened as the program
 // opens it (a damaged key is rebuilt, then the open is tried again), read
 // through in key order forwards and backwards, a record re-read by its
-// position, and closed. Every call must end in one of the runtime's error
-// codes, the same one rt_error_code() then gives, and a file that does not
-// open must be left as it was; a crash, a hang or anything else is a finding.
+// position, read again through a streaming view as the browse reads it, and
+// closed. Every call must end in one of the runtime's error codes, the same
+// one rt_error_code() then gives, and a file that does not open must be left
+// as it was; a crash, a hang or anything else is a finding.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,11 +52,13 @@ int checked(int code) {
     return code;
 }
 
-// Reads in one direction until the first failure, which must be a read's own.
-void read_through(int (*step)(rt::FileDecl&)) {
+// Reads the file or a view in one direction until the first failure, which
+// must be a read's own.
+template <class Sequence>
+void read_through(Sequence& sequence, int (*step)(Sequence&)) {
     int code = rt::RT_OK;
     for (int reads = 0; reads < kMaxReads && code == rt::RT_OK; ++reads)
-        code = checked(step(PARENT));
+        code = checked(step(sequence));
     fuzz::fuzz_check(code != rt::RT_OK, "a read reaches an end");
     fuzz::fuzz_check(code != rt::RT_NOT_OPEN && code != rt::RT_ALREADY_OPEN,
                      "an open file reads as open");
@@ -72,6 +75,21 @@ void write_file(const std::uint8_t* data, std::size_t size) {
     std::ofstream out("PARENT.db", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     fuzz::fuzz_check(static_cast<bool>(out), "the input is written");
+}
+
+// The browse's way through the open file: a view in key order that streams its
+// reads, read forwards, set back to the last record read and read backwards.
+void read_view() {
+    rt::ViewDecl view(&PARENT, &PAR_IDKEY);
+    rt_file_send(PARENT, "QUICKSCAN=on");
+    if (checked(rt_file_open(view)) == rt::RT_OK) {
+        read_through(view, rt_file_next);
+        const std::string position = rt_file_position(view);
+        if (checked(rt_file_reset(view, position)) == rt::RT_OK)
+            read_through(view, rt_file_previous);
+        checked(rt_file_close(view));
+    }
+    rt_file_send(PARENT, "QUICKSCAN=off");
 }
 
 // The program's way through a data file: open (rebuilding a damaged key), read
@@ -91,11 +109,12 @@ void run_input(const std::uint8_t* data, std::size_t size) {
     if (code != rt::RT_OK)
         return;
     if (checked(rt_file_set(PARENT, PAR_IDKEY)) == rt::RT_OK)
-        read_through(rt_file_next);
+        read_through(PARENT, rt_file_next);
     const std::string position = rt_file_position(PARENT);
     if (checked(rt_file_set(PARENT, PAR_IDKEY)) == rt::RT_OK)
-        read_through(rt_file_previous);
+        read_through(PARENT, rt_file_previous);
     checked(rt_file_reget(PARENT, position));
+    read_view();
     checked(rt_file_close(PARENT));
     fuzz::fuzz_check(!PARENT.state, "a closed file has no state");
 }
