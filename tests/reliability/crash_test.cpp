@@ -4,7 +4,6 @@
 // whole; and each file holds either what it held before the batch or
 // everything the batch wrote, never part of it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
+#include "tests/reliability/unprivileged.h"
 #include "tests/support/child_process.h"
 
 namespace reliability {
@@ -181,8 +181,7 @@ TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
                  std::filesystem::perms::others_exec);
     const FolderBytes before = data_file_bytes();
     const testing_support::ChildResult browse = testing_support::run_in_child([] {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(99);
+        drop_privileges();
         answer_and_tell();
         browse_and_close();
     });

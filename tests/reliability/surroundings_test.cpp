@@ -31,6 +31,7 @@
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
+#include "tests/reliability/unprivileged.h"
 #include "tests/support/child_process.h"
 #include "warnings/warn_user.h"
 
@@ -40,14 +41,12 @@ namespace {
 using testing_support::ChildResult;
 using testing_support::run_in_child;
 
-constexpr uid_t kNobody = 65534;
-
 // Runs the procedure in a child with its boxes told to the parent; unprivileged
 // children run as "nobody", for whom permissions hold (root writes through them).
 ChildResult run_program(void (*procedure)(), bool unprivileged = false) {
     return run_in_child([&] {
-        if (unprivileged && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(99);
+        if (unprivileged)
+            drop_privileges();
         answer_and_tell();
         procedure();
     });
