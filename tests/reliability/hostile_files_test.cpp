@@ -38,6 +38,7 @@ using testing_support::run_in_child;
 struct SchemaTrick {
     const char* title;
     const char* sql;
+    bool readable = true;  // false: no SQLite connection can read the file's tables
 };
 
 const std::vector<SchemaTrick> kTricks = {
@@ -62,6 +63,17 @@ const std::vector<SchemaTrick> kTricks = {
      "CREATE TABLE tally(n); CREATE INDEX odd ON records(abs(PARENTID) + 1)"},
     {"an index on an expression, and the key index dropped",
      "CREATE TABLE tally(n); DROP INDEX IDKEY; CREATE INDEX odd ON records(abs(PARENTID) + 1)"},
+    {"a view that never ends",
+     "CREATE TABLE tally(n); CREATE VIEW forever AS WITH RECURSIVE c(x) AS "
+     "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"},
+    {"a trigger that never ends",
+     "CREATE TABLE tally(n); CREATE TRIGGER forever AFTER INSERT ON records BEGIN "
+     "INSERT INTO tally WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+     "SELECT x FROM c; END"},
+    {"a schema entry that does not parse",
+     "CREATE TABLE tally(n); PRAGMA writable_schema = ON; "
+     "INSERT INTO sqlite_master VALUES ('table', 'broken', 'broken', 0, 'CREATE TABLE broken(')",
+     false},
 };
 
 ChildResult run_program(void (*procedure)()) {
@@ -90,7 +102,9 @@ TEST_F(HostileFiles, SchemaTricksEndWithInvalidFileAndRunNothing) {
                 << browse.standard_error;
             EXPECT_NE(browse.standard_error.find("Invalid File!"), std::string::npos);
             EXPECT_TRUE(data_file_bytes() == before);
-            EXPECT_EQ(stored_rows(path, "tally"), 0);
+            if (trick.readable) {
+                EXPECT_EQ(stored_rows(path, "tally"), 0);
+            }
 
             // The generator replaces the file whole: the old one, kept here
             // under another name, is never written, so no trigger of it runs.
@@ -101,7 +115,9 @@ TEST_F(HostileFiles, SchemaTricksEndWithInvalidFileAndRunNothing) {
             EXPECT_TRUE(told_captions(generate.standard_error).empty()) << generate.standard_error;
             std::ifstream old_file(kept, std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old_file), {}), before.at(path));
-            EXPECT_EQ(stored_rows(kept, "tally"), 0);
+            if (trick.readable) {
+                EXPECT_EQ(stored_rows(kept, "tally"), 0);
+            }
             std::filesystem::remove(kept);
             expect_complete_family();
             if (HasFailure())
