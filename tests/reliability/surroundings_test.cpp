@@ -77,7 +77,7 @@ TEST_F(Surroundings, ReadOnlyFolderRefusesOrKeepsEveryFileAsItWas) {
     set_mode(dir(), 0555);
 
     // Files the user may not write: the first open is refused.
-    for (const auto& [name, bytes] : before) set_mode(name, 0644);
+    for (const auto& [name, bytes] : before) set_mode(name, 0444);
     {
         SCOPED_TRACE("files read-only too: browse");
         expect_disk_error_end(run_program(browse_and_close, true));
