@@ -21,8 +21,6 @@
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
-#include "tests/reliability/unprivileged.h"
-#include "tests/support/child_process.h"
 
 namespace reliability {
 namespace {
@@ -180,11 +178,7 @@ TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                  std::filesystem::perms::others_exec);
     const FolderBytes before = data_file_bytes();
-    const testing_support::ChildResult browse = testing_support::run_in_child([] {
-        drop_privileges();
-        answer_and_tell();
-        browse_and_close();
-    });
+    const testing_support::ChildResult browse = run_program(browse_and_close, true);
     EXPECT_EQ(browse.exit_status, 0) << browse.standard_error;
     EXPECT_TRUE(told_captions(browse.standard_error).empty()) << browse.standard_error;
     EXPECT_TRUE(data_file_bytes() == before);

@@ -13,7 +13,6 @@
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
 #include "tests/reliability/told_messages.h"
-#include "tests/support/child_process.h"
 
 namespace reliability {
 
@@ -87,10 +86,7 @@ int stored_rows(const std::string& path, const std::string& table) {
 }
 
 void generate_family() {
-    const testing_support::ChildResult run = testing_support::run_in_child([] {
-        answer_and_tell();
-        GENDATA();
-    });
+    const testing_support::ChildResult run = run_program(GENDATA);
     EXPECT_EQ(run.exit_status, 0) << run.standard_error;
     EXPECT_TRUE(told_captions(run.standard_error).empty()) << run.standard_error;
 }

@@ -76,13 +76,6 @@ const std::vector<SchemaTrick> kTricks = {
      false},
 };
 
-ChildResult run_program(void (*procedure)()) {
-    return run_in_child([procedure] {
-        answer_and_tell();
-        procedure();
-    });
-}
-
 class HostileFiles : public gendata_test::GenDataTest {};
 
 TEST_F(HostileFiles, SchemaTricksEndWithInvalidFileAndRunNothing) {

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QTreeView>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,16 +21,13 @@
 #include "browse/big_browse.h"
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
-#include "runtime/ui/lists/icon_list.h"
 #include "runtime/ui/test_hooks.h"
-#include "tests/browse/browse_driver.h"
 #include "tests/browse/browse_files.h"
 #include "tests/gendata/gendata_fixture.h"
 #include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
-#include "tests/reliability/unprivileged.h"
 #include "tests/support/child_process.h"
 #include "warnings/warn_user.h"
 
@@ -40,17 +36,6 @@ namespace {
 
 using testing_support::ChildResult;
 using testing_support::run_in_child;
-
-// Runs the procedure in a child with its boxes told to the parent; unprivileged
-// children run as "nobody", for whom permissions hold (root writes through them).
-ChildResult run_program(void (*procedure)(), bool unprivileged = false) {
-    return run_in_child([&] {
-        if (unprivileged)
-            drop_privileges();
-        answer_and_tell();
-        procedure();
-    });
-}
 
 void expect_disk_error_end(const ChildResult& result) {
     EXPECT_EQ(result.exit_status, FATAL_EXIT_STATUS) << result.standard_error;

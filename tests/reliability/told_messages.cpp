@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "runtime/ui/ui.h"
+#include "tests/reliability/unprivileged.h"
 
 namespace reliability {
 namespace {
@@ -17,6 +18,15 @@ void answer_and_tell() {
         std::fprintf(stderr, "%s%s: %s\n", kPrefix, request.caption.c_str(), request.text.c_str());
         std::fflush(stderr);
         return (request.buttons & rt::BUTTON_YES) != 0 ? rt::BUTTON_YES : rt::BUTTON_OK;
+    });
+}
+
+testing_support::ChildResult run_program(void (*procedure)(), bool unprivileged) {
+    return testing_support::run_in_child([procedure, unprivileged] {
+        if (unprivileged)
+            drop_privileges();
+        answer_and_tell();
+        procedure();
     });
 }
 
