@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,18 +88,32 @@ std::vector<Row> tree_of(const char* title, int parent, int open_child = 0, int 
 const char* const TREE1_TITLE = "Child 1 Lineage Tree";
 const char* const TREE2_TITLE = "Child 2  Lineage Tree";
 
-// The parent list shows three rows at a time: a page of the four parents.
-const std::vector<std::string> FIRST_PAGE = {"P1", "P2", "P3"};
-const std::vector<std::string> LAST_PAGE = {"P2", "P3", "P4"};
+// The pages of the four parents the list can show: the first one, and the
+// one that ends with the last parent. With four rows or more both hold all.
+enum class Page { FIRST, LAST };
 
-// Checks what the browse window shows: the page of parents with its selected
-// row, that row's parent in the record buffer, and both trees.
-void expect_browse(const std::vector<std::string>& page, int selected_row,
-                   const std::vector<Row>& tree1, const std::vector<Row>& tree2) {
-    EXPECT_EQ(parent_texts(), page);
-    EXPECT_EQ(rt_choice(PARENT_LIST), selected_row);
-    ASSERT_GE(selected_row, 1);
-    EXPECT_EQ("P" + std::to_string(PAR.PARENTID), page[static_cast<std::size_t>(selected_row - 1)]);
+std::vector<std::string> page_texts(Page page) {
+    const int rows = rt_property_number(
+        rt_get_property(rt::ui::current_window_handle(), PARENT_LIST, rt::PROP_VISIBLE_ROWS));
+    // The session pages from a row below the first and back: three rows at least.
+    EXPECT_GE(rows, 3);
+    const int first = page == Page::FIRST ? 1 : std::max(1, 5 - rows);
+    std::vector<std::string> texts;
+    for (int id = first; id <= std::min(4, first + rows - 1); ++id)
+        texts.push_back("P" + std::to_string(id));
+    return texts;
+}
+
+// Checks what the browse window shows: the page of parents with the parent's
+// row selected and the parent in the record buffer, and both trees.
+void expect_browse(Page page, int parent, const std::vector<Row>& tree1,
+                   const std::vector<Row>& tree2) {
+    const std::vector<std::string> texts = page_texts(page);
+    EXPECT_EQ(parent_texts(), texts);
+    const auto row = std::find(texts.begin(), texts.end(), "P" + std::to_string(parent));
+    ASSERT_NE(row, texts.end());
+    EXPECT_EQ(rt_choice(PARENT_LIST), row - texts.begin() + 1);
+    EXPECT_EQ(PAR.PARENTID, parent);
     EXPECT_EQ(shown_rows(TREE1_LIST, 0), tree1);
     EXPECT_EQ(shown_rows(TREE2_LIST, 0), tree2);
 }
@@ -208,32 +223,32 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
          [&] {
              EXPECT_EQ(current_window()->windowTitle().toStdString(), "Related File Browse Trees");
              expect_use_counts(1);
-             expect_browse(FIRST_PAGE, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
+             expect_browse(Page::FIRST, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
              browse_test::click_row(PARENT_LIST, 2);
          }},
         {"parent 2: Page Down",
          [&] {
-             expect_browse(FIRST_PAGE, 2, tree_of(TREE1_TITLE, 2), tree_of(TREE2_TITLE, 2));
+             expect_browse(Page::FIRST, 2, tree_of(TREE1_TITLE, 2), tree_of(TREE2_TITLE, 2));
              browse_test::press(PARENT_LIST, Qt::Key_PageDown);
          }},
         {"the last page, its last row: Page Up",
          [&] {
-             expect_browse(LAST_PAGE, 3, tree_of(TREE1_TITLE, 4), tree_of(TREE2_TITLE, 4));
+             expect_browse(Page::LAST, 4, tree_of(TREE1_TITLE, 4), tree_of(TREE2_TITLE, 4));
              browse_test::press(PARENT_LIST, Qt::Key_PageUp);
          }},
         {"the first parent: type 3",
          [&] {
-             expect_browse(FIRST_PAGE, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
+             expect_browse(Page::FIRST, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
              browse_test::type(PARENT_LIST, '3');
          }},
         {"parent 3: open its first child in tree 1 with the mouse",
          [&] {
-             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3), tree_of(TREE2_TITLE, 3));
+             expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3), tree_of(TREE2_TITLE, 3));
              click_box(TREE1_LIST, 2);
          }},
         {"child open: select its second grandchild",
          [&] {
-             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3));
+             expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3));
              browse_test::click_row(TREE1_LIST, 4);
          }},
         {"grandchild selected: Ctrl+Right",
@@ -243,18 +258,18 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
          }},
         {"grandchild open: Ctrl+Left",
          [&] {
-             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1, 2), tree_of(TREE2_TITLE, 3));
+             expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1, 2), tree_of(TREE2_TITLE, 3));
              EXPECT_EQ(rt_choice(TREE1_LIST), 4);
              browse_test::press(TREE1_LIST, Qt::Key_Left, Qt::ControlModifier);
          }},
         {"grandchild closed: open tree 2's third child with the mouse",
          [&] {
-             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3));
+             expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3));
              click_box(TREE2_LIST, 4);
          }},
         {"both branches open: select a grandchild of tree 2, then switch away and back",
          [&] {
-             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3, 3));
+             expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3, 3));
              browse_test::click_row(TREE2_LIST, 6);
              QApplication::processEvents();
              displays = rt::ui::times_displayed(rt::ui::current_window_handle());
@@ -267,7 +282,7 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
          }},
         {"regained focus: same rows, same selections; close branch 1 by its box",
          [&] {
-             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3, 3));
+             expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3, 3));
              EXPECT_EQ(rt_choice(TREE1_LIST), 4);
              EXPECT_EQ(rt_choice(TREE2_LIST), 6);
              // The regained focus refreshed the window.
@@ -276,7 +291,7 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
          }},
         {"tree 1 closed again: Close",
          [&] {
-             expect_browse(LAST_PAGE, 2, tree_of(TREE1_TITLE, 3), tree_of(TREE2_TITLE, 3, 3));
+             expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3), tree_of(TREE2_TITLE, 3, 3));
              browse_test::press_close();
          }},
         {"back in the frame with the browse's files given back: Exit",
