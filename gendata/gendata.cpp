@@ -36,6 +36,14 @@ void GenData::recreate_files() {
     // run's file in place and open to writes: generating into it would add a
     // second family to the first, so the run ends with the creation error.
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
+    // Another program holding one of the files would refuse its create only
+    // after the files before it had been emptied. So each file is tried
+    // first: one held elsewhere ends the run here, through ENSUREOPEN's
+    // warning, while nothing has been changed yet.
+    for (rt::FileDecl* file : ALL_FILES) {
+        if (rt_file_open(*file, ENSUREOPEN_ACCESS_MODE) == rt::RT_ACCESS_DENIED) ENSUREOPEN(*file, false);
+        rt_file_close(*file);
+    }
     for (rt::FileDecl* file : ALL_FILES) {
         int code = rt_file_create(*file);
         if (code == rt::RT_ACCESS_DENIED) {

@@ -314,19 +314,15 @@ TEST_F(Surroundings, SecondInstanceMeetingFilesLeftOpenByAGenerationStopsThere) 
     }
     first->resume();
     EXPECT_EQ(first->wait(), 0);
-    // The files made anew before the first held one (GRAND2) are empty; that
-    // one and every later file are as the first instance left them.
+    // Every file is tried before any is made anew, so the held GRAND2 ends
+    // the run before anything was emptied: every file is as the first
+    // instance left it.
     const FolderBytes after = data_file_bytes();
-    bool reached_held = false;
     for (rt::FileDecl* file : ALL_FILES) {
         const std::string name = rt_file_name(*file);
-        reached_held = reached_held || file == &GRAND2;
         SCOPED_TRACE(name);
-        if (reached_held) {
-            EXPECT_TRUE(after.at(name) == held.at(name));
-        } else {
-            EXPECT_EQ(inspect(*file).contents, Contents::Empty);
-        }
+        EXPECT_TRUE(after.at(name) == held.at(name));
+        EXPECT_EQ(inspect(*file).contents, Contents::Complete);
     }
     EXPECT_EQ(before.size(), after.size());
 }
