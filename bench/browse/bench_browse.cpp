@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "browse/big_browse.h"
 #include "data/dictionary.h"
 #include "data/ensure_open.h"
@@ -116,43 +117,10 @@ void BM_Request(benchmark::State& state, const Request& request, int size) {
         state.SkipWithError("the list showed no parent");
 }
 
-// The console report, followed by each request's ratio of the large file's
-// time to the small file's.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
-                continue;
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const Request& request : REQUESTS) {
-            auto large = times_.lower_bound(name(request, LARGE));
-            auto small = times_.lower_bound(name(request, SMALL));
-            if (large == times_.end() || small == times_.end() || small->second <= 0)
-                continue;
-            if (!large->first.starts_with(name(request, LARGE)))
-                continue;
-            if (!small->first.starts_with(name(request, SMALL)))
-                continue;
-            GetOutputStream() << request.name << ": " << LARGE << " / " << SMALL
-                              << " records = " << large->second / small->second << "x\n";
-        }
-    }
-    static std::string name(const Request& request, int size) {
-        return std::string("BM_Request/") + request.name + "/" + std::to_string(size);
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
+// The registered name of a request on a file of the given size.
+std::string request_name(const Request& request, int size) {
+    return std::string("BM_Request/") + request.name + "/" + std::to_string(size);
+}
 
 }  // namespace
 
@@ -175,13 +143,19 @@ int main(int argc, char** argv) {
     }
     for (const Request& request : REQUESTS) {
         for (int size : {LARGE, SMALL}) {
-            benchmark::RegisterBenchmark(RatioReporter::name(request, size).c_str(), BM_Request,
+            benchmark::RegisterBenchmark(request_name(request, size).c_str(), BM_Request,
                                          request, size)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         }
     }
-    RatioReporter reporter;
+    std::vector<bench_support::Ratio> ratios;
+    for (const Request& request : REQUESTS) {
+        ratios.push_back({request.name + std::string(": ") + std::to_string(LARGE) + " / " + std::to_string(SMALL) +
+                              " records",
+                          request_name(request, LARGE), request_name(request, SMALL)});
+    }
+    bench_support::RatioReporter reporter(std::move(ratios));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
     rt_runtime_shutdown();

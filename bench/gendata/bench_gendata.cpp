@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
 #include "runtime/ui/ui.h"
@@ -50,38 +51,6 @@ void BM_GenDataWithoutRefreshes(benchmark::State& state) {
 BENCHMARK(BM_GenDataWithWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenDataWithoutRefreshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console report, followed by the ratio of the two runs' real times.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions the mean stands for the benchmark, not the spread.
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
-                continue;
-            std::string name = run.benchmark_name();
-            if (name.starts_with("BM_GenDataWithWindow"))
-                with_window_ = run.GetAdjustedRealTime();
-            if (name.starts_with("BM_GenDataWithoutRefreshes"))
-                without_ = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (with_window_ > 0 && without_ > 0) {
-            GetOutputStream() << "with window / without refreshes: " << with_window_ / without_
-                              << "x\n";
-        }
-    }
-
-  private:
-    double with_window_ = 0;
-    double without_ = 0;
-};
-
 }  // namespace
 
 // Runs in a fresh temporary folder, which holds the data files, with the
@@ -95,7 +64,8 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder);
     if (rt_runtime_init(257, 500) == 0)
         return 2;
-    RatioReporter reporter;
+    bench_support::RatioReporter reporter(
+        {{"with window / without refreshes", "BM_GenDataWithWindow", "BM_GenDataWithoutRefreshes"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
     rt_runtime_shutdown();

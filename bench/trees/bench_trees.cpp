@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "browse/big_browse.h"
 #include "data/dictionary.h"
 
@@ -137,42 +138,12 @@ void BM_LoadBothTrees(benchmark::State& state) {
 
 BENCHMARK(BM_LoadBothTrees)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The console report, then the ratio of the two 1,000-children loads (their
-// means when the runs are repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions, the mean stands for the scenario.
-            bool other_aggregate =
-                run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean";
-            if (run.error_occurred || other_aggregate)
-                continue;
-            if (run.report_label == scenarios[1].name)
-                small_ = run.GetAdjustedRealTime();
-            if (run.report_label == scenarios[2].name)
-                large_ = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (small_ > 0 && large_ > 0) {
-            GetOutputStream() << "1,000 children, 1,000,000-record file / 1,000-record file: "
-                              << large_ / small_ << "x\n";
-        }
-    }
-
-  private:
-    double small_ = 0;
-    double large_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench_support::RatioReporter reporter({{"1,000 children, 1,000,000-record file / 1,000-record file",
+                                            scenarios[2].name, scenarios[1].name}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code ec;

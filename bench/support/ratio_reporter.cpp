@@ -1,0 +1,41 @@
+#include "bench/support/ratio_reporter.h"
+
+#include <unistd.h>
+
+#include <ostream>
+
+namespace bench_support {
+
+RatioReporter::RatioReporter(std::vector<Ratio> ratios)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), ratios_(std::move(ratios)) {}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.error_occurred)
+            continue;
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
+            continue;
+        times_.push_back({{run.benchmark_name(), run.report_label}, run.GetAdjustedRealTime()});
+    }
+}
+
+double RatioReporter::time_of(const std::string& run) const {
+    for (const auto& [names, time] : times_) {
+        if (names.first.starts_with(run) || names.second == run)
+            return time;
+    }
+    return 0;
+}
+
+void RatioReporter::Finalize() {
+    ConsoleReporter::Finalize();
+    for (const Ratio& ratio : ratios_) {
+        double numerator = time_of(ratio.numerator);
+        double denominator = time_of(ratio.denominator);
+        if (numerator > 0 && denominator > 0)
+            GetOutputStream() << ratio.text << ": " << numerator / denominator << "x\n";
+    }
+}
+
+}  // namespace bench_support
