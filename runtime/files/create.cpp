@@ -3,13 +3,17 @@
 // The new database is built complete under a unique temporary name beside the
 // old file and then renamed over it, so a crash leaves either the old file or
 // the new one, never a half-made file. The old file is locked meanwhile, so a
-// file that another opener holds is refused and left as it was.
+// file that another opener holds is refused and left as it was. A create cut
+// short by a crash leaves its temporary file behind; the next create of the
+// same file, holding the old file's lock, removes such leftovers.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
@@ -21,6 +25,31 @@
 namespace {
 
 using rt::files::result;
+
+// The temporary files of earlier creates of path that never finished: names
+// made by make_temp_file ("<path>.new-" and six characters), and their journals.
+bool leftover_of(std::string_view name, std::string_view path) {
+    std::string_view prefix = ".new-";
+    if (!name.starts_with(path) || name.substr(path.size(), prefix.size()) != prefix)
+        return false;
+    std::string_view rest = name.substr(path.size() + prefix.size());
+    if (rest.ends_with("-journal"))
+        rest.remove_suffix(std::string_view("-journal").size());
+    return rest.size() == 6 && rest.find('/') == std::string_view::npos;
+}
+
+// Removes the leftovers of path from the working directory. Nothing else may
+// be making path now: the caller holds the old file's lock.
+void remove_leftovers(const std::string& path) {
+    DIR* folder = opendir(".");
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        if (leftover_of(entry->d_name, path))
+            unlink(entry->d_name);
+    }
+    closedir(folder);
+}
 
 // Makes an empty file with a unique name beside path, with the permissions a
 // newly created file gets; gives its name through temp.
@@ -88,6 +117,8 @@ int rt_file_create(rt::FileDecl& file) {
     int code = rt::files::lock_file(path, rt::files::kReadWriteDenyWrite, guard);
     if (code != rt::RT_OK && code != rt::RT_FILE_NOT_FOUND)
         return code;
+    if (guard >= 0)
+        remove_leftovers(path);
     std::string temp;
     code = make_temp_file(path, temp);
     if (code == rt::RT_OK) {

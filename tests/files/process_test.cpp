@@ -11,8 +11,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/core/errors.h"
 #include "runtime/core/halt.h"
@@ -271,6 +273,23 @@ TEST_F(ProcessTest, CreateThatCannotBeWrittenLeavesTheOldFile) {
     EXPECT_EQ(file_bytes(sample_.path()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
     expect_standard_file();
+}
+
+TEST_F(ProcessTest, CreateRemovesWhatAKilledCreateLeftAndNothingElse) {
+    // A create killed between making its temporary file and renaming it leaves
+    // files of these names; the next create of the same file removes them.
+    const std::string left = sample_.path() + ".new-a1B2c3";
+    const std::vector<std::string> leftovers = {left, left + "-journal"};
+    const std::vector<std::string> kept = {sample_.path() + ".new-toolong7", "OTHER.db.new-a1B2c3",
+                                           sample_.path() + ".old"};
+    for (const std::string& name : leftovers) std::ofstream(name) << "left";
+    for (const std::string& name : kept) std::ofstream(name) << "kept";
+    ASSERT_EQ(rt_file_create(sample_.file), 0) << rt_error_text();
+    for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    EXPECT_TRUE(read_all(sample_).empty());
+    EXPECT_EQ(rt_file_close(sample_.file), 0);
 }
 
 }  // namespace
