@@ -32,7 +32,7 @@ enum BrowseControl : int {
 };
 
 class BigBrowse {
-public:
+  public:
     BigBrowse();
     ~BigBrowse();
     BigBrowse(const BigBrowse&) = delete;

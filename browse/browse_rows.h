@@ -41,7 +41,8 @@ struct Tree2Row {
     int16_t LOADED = 0;
     rt::FixedText<512> POSITION;
     static constexpr auto fields() {
-        return std::make_tuple(&Tree2Row::DISPLAY, &Tree2Row::LEVEL, &Tree2Row::LOADED, &Tree2Row::POSITION);
+        return std::make_tuple(&Tree2Row::DISPLAY, &Tree2Row::LEVEL, &Tree2Row::LOADED,
+                               &Tree2Row::POSITION);
     }
 };
 
@@ -49,5 +50,7 @@ struct Tree2Row {
 struct ExpandedRow {
     int32_t LEVEL = 0;
     rt::FixedText<512> POSITION;
-    static constexpr auto fields() { return std::make_tuple(&ExpandedRow::LEVEL, &ExpandedRow::POSITION); }
+    static constexpr auto fields() {
+        return std::make_tuple(&ExpandedRow::LEVEL, &ExpandedRow::POSITION);
+    }
 };

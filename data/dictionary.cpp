@@ -10,7 +10,9 @@ GreatRecord GT1, GT2, GT3, GT4;
 
 namespace {
 
-FieldDecl id_field(const char* name, int32_t* buffer) { return {name, FieldType::Long, 4, buffer}; }
+FieldDecl id_field(const char* name, int32_t* buffer) {
+    return {name, FieldType::Long, 4, buffer};
+}
 template <std::size_t N>
 FieldDecl text_field(const char* name, rt::FixedText<N>& buffer) {
     return {name, FieldType::Text, static_cast<int>(N), buffer.data()};
@@ -19,8 +21,8 @@ FieldDecl text_field(const char* name, rt::FixedText<N>& buffer) {
 // Declares a file over its buffer: the id fields in record order, then STRING.
 // IDKEY is made of every id field, in that order.
 template <class Record, class... Ids>
-void declare(rt::FileDecl& file, rt::KeyDecl& key, const char* label, const char* prefix, Record& buffer,
-             std::pair<const char*, Ids Record::*>... ids) {
+void declare(rt::FileDecl& file, rt::KeyDecl& key, const char* label, const char* prefix,
+             Record& buffer, std::pair<const char*, Ids Record::*>... ids) {
     file.label = label;
     file.prefix = prefix;
     (file.fields.push_back(id_field(ids.first, &(buffer.*ids.second))), ...);
@@ -46,16 +48,19 @@ namespace {
 template <class R>
 using Id = std::pair<const char*, int32_t R::*>;
 
-void declare_child(rt::FileDecl& f, rt::KeyDecl& k, const char* label, const char* prefix, ChildRecord& b) {
+void declare_child(rt::FileDecl& f, rt::KeyDecl& k, const char* label, const char* prefix,
+                   ChildRecord& b) {
     declare(f, k, label, prefix, b, Id<ChildRecord>{"PARENTID", &ChildRecord::PARENTID},
             Id<ChildRecord>{"CHILDID", &ChildRecord::CHILDID});
 }
-void declare_grand(rt::FileDecl& f, rt::KeyDecl& k, const char* label, const char* prefix, GrandRecord& b) {
+void declare_grand(rt::FileDecl& f, rt::KeyDecl& k, const char* label, const char* prefix,
+                   GrandRecord& b) {
     declare(f, k, label, prefix, b, Id<GrandRecord>{"PARENTID", &GrandRecord::PARENTID},
             Id<GrandRecord>{"CHILDID", &GrandRecord::CHILDID},
             Id<GrandRecord>{"GRANDCHILDID", &GrandRecord::GRANDCHILDID});
 }
-void declare_great(rt::FileDecl& f, rt::KeyDecl& k, const char* label, const char* prefix, GreatRecord& b) {
+void declare_great(rt::FileDecl& f, rt::KeyDecl& k, const char* label, const char* prefix,
+                   GreatRecord& b) {
     declare(f, k, label, prefix, b, Id<GreatRecord>{"PARENTID", &GreatRecord::PARENTID},
             Id<GreatRecord>{"CHILDID", &GreatRecord::CHILDID},
             Id<GreatRecord>{"GRANDCHILDID", &GreatRecord::GRANDCHILDID},
@@ -65,7 +70,8 @@ void declare_great(rt::FileDecl& f, rt::KeyDecl& k, const char* label, const cha
 // Fills the declarations once, before main runs; the objects themselves are
 // defined above so that the keys can point at them.
 const bool declared = [] {
-    declare(PARENT, PAR_IDKEY, "PARENT", "PAR", PAR, Id<ParentRecord>{"PARENTID", &ParentRecord::PARENTID});
+    declare(PARENT, PAR_IDKEY, "PARENT", "PAR", PAR,
+            Id<ParentRecord>{"PARENTID", &ParentRecord::PARENTID});
     declare_child(CHILD1, CH1_IDKEY, "CHILD1", "CH1", CH1);
     declare_child(CHILD2, CH2_IDKEY, "CHILD2", "CH2", CH2);
     declare_grand(GRAND1, GR1_IDKEY, "GRAND1", "GR1", GR1);
@@ -81,8 +87,9 @@ const bool declared = [] {
 
 }  // namespace
 
-const std::array<rt::FileDecl*, 11> ALL_FILES = {&PARENT, &CHILD1, &CHILD2, &GRAND1, &GRAND2, &GRAND3,
-                                                 &GRAND4, &GREAT1, &GREAT2, &GREAT3, &GREAT4};
+const std::array<rt::FileDecl*, 11> ALL_FILES = {&PARENT, &CHILD1, &CHILD2, &GRAND1,
+                                                 &GRAND2, &GRAND3, &GRAND4, &GREAT1,
+                                                 &GREAT2, &GREAT3, &GREAT4};
 
 int record_size(const rt::FileDecl& file) {
     int size = 0;

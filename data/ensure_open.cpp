@@ -16,11 +16,14 @@ void ENSUREOPEN(rt::FileDecl& file, bool create_when_missing) {
         case rt::RT_ALREADY_OPEN:
             return;
         case rt::RT_FILE_NOT_FOUND:
-            if (!create_when_missing) break;  // an access failure: the final check reports it
+            if (!create_when_missing)
+                break;  // an access failure: the final check reports it
             rt_file_create(file);
-            if (rt_error_code() != rt::RT_OK) WARNUSER(WARNING_FILE_CREATION_ERROR, name);
+            if (rt_error_code() != rt::RT_OK)
+                WARNUSER(WARNING_FILE_CREATION_ERROR, name);
             rt_file_open(file, ENSUREOPEN_ACCESS_MODE);
-            if (rt_error_code() == rt::RT_OK) return;
+            if (rt_error_code() == rt::RT_OK)
+                return;
             WARNUSER(WARNING_CREATED_FILE_OPEN_ERROR, name);
             break;
         case rt::RT_FILE_INVALID:
@@ -29,13 +32,16 @@ void ENSUREOPEN(rt::FileDecl& file, bool create_when_missing) {
         case rt::RT_KEY_INVALID:
             if (WARNUSER(WARNING_INVALID_KEY, name) != 0) {
                 rt_file_rebuild_keys(file);
-                if (rt_error_code() != rt::RT_OK) WARNUSER(WARNING_KEY_REBUILD_ERROR, name);
+                if (rt_error_code() != rt::RT_OK)
+                    WARNUSER(WARNING_KEY_REBUILD_ERROR, name);
                 rt_file_open(file, ENSUREOPEN_ACCESS_MODE);
             }
             break;
         default:
             break;
     }
-    if (rt_error_code() == rt::RT_OK) return;
-    if (WARNUSER(WARNING_FILE_ACCESS_ERROR, name) != 0) rt_halt(FATAL_EXIT_STATUS, "Disk Error");
+    if (rt_error_code() == rt::RT_OK)
+        return;
+    if (WARNUSER(WARNING_FILE_ACCESS_ERROR, name) != 0)
+        rt_halt(FATAL_EXIT_STATUS, "Disk Error");
 }

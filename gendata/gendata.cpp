@@ -41,7 +41,8 @@ void GenData::recreate_files() {
     // first: one held elsewhere ends the run here, through ENSUREOPEN's
     // warning, while nothing has been changed yet.
     for (rt::FileDecl* file : ALL_FILES) {
-        if (rt_file_open(*file, ENSUREOPEN_ACCESS_MODE) == rt::RT_ACCESS_DENIED) ENSUREOPEN(*file, false);
+        if (rt_file_open(*file, ENSUREOPEN_ACCESS_MODE) == rt::RT_ACCESS_DENIED)
+            ENSUREOPEN(*file, false);
         rt_file_close(*file);
     }
     for (rt::FileDecl* file : ALL_FILES) {

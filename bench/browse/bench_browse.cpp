@@ -143,16 +143,16 @@ int main(int argc, char** argv) {
     }
     for (const Request& request : REQUESTS) {
         for (int size : {LARGE, SMALL}) {
-            benchmark::RegisterBenchmark(request_name(request, size).c_str(), BM_Request,
-                                         request, size)
+            benchmark::RegisterBenchmark(request_name(request, size).c_str(), BM_Request, request,
+                                         size)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         }
     }
     std::vector<bench_support::Ratio> ratios;
     for (const Request& request : REQUESTS) {
-        ratios.push_back({request.name + std::string(": ") + std::to_string(LARGE) + " / " + std::to_string(SMALL) +
-                              " records",
+        ratios.push_back({request.name + std::string(": ") + std::to_string(LARGE) + " / " +
+                              std::to_string(SMALL) + " records",
                           request_name(request, LARGE), request_name(request, SMALL)});
     }
     bench_support::RatioReporter reporter(std::move(ratios));

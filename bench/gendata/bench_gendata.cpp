@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder);
     if (rt_runtime_init(257, 500) == 0)
         return 2;
-    bench_support::RatioReporter reporter(
-        {{"with window / without refreshes", "BM_GenDataWithWindow", "BM_GenDataWithoutRefreshes"}});
+    bench_support::RatioReporter reporter({{"with window / without refreshes",
+                                            "BM_GenDataWithWindow", "BM_GenDataWithoutRefreshes"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
     rt_runtime_shutdown();

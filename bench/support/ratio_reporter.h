@@ -21,12 +21,12 @@ struct Ratio {
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     explicit RatioReporter(std::vector<Ratio> ratios);
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
-private:
+  private:
     double time_of(const std::string& run) const;  // 0 when no run matches
 
     std::vector<Ratio> ratios_;

@@ -142,8 +142,9 @@ BENCHMARK(BM_LoadBothTrees)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Us
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    bench_support::RatioReporter reporter({{"1,000 children, 1,000,000-record file / 1,000-record file",
-                                            scenarios[2].name, scenarios[1].name}});
+    bench_support::RatioReporter reporter(
+        {{"1,000 children, 1,000,000-record file / 1,000-record file", scenarios[2].name,
+          scenarios[1].name}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code ec;

@@ -34,25 +34,47 @@ void set_driver_error(std::string_view text, std::string_view code) {
 
 std::string error_text(int code) {
     switch (code) {
-        case RT_OK: return "No error";
-        case RT_FILE_NOT_FOUND: return "File not found";
-        case RT_ACCESS_DENIED: return "Access denied: the file is in use by another program or the folder refuses access";
-        case RT_NO_RECORD: return "No record available";
-        case RT_RECORD_NOT_FOUND: return "Record not found";
-        case RT_BAD_RECORD: return "Record damaged: a stored value does not fit its field";
-        case RT_NOT_OPEN: return "File not open";
-        case RT_BAD_REQUEST: return "Invalid request";
-        case RT_KEY_INVALID: return "Key invalid";
-        case RT_FILE_INVALID: return "Invalid file";
-        case RT_ALREADY_OPEN: return "File already open";
-        case RT_DRIVER_ERROR: return "File driver error";
-        default: return "Unknown error";
+        case RT_OK:
+            return "No error";
+        case RT_FILE_NOT_FOUND:
+            return "File not found";
+        case RT_ACCESS_DENIED:
+            return "Access denied: the file is in use by another program or the folder refuses "
+                   "access";
+        case RT_NO_RECORD:
+            return "No record available";
+        case RT_RECORD_NOT_FOUND:
+            return "Record not found";
+        case RT_BAD_RECORD:
+            return "Record damaged: a stored value does not fit its field";
+        case RT_NOT_OPEN:
+            return "File not open";
+        case RT_BAD_REQUEST:
+            return "Invalid request";
+        case RT_KEY_INVALID:
+            return "Key invalid";
+        case RT_FILE_INVALID:
+            return "Invalid file";
+        case RT_ALREADY_OPEN:
+            return "File already open";
+        case RT_DRIVER_ERROR:
+            return "File driver error";
+        default:
+            return "Unknown error";
     }
 }
 
 }  // namespace rt
 
-int rt_error_code() { return rt::detail::state().code; }
-std::string rt_error_text() { return rt::error_text(rt::detail::state().code); }
-std::string rt_driver_error_text() { return rt::detail::state().driver_text; }
-std::string rt_driver_error_code() { return rt::detail::state().driver_code; }
+int rt_error_code() {
+    return rt::detail::state().code;
+}
+std::string rt_error_text() {
+    return rt::error_text(rt::detail::state().code);
+}
+std::string rt_driver_error_text() {
+    return rt::detail::state().driver_text;
+}
+std::string rt_driver_error_code() {
+    return rt::detail::state().driver_code;
+}

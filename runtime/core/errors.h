@@ -16,17 +16,17 @@ namespace rt {
 
 enum ErrorCode : int {
     RT_OK = 0,
-    RT_FILE_NOT_FOUND = 2,   // the data file does not exist
-    RT_ACCESS_DENIED = 5,    // another process holds the file, or the folder refuses access
-    RT_NO_RECORD = 33,       // a read went before the first or after the last record
+    RT_FILE_NOT_FOUND = 2,     // the data file does not exist
+    RT_ACCESS_DENIED = 5,      // another process holds the file, or the folder refuses access
+    RT_NO_RECORD = 33,         // a read went before the first or after the last record
     RT_RECORD_NOT_FOUND = 35,  // no record or queue entry at the position or key asked for
-    RT_BAD_RECORD = 36,      // a stored value does not fit its field
-    RT_NOT_OPEN = 37,        // the file or view is not open
-    RT_BAD_REQUEST = 40,     // an argument the operation cannot act on
-    RT_KEY_INVALID = 46,     // the file's key is missing or damaged and must be rebuilt
-    RT_FILE_INVALID = 47,    // the file is not a data file of this layout
-    RT_ALREADY_OPEN = 52,    // the file is already open in this process
-    RT_DRIVER_ERROR = 90,    // the storage layer failed; see the driver text and code
+    RT_BAD_RECORD = 36,        // a stored value does not fit its field
+    RT_NOT_OPEN = 37,          // the file or view is not open
+    RT_BAD_REQUEST = 40,       // an argument the operation cannot act on
+    RT_KEY_INVALID = 46,       // the file's key is missing or damaged and must be rebuilt
+    RT_FILE_INVALID = 47,      // the file is not a data file of this layout
+    RT_ALREADY_OPEN = 52,      // the file is already open in this process
+    RT_DRIVER_ERROR = 90,      // the storage layer failed; see the driver text and code
 };
 
 // Sets the current code and clears the driver text and code.

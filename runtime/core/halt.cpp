@@ -16,7 +16,9 @@ std::vector<std::function<void()>>& cleanups() {
 
 }  // namespace
 
-void register_halt_cleanup(std::function<void()> cleanup) { cleanups().push_back(std::move(cleanup)); }
+void register_halt_cleanup(std::function<void()> cleanup) {
+    cleanups().push_back(std::move(cleanup));
+}
 
 }  // namespace rt
 

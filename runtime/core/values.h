@@ -30,7 +30,7 @@ inline bool text_equal(std::string_view a, std::string_view b) {
 
 template <std::size_t N>
 class FixedText {
-public:
+  public:
     static_assert(N > 0, "a fixed-length text holds at least one character");
 
     FixedText() { chars_.fill(' '); }
@@ -68,7 +68,7 @@ public:
         return a.clipped() < b.clipped();
     }
 
-private:
+  private:
     std::array<char, N> chars_;
 };
 
@@ -81,7 +81,7 @@ std::string rt_clip(std::string_view text);
 
 // Clears a value: 0 or blank, or with CLEAR_LOWEST the lowest value of its type.
 template <class Int>
-    requires std::is_integral_v<Int>
+requires std::is_integral_v<Int>
 void rt_clear_value(Int& value, rt::ClearMode mode = rt::CLEAR_ZERO) {
     value = mode == rt::CLEAR_LOWEST ? std::numeric_limits<Int>::lowest() : Int{0};
 }

@@ -20,21 +20,21 @@
 namespace rt::ui {
 
 struct ListColumn {
-    int width = 0;         // dialog units
-    char align = 'L';      // 'L', 'C', 'R'
-    std::string heading;   // empty: none
-    std::string picture;   // "n1", "s10", ...
-    int field = 0;         // queue field shown (from 0)
-    int colour_field = -1; // first of the four colour fields, -1 none
-    int icon_field = -1;   // -1 none
-    int level_field = -1;  // -1 none
+    int width = 0;          // dialog units
+    char align = 'L';       // 'L', 'C', 'R'
+    std::string heading;    // empty: none
+    std::string picture;    // "n1", "s10", ...
+    int field = 0;          // queue field shown (from 0)
+    int colour_field = -1;  // first of the four colour fields, -1 none
+    int icon_field = -1;    // -1 none
+    int level_field = -1;   // -1 none
 };
 
 struct ListFormat {
     std::vector<ListColumn> columns;
-    int fields_used = 0;   // how many queue fields the format reads
-    bool tree() const;     // some column has a level field
-    bool headings() const; // some column has a heading
+    int fields_used = 0;    // how many queue fields the format reads
+    bool tree() const;      // some column has a level field
+    bool headings() const;  // some column has a heading
 };
 
 // Parses a format. On failure gives false and a message that names the format

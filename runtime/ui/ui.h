@@ -41,7 +41,7 @@ using Binding = std::variant<int32_t*, QueueBase*>;
 
 enum EventKind : int {
     EVENT_NONE = 0,
-    EVENT_ACCEPTED,      // a menu item chosen (rt_accepted) or a button pressed
+    EVENT_ACCEPTED,  // a menu item chosen (rt_accepted) or a button pressed
     EVENT_NEW_SELECTION,
     EVENT_SCROLL_UP,
     EVENT_SCROLL_DOWN,
@@ -70,14 +70,14 @@ enum KeyCode : int {
 };
 
 enum Property : int {
-    PROP_TEXT,             // a control's text, the window's title
-    PROP_ICON,             // the window's icon: a file path, or "~name" from the program's resources
-    PROP_ICON_LIST,        // a list's icon-list entry (index from 1): an icon file path
-    PROP_SELECTED,         // a list's selected row (from 1; 0 none)
-    PROP_ALERT_KEY,        // set: adds a key code to a control's alerted keys
-    PROP_EXPAND_ROW,       // a tree list's row of the current expanded/contracted event
-    PROP_VISIBLE_ROWS,     // get: the number of rows a list shows at once
-    PROP_NO_REFRESH,       // get: "1" while the window is hidden or minimised, else "0"
+    PROP_TEXT,          // a control's text, the window's title
+    PROP_ICON,          // the window's icon: a file path, or "~name" from the program's resources
+    PROP_ICON_LIST,     // a list's icon-list entry (index from 1): an icon file path
+    PROP_SELECTED,      // a list's selected row (from 1; 0 none)
+    PROP_ALERT_KEY,     // set: adds a key code to a control's alerted keys
+    PROP_EXPAND_ROW,    // a tree list's row of the current expanded/contracted event
+    PROP_VISIBLE_ROWS,  // get: the number of rows a list shows at once
+    PROP_NO_REFRESH,    // get: "1" while the window is hidden or minimised, else "0"
 };
 
 enum Cursor : int { CURSOR_NORMAL, CURSOR_WAIT };
@@ -125,10 +125,12 @@ void rt_window_close(rt::WindowHandle window);
 void rt_window_release(rt::WindowHandle window);
 
 // Properties of the window (target 0) or of control n. Numbers arrive as text.
-std::string rt_get_property(rt::WindowHandle window, int target, rt::Property property, int index = 0);
-void rt_set_property(rt::WindowHandle window, int target, rt::Property property, std::string_view value,
+std::string rt_get_property(rt::WindowHandle window, int target, rt::Property property,
+                            int index = 0);
+void rt_set_property(rt::WindowHandle window, int target, rt::Property property,
+                     std::string_view value, int index = 0);
+void rt_set_property(rt::WindowHandle window, int target, rt::Property property, int value,
                      int index = 0);
-void rt_set_property(rt::WindowHandle window, int target, rt::Property property, int value, int index = 0);
 // A property's text as a 32-bit integer (0 when it is not a number).
 int32_t rt_property_number(std::string_view text);
 

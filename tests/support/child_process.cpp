@@ -8,7 +8,8 @@ namespace testing_support {
 ChildResult run_in_child(const std::function<void()>& body) {
     ChildResult result;
     int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return result;
+    if (pipe(pipe_fds) != 0)
+        return result;
     pid_t pid = fork();
     if (pid < 0) {
         close(pipe_fds[0]);
@@ -25,10 +26,12 @@ ChildResult run_in_child(const std::function<void()>& body) {
     close(pipe_fds[1]);
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.standard_error.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        result.standard_error.append(buffer, static_cast<std::size_t>(n));
     close(pipe_fds[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.exit_status = WEXITSTATUS(status);
     return result;
 }
 

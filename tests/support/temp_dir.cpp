@@ -9,7 +9,8 @@ namespace testing_support {
 
 void TempDirTest::SetUp() {
     previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "relation-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "relation-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     std::filesystem::current_path(dir_);

@@ -1,6 +1,8 @@
 // ENSUREOPEN: each situation a user can meet, produced for real on files in
 // a temporary folder, with the warnings shown in order and how it ends. Every
 // case runs in a child process, since most of them end the process.
+#include "data/ensure_open.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "data/dictionary.h"
-#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/ui/ui.h"
 #include "tests/support/child_process.h"
@@ -62,7 +63,8 @@ std::string file_bytes(const char* path) {
 // Whatever ENSUREOPEN returns to: a second open of the file then gives 52.
 void ensure_open_and_report(bool create) {
     ENSUREOPEN(PARENT, create);
-    std::fprintf(stderr, "returned, open again gives %d\n", rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE));
+    std::fprintf(stderr, "returned, open again gives %d\n",
+                 rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE));
 }
 
 const std::string END = ".  Press OK to end this application.";
@@ -71,7 +73,8 @@ TEST_F(EnsureOpen, AlreadyOpenFileReturnsWithoutAWarning) {
     make_parent_with_one_record();
     auto result = run_in_child([] {
         answer_with(rt::BUTTON_OK);
-        if (rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != 0) _exit(3);
+        if (rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != 0)
+            _exit(3);
         ensure_open_and_report(false);
     });
     EXPECT_EQ(result.exit_status, 0);
@@ -96,8 +99,9 @@ TEST_F(EnsureOpen, MissingFileWithoutCreateEndsWithDiskError) {
         ensure_open_and_report(false);
     });
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error, "File Access Error|File (PARENT.db) could not be opened.  Error: " +
-                                         rt::error_text(2) + " (2).\nDisk Error\n");
+    EXPECT_EQ(result.standard_error,
+              "File Access Error|File (PARENT.db) could not be opened.  Error: " +
+                  rt::error_text(2) + " (2).\nDisk Error\n");
     EXPECT_FALSE(std::ifstream("PARENT.db").good());
 }
 
@@ -106,13 +110,16 @@ TEST_F(EnsureOpen, MissingFileThatCannotBeCreatedEndsWithCreationError) {
         answer_with(rt::BUTTON_OK);
         chmod(".", 0555);
         // Root writes through folder permissions; become an ordinary user for the attempt.
-        if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+        if (geteuid() == 0 && setuid(65534) != 0)
+            _exit(3);
         ensure_open_and_report(true);
     });
     EXPECT_EQ(result.exit_status, 1);
     const std::string& err = result.standard_error;
     EXPECT_EQ(err.rfind("File Creation Error|Error: (", 0), 0u) << err;
-    EXPECT_NE(err.find(") creating PARENT.db" + END + "\nFile Creation Error!\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(") creating PARENT.db" + END + "\nFile Creation Error!\n"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(std::ifstream("PARENT.db").good());
 }
 
@@ -126,8 +133,8 @@ TEST_F(EnsureOpen, InvalidFileEndsWithInvalidFileAndIsLeftAlone) {
         ensure_open_and_report(true);
     });
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error,
-              "Invalid File|Error: (" + rt::error_text(47) + " (47)) accessing PARENT.db" + END + "\nInvalid File!\n");
+    EXPECT_EQ(result.standard_error, "Invalid File|Error: (" + rt::error_text(47) +
+                                         " (47)) accessing PARENT.db" + END + "\nInvalid File!\n");
     EXPECT_EQ(file_bytes("PARENT.db"), "this is not a data file");
 }
 
@@ -149,11 +156,13 @@ TEST_F(EnsureOpen, InvalidKeyIsRebuiltWhenTheUserAgreesAndEndsTheApplicationWhen
             answer_with(c.answer);
             ensure_open_and_report(false);
             rt_file_set(PARENT, PAR_IDKEY);
-            if (rt_file_next(PARENT) == 0) std::fprintf(stderr, "record %d read\n", PAR.PARENTID);
+            if (rt_file_next(PARENT) == 0)
+                std::fprintf(stderr, "record %d read\n", PAR.PARENTID);
         });
         EXPECT_EQ(result.exit_status, c.exit_status);
         EXPECT_EQ(result.standard_error,
-                  "Invalid Key|PARENT.db key file is invalid.  Do you want to rebuild the key?\n" + c.after);
+                  "Invalid Key|PARENT.db key file is invalid.  Do you want to rebuild the key?\n" +
+                      c.after);
     }
 }
 
@@ -180,8 +189,9 @@ TEST_F(EnsureOpen, FileLockedByAnotherProcessEndsWithDiskError) {
     (void)!write(release[1], "x", 1);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error, "File Access Error|File (PARENT.db) could not be opened.  Error: " +
-                                         rt::error_text(rt::RT_ACCESS_DENIED) + " (5).\nDisk Error\n");
+    EXPECT_EQ(result.standard_error,
+              "File Access Error|File (PARENT.db) could not be opened.  Error: " +
+                  rt::error_text(rt::RT_ACCESS_DENIED) + " (5).\nDisk Error\n");
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
