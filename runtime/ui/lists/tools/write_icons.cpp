@@ -2,9 +2,10 @@
 //
 //   write_icons <picture> <icon file> [<picture> <icon file> ...]
 //
-// Each picture (any format Qt reads, e.g. XPM) is written as a Windows icon
-// file through Qt's "ico" image plugin. Exits 0 when every file was written,
-// 1 with a message on standard error otherwise.
+// Each picture (any format Qt reads, e.g. XPM) is written in the format its
+// output's extension names: a Windows icon for ".ico" (Qt's "ico" image
+// plugin), a PNG for ".png". Exits 0 when every file was written, 1 with a
+// message on standard error otherwise.
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: cannot read the picture %s\n", argv[0], argv[i]);
             return 1;
         }
-        QImageWriter writer(QString::fromLocal8Bit(argv[i + 1]), "ico");
+        QImageWriter writer(QString::fromLocal8Bit(argv[i + 1]));
         if (!writer.write(picture.convertToFormat(QImage::Format_ARGB32))) {
             std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], argv[i + 1],
                          writer.errorString().toLocal8Bit().constData());

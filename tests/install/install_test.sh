@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Usage: install_test.sh BUILD_DIR
+# Installs the build into a temporary prefix and checks what a desktop needs
+# of it; exits 1 on the first fault, 77 when everything it could check held
+# but a validator is not installed.
+set -uo pipefail
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d)"
+program_pid=""
+cleanup() {
+    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >install.log 2>&1 || fail "cmake --install: $(cat install.log)"
+
+id=org.relationtest.RelationTest
+desktop="$prefix/share/applications/$id.desktop"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+for file in bin/relation-test libexec/relation-test/relation-test \
+    share/relation-test/Video/Oscar.ico share/relation-test/Video/bomb.ico \
+    share/relation-test/Video/bomb2.ico share/relation-test/Video/star1.ico \
+    share/relation-test/Video/star2.ico "share/icons/hicolor/32x32/apps/$id.png" \
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"; do
+    [ -s "$prefix/$file" ] || fail "$file is not installed"
+done
+for file in bin/relation-test libexec/relation-test/relation-test; do
+    [ -x "$prefix/$file" ] || fail "$file is not executable"
+done
+
+# The entry starts an installed command and shows an installed icon; the
+# metadata names the entry.
+exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
+[ -x "$prefix/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not a program in bin/"
+icon="$(sed -n 's/^Icon=//p' "$desktop")"
+[ -n "$(find "$prefix/share/icons" -name "$icon.png")" ] || fail "Icon=$icon is not installed"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metadata does not launch $id.desktop"
+
+missing_validator=0
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+else
+    echo "desktop-file-validate is not installed: the desktop entry is not validated"
+    missing_validator=1
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+else
+    echo "appstreamcli is not installed: the metadata is not validated"
+    missing_validator=1
+fi
+
+# Started from a desktop menu: from /, with nothing but a home folder and
+# perhaps XDG_DATA_HOME. The program must end up in the data folder with the
+# installed icons in ../Video.
+for case in "home" "xdg"; do
+    home="$work/$case-home"
+    mkdir -p "$home"
+    environment=(HOME="$home" QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin)
+    data="$home/.local/share/relation-test/data"
+    if [ "$case" = xdg ]; then
+        environment+=(XDG_DATA_HOME="$work/xdg")
+        data="$work/xdg/relation-test/data"
+    fi
+    (cd / && exec env -i "${environment[@]}" "$prefix/bin/relation-test") >"$case.log" 2>&1 &
+    program_pid=$!
+    for _ in $(seq 100); do
+        [ "$(readlink "/proc/$program_pid/exe")" = "$prefix/libexec/relation-test/relation-test" ] && break
+        kill -0 "$program_pid" 2>/dev/null || fail "$case: the program ended at once: $(cat "$case.log")"
+        sleep 0.1
+    done
+    [ "$(readlink "/proc/$program_pid/exe")" = "$prefix/libexec/relation-test/relation-test" ] ||
+        fail "$case: the launcher did not start the installed program"
+    [ "$(readlink "/proc/$program_pid/cwd")" = "$data" ] ||
+        fail "$case: the program works in $(readlink "/proc/$program_pid/cwd"), not $data"
+    for icon_file in "$prefix"/share/relation-test/Video/*.ico; do
+        cmp -s "$icon_file" "$data/../Video/$(basename "$icon_file")" ||
+            fail "$case: $(basename "$icon_file") is not in $data/../Video"
+    done
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
+    program_pid=""
+done
+
+# The Debian package holds the same files under /usr.
+if [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
+    (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
+        fail "cpack: $(cat "$work/cpack.log")"
+    package="$(ls "$work"/package/*.deb)"
+    (cd "$prefix" && find . -type f | sed 's|^\./|./usr/|' | sort) >installed.txt
+    dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort >packaged.txt
+    diff installed.txt packaged.txt || fail "the package does not hold the installed files"
+    dpkg-deb -f "$package" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
+fi
+exit $((missing_validator ? 77 : 0))
