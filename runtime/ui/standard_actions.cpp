@@ -12,7 +12,7 @@
 #include <QPrinter>
 #include <QUrl>
 
-#include "runtime/ui/messages.h"
+#include "runtime/ui/help_window.h"
 #include "runtime/ui/runtime_state.h"
 #include "runtime/ui/window.h"
 
@@ -68,19 +68,24 @@ void arrange(Window& window, StandardAction action) {
         arrange_icons(area);
 }
 
-void help() {
+// A named help file that exists is opened by the desktop's viewer for it;
+// otherwise the guide built into the program is shown, with a note saying why.
+void help(Window& window) {
     const std::string& file = state().help_file;
-    std::string problem;
-    if (file.empty()) {
-        problem = "No help file has been named for this application.";
-    } else if (!QFileInfo(QString::fromStdString(file)).isFile()) {
-        problem = "The help file " + file + " does not exist.";
-    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)))) {
-        problem =
-            "The help file " + file + " could not be opened: no program to show it was found.";
+    QString note;
+    if (!file.empty()) {
+        const QFileInfo info(QString::fromStdString(file));
+        if (!info.isFile()) {
+            note = QString::fromStdString("The help file " + file + " does not exist.");
+        } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) {
+            note = QString::fromStdString("The help file " + file +
+                                          " could not be opened: no program to show it was found.");
+        } else {
+            return;
+        }
+        note += QStringLiteral(" This is the guide built into the program.");
     }
-    if (!problem.empty())
-        show_message({problem, "Help", ICON_EXCLAMATION, BUTTON_OK, BUTTON_OK});
+    show_help_guide(window.widget(), note);
 }
 
 }  // namespace
@@ -104,7 +109,7 @@ void perform_standard_action(Window& window, StandardAction action) {
         case StandardAction::arrange:
             return arrange(window, action);
         case StandardAction::help:
-            return help();
+            return help(window);
     }
 }
 

@@ -4,9 +4,11 @@
 //   cut, copy, paste  on the focused widget, through the clipboard
 //   tile, cascade, arrange  the frame's document windows (arrange: the icons
 //               of minimised ones, in a row along the bottom)
-//   help        opens the help file named by rt_set_help_file; when none is
-//               named, the file is missing or nothing can open it, a message
-//               box says so and names the file
+//   help        opens the help file named by rt_set_help_file with the
+//               desktop's viewer; when none is named, the file is missing or
+//               nothing can open it, the help window shows the guide built
+//               into the program (help_window.h), with a note that names the
+//               file and says why
 // Internal to runtime/ui.
 #pragma once
 

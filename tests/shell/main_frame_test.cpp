@@ -261,23 +261,31 @@ TEST_F(MainFrameTest, RightMouseKeyCodeIsClearedAtStartAndOthersAreKept) {
     }
 }
 
-TEST_F(MainFrameTest, HelpWithTheNamedFileMissingSaysWhichFile) {
-    std::vector<rt::MessageRequest> asked;
-    rt::set_message_responder([&](const rt::MessageRequest& r) {
-        asked.push_back(r);
+TEST_F(MainFrameTest, HelpWithTheNamedFileMissingShowsTheGuideAndSaysWhichFile) {
+    int boxes = 0;
+    rt::set_message_responder([&](const rt::MessageRequest&) {
+        ++boxes;
         return rt::BUTTON_OK;
     });
+    QString note;
+    bool guide_shown = false;
     run_main(
-        [](int n, rt::WindowHandle frame) {
+        [&](int n, rt::WindowHandle frame) {
             if (n == 0)
                 return menu_action(frame, nullptr, "&Help")->trigger();
+            auto* window =
+                main_window(frame)->findChild<QDialog*>(QStringLiteral("rt_help_window"));
+            if (window != nullptr) {
+                guide_shown = window->isVisible();
+                note = window->findChild<QLabel*>(QStringLiteral("note"))->text();
+            }
             close_frame(frame);
         },
         PROGRAM);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "The help file /QX27/BIN/QX27EXAM.HLP does not exist.");
-    EXPECT_EQ(asked[0].caption, "Help");
-    EXPECT_EQ(asked[0].buttons, rt::BUTTON_OK);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(guide_shown);
+    EXPECT_EQ(note, QStringLiteral("The help file /QX27/BIN/QX27EXAM.HLP does not exist. This is "
+                                   "the guide built into the program."));
 }
 
 TEST_F(MainFrameTest, PrintSetupOpensThePrinterSetUpDialog) {

@@ -1,12 +1,21 @@
 // The frame's standard actions on real widgets: clipboard actions on the
-// focused field, arrangement of document windows, and the Window menu's list.
+// focused field, arrangement of document windows, the Window menu's list, and
+// help: a named file that exists or else the guide built into the program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTextBrowser>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/shell/frame_menus.h"
 #include "tests/ui/window_fixture.h"
@@ -86,27 +95,84 @@ TEST_F(StandardActionsTest, ArrangeIconsLinesMinimisedWindowsUpAlongTheBottom) {
     EXPECT_EQ(documents_[1]->x(), documents_[0]->width());
 }
 
-TEST_F(StandardActionsTest, HelpNamesTheMissingFileByItsLocalPath) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"C:\\QX27\\BIN\\QX27EXAM.HLP", "The help file /QX27/BIN/QX27EXAM.HLP does not exist."},
-        {"d:\\Help.hlp", "The help file /Help.hlp does not exist."},
-        {"docs\\guide.hlp", "The help file docs/guide.hlp does not exist."},
-        {"/no/such/help.hlp", "The help file /no/such/help.hlp does not exist."},
-        {"", "No help file has been named for this application."},
+// The one help window open over the frame; null when there is none.
+QDialog* help_window(rt::WindowHandle frame) {
+    QList<QDialog*> windows = main_window(frame)->findChildren<QDialog*>(
+        QStringLiteral("rt_help_window"), Qt::FindDirectChildrenOnly);
+    EXPECT_LE(windows.size(), 1);
+    return windows.isEmpty() ? nullptr : windows.front();
+}
+
+TEST_F(StandardActionsTest, HelpShowsTheBuiltInGuideWhenTheNamedFileMapsToNoFile) {
+    const std::pair<const char*, QString> cases[] = {
+        {"C:\\QX27\\BIN\\QX27EXAM.HLP",
+         "The help file /QX27/BIN/QX27EXAM.HLP does not exist. This is the guide built into "
+         "the program."},
+        {"d:\\Help.hlp",
+         "The help file /Help.hlp does not exist. This is the guide built into the program."},
+        {"docs\\guide.hlp",
+         "The help file docs/guide.hlp does not exist. This is the guide built into the program."},
+        {"", ""},  // nothing named: the guide alone
     };
-    for (const auto& [path, message] : cases) {
+    for (const auto& [path, note] : cases) {
         SCOPED_TRACE(path);
-        std::vector<rt::MessageRequest> asked;
-        rt::set_message_responder([&](const rt::MessageRequest& r) {
-            asked.push_back(r);
+        int boxes = 0;
+        rt::set_message_responder([&](const rt::MessageRequest&) {
+            ++boxes;
             return rt::BUTTON_OK;
         });
         rt_set_help_file(path, "");
         choose(nullptr, "&Help");
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].text, message);
-        EXPECT_EQ(asked[0].icon, rt::ICON_EXCLAMATION);
+        choose(nullptr, "&Help");  // a second choice raises the same window
+        EXPECT_EQ(boxes, 0);
+        QDialog* window = help_window(frame_);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isModal()) << "the program goes on while the guide is open";
+        auto* label = window->findChild<QLabel*>(QStringLiteral("note"));
+        EXPECT_EQ(label->text(), note);
+        EXPECT_EQ(label->isVisible(), !note.isEmpty());
+        auto* guide = window->findChild<QTextBrowser*>();
+        ASSERT_NE(guide, nullptr);
+        EXPECT_FALSE(guide->accessibleName().isEmpty());
+        const QString text = guide->toPlainText();
+        // What the program is, its two commands, where the data lives, and
+        // every warning a user can meet.
+        for (const char* words :
+             {"Relation Test", "Generate Data", "Browse All", "Ctrl+Right", "Ctrl+Left",
+              ".local/share/relation-test/data", "shows empty lists", "Invalid File", "Invalid Key",
+              "Key Rebuild Error", "File Creation Error", "File Access Error",
+              "Record Retrieval Error"}) {
+            EXPECT_TRUE(text.contains(QString::fromLatin1(words))) << words;
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("**"))) << "the guide is shown formatted";
+        delete window;
     }
+}
+
+// Receives the URLs the help action asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+
+  public:
+    std::vector<QUrl> urls;
+};
+
+TEST_F(StandardActionsTest, HelpOpensANamedFileThatExistsThroughTheDesktop) {
+    const std::string file = (std::filesystem::current_path() / "Guide.hlp").string();
+    std::ofstream(file) << "help";
+    std::string named = "C:" + file;  // as the program writes it, with a drive and "\\"
+    std::replace(named.begin(), named.end(), '/', '\\');
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    rt_set_help_file(named, "");
+    choose(nullptr, "&Help");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), file);
+    EXPECT_EQ(help_window(frame_), nullptr);
 }
 
 TEST_F(StandardActionsTest, WindowMenuListsTheOpenDocumentWindows) {
@@ -125,3 +191,5 @@ TEST_F(StandardActionsTest, WindowMenuListsTheOpenDocumentWindows) {
 }
 
 }  // namespace
+
+#include "standard_actions_test.moc"
