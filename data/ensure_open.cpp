@@ -1,15 +1,12 @@
 #include "data/ensure_open.h"
 
-#include <string>
-
 #include "runtime/core/errors.h"
 #include "runtime/core/halt.h"
 #include "warnings/warn_user.h"
 
 void ENSUREOPEN(rt::FileDecl& file, bool create_when_missing) {
-    // Taken first, so that asking for it never stands between a failed
-    // operation and the warning that describes its error.
-    const std::string name = rt_file_name(file);
+    // Warnings name the file by its label, without the stored file's extension.
+    const std::string& name = file.label;
     rt_file_open(file, ENSUREOPEN_ACCESS_MODE);
     switch (rt_error_code()) {
         case rt::RT_OK:
@@ -42,6 +39,10 @@ void ENSUREOPEN(rt::FileDecl& file, bool create_when_missing) {
     }
     if (rt_error_code() == rt::RT_OK)
         return;
-    if (WARNUSER(WARNING_FILE_ACCESS_ERROR, name) != 0)
-        rt_halt(FATAL_EXIT_STATUS, "Disk Error");
+    ENSUREOPEN_FAILED(file);
+}
+
+void ENSUREOPEN_FAILED(const rt::FileDecl& file) {
+    WARNUSER(WARNING_FILE_ACCESS_ERROR, file.label);
+    rt_halt(FATAL_EXIT_STATUS, "Disk Error");
 }

@@ -6,6 +6,7 @@
 // missing file is an access failure. An invalid key is rebuilt when the user
 // agrees. Every failure it cannot repair is reported through WARNUSER and ends
 // the application (exit status 1), so when ENSUREOPEN returns the file is open.
+// Warnings name the file by its label ("CHILD1").
 #pragma once
 
 #include "runtime/files/files.h"
@@ -14,3 +15,8 @@
 inline constexpr int ENSUREOPEN_ACCESS_MODE = 0x22;
 
 void ENSUREOPEN(rt::FileDecl& file, bool create_when_missing);
+
+// ENSUREOPEN's end for a file that could not be opened: the access warning
+// (WARNING_FILE_ACCESS_ERROR, describing the current error), then the halt
+// "Disk Error". For callers whose own operation met the same refusal.
+[[noreturn]] void ENSUREOPEN_FAILED(const rt::FileDecl& file);

@@ -28,30 +28,31 @@ void GenData::open_window() {
 
 void GenData::recreate_files() {
     // Closing is not examined: files left open by an earlier run are closed
-    // here, and a file that is not open does no harm. A create refused for
-    // access (another program holds the file, or the folder takes no new
-    // file) is met by opening the file at once: ENSUREOPEN ends the
-    // application on the refusal or on the missing file before any later file
-    // has been emptied. Any other failure (a full disk) leaves the earlier
-    // run's file in place and open to writes: generating into it would add a
-    // second family to the first, so the run ends with the creation error.
+    // here, and a file that is not open does no harm.
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
-    // Another program holding one of the files would refuse its create only
-    // after the files before it had been emptied. So each file is tried
-    // first: one held elsewhere ends the run here, through ENSUREOPEN's
-    // warning, while nothing has been changed yet.
+    // Another instance holding one of the files would refuse its create only
+    // after the files before it had been replaced, so every file's lock is
+    // tested first. A held file is opened through ENSUREOPEN, whose open is
+    // refused at the lock before anything of the file is read and which ends
+    // the run with its access warning while nothing has changed. (Released
+    // in between, the file opens and is closed again.)
     for (rt::FileDecl* file : ALL_FILES) {
-        if (rt_file_open(*file, ENSUREOPEN_ACCESS_MODE) == rt::RT_ACCESS_DENIED)
-            ENSUREOPEN(*file, false);
+        if (!rt_file_in_use(*file))
+            continue;
+        ENSUREOPEN(*file, false);
         rt_file_close(*file);
     }
+    // A create that did not replace the file leaves the earlier run's file in
+    // place, open to writes: generating into it would mix a second family
+    // with the first. So the run ends at the first failed create, before any
+    // record is appended: as an access failure when another instance took the
+    // file meanwhile, else with the creation warning.
     for (rt::FileDecl* file : ALL_FILES) {
-        int code = rt_file_create(*file);
-        if (code == rt::RT_ACCESS_DENIED) {
-            ENSUREOPEN(*file, false);
-        } else if (code != rt::RT_OK) {
-            WARNUSER(WARNING_FILE_CREATION_ERROR, rt_file_name(*file));
-        }
+        if (rt_file_create(*file) == rt::RT_OK)
+            continue;
+        if (rt_error_code() == rt::RT_ACCESS_DENIED && rt_file_in_use(*file))
+            ENSUREOPEN_FAILED(*file);
+        WARNUSER(WARNING_FILE_CREATION_ERROR, file->label);
     }
     for (rt::FileDecl* file : ALL_FILES) ENSUREOPEN(*file, false);
 }

@@ -55,11 +55,11 @@ class GenData {
     void open_window();
     // Every file has been closed (unchecked: a file not open does no harm),
     // created empty and opened through ENSUREOPEN without creating, in the
-    // fixed order of ALL_FILES. Every file is open after it. A file whose
-    // create is refused for access is opened through ENSUREOPEN at once, so a
-    // file held elsewhere ends the application before later files are
-    // emptied; any other failed create ends it with
-    // WARNING_FILE_CREATION_ERROR, so no earlier run's file is generated into.
+    // fixed order of ALL_FILES. Every file is open after it. A file that
+    // another instance holds ends the application with ENSUREOPEN's access
+    // warning before any file is replaced; a create that fails otherwise ends
+    // it with WARNING_FILE_CREATION_ERROR, so no earlier run's file is ever
+    // generated into and the files after it stay as they were.
     void recreate_files();
     // A batch of writes has begun on every file (unchecked).
     void begin_batches();
@@ -87,7 +87,7 @@ class GenData {
     // RECORDSCREATED; a failed append is reported and generation goes on.
     void append(rt::FileDecl& file);
     // Reports the current error of an operation on the file through rt_stop:
-    // "Error: (<message> (<code>)[: <driver text>]) <doing><file name>.",
+    // "Error: (<message> (<code>)[: <driver text>]) <doing><file label>.",
     // where doing is "adding a record to " or "saving the records of ". At
     // most one report per file and run, so a file that refuses every append
     // shows one box, not hundreds.

@@ -91,7 +91,7 @@ void GenData::report_failure(rt::FileDecl& file, std::string_view doing) {
         return;
     std::string text = "Error: (" + current_failure() + ") ";
     text += doing;
-    text += rt_file_name(file) + ".";
+    text += file.label + ".";
     rt_stop(text);
 }
 

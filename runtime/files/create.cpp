@@ -1,4 +1,5 @@
-// Creating a file empty, replacing an existing one atomically.
+// Creating a file empty, replacing an existing one atomically, and telling
+// whether another opener holds a file.
 //
 // The new database is built complete under a unique temporary name beside the
 // old file and then renamed over it, so a crash leaves either the old file or
@@ -8,6 +9,7 @@
 // same file, holding the old file's lock, removes such leftovers.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,4 +133,21 @@ int rt_file_create(rt::FileDecl& file) {
     if (guard >= 0)
         close(guard);
     return code;  // the failing step has set the error state; the clean-up leaves it alone
+}
+
+bool rt_file_in_use(const rt::FileDecl& file) {
+    if (file.state)
+        return false;
+    // Only a regular file is opened: never a link, and never anything whose
+    // opening could wait or act (a pipe, a device). Nothing is read from it.
+    const std::string path = rt::files::data_file_path(file);
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
 }

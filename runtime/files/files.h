@@ -129,6 +129,11 @@ int rt_file_open(rt::ViewDecl& view);
 // old file or the complete new one. RT_ALREADY_OPEN when this declaration is
 // open, RT_ACCESS_DENIED when another opener holds it or the folder refuses.
 int rt_file_create(rt::FileDecl& file);
+// Whether another opener holds the file locked now: a lock test that opens no
+// database and reads nothing of the file. False for a file that is missing,
+// not a regular file or unreadable (creating or opening it tells why) and for
+// a declaration open in this process. Sets no error code.
+bool rt_file_in_use(const rt::FileDecl& file);
 // Closes the file and its open views; an unfinished batch is rolled back.
 int rt_file_close(rt::FileDecl& file);
 int rt_file_close(rt::ViewDecl& view);

@@ -71,7 +71,7 @@ TEST_F(Failures, RefusedAppendsAreReportedOnceAndNotCounted) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "Error: (" + rt::error_text(rt::RT_NOT_OPEN) + " (" +
                               std::to_string(rt::RT_NOT_OPEN) + ")) adding a record to " +
-                              rt_file_name(GRAND2) + ".");
+                              GRAND2.label + ".");
     for (rt::FileDecl* file : ALL_FILES) {
         if (file == &GRAND2)
             continue;
@@ -150,20 +150,20 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
         for (std::size_t i = 0; i < reports.size(); ++i) {
             SCOPED_TRACE(c.reported[i]->label);
             EXPECT_EQ(reports[i].rfind(prefix, 0), 0u) << reports[i];
-            std::string ending = ") " + c.doing + rt_file_name(*c.reported[i]) + ".";
+            std::string ending = ") " + c.doing + c.reported[i]->label + ".";
             EXPECT_TRUE(reports[i].ends_with(ending)) << reports[i];
             EXPECT_GT(reports[i].size(), prefix.size() + ending.size()) << "no driver text";
         }
     }
 }
 
-// In a folder where nothing can be made, the first file is missing after its
-// creation; it is opened without creating, so the run ends there as an access
-// failure before anything is generated.
-TEST_F(Failures, FileThatCannotBeMadeEndsTheRunBeforeGenerating) {
+// In a folder where nothing can be made, the first create fails: the run
+// ends there with the creation warning naming the file by its label, its
+// only box, before anything is generated or left behind.
+TEST_F(Failures, FileThatCannotBeMadeEndsTheRunWithOneCreationWarning) {
     auto result = testing_support::run_in_child([] {
         rt::set_message_responder([](const rt::MessageRequest& r) {
-            std::fputs((r.caption + "|" + r.text + "\n").c_str(), stderr);
+            std::fputs(("box|" + r.caption + "|" + r.text + "\n").c_str(), stderr);
             return rt::BUTTON_OK;
         });
         chmod(".", 0555);
@@ -173,12 +173,16 @@ TEST_F(Failures, FileThatCannotBeMadeEndsTheRunBeforeGenerating) {
         GENDATA();
     });
     EXPECT_EQ(result.exit_status, 1);
-    const std::string expected =
-        "File Access Error|File (" + rt_file_name(PARENT) +
-        ") could not be opened.  Error: " + rt::error_text(rt::RT_FILE_NOT_FOUND) +
-        " (2).\nDisk Error\n";
-    // The window system may add notices of its own before the messages.
-    EXPECT_TRUE(result.standard_error.ends_with(expected)) << result.standard_error;
+    const std::string& err = result.standard_error;
+    const std::size_t box = err.find("box|");
+    ASSERT_NE(box, std::string::npos) << err;
+    EXPECT_EQ(err.find("box|", box + 1), std::string::npos) << "more than one box: " << err;
+    // The window system may add notices of its own before the box.
+    EXPECT_EQ(err.substr(box).rfind("box|File Creation Error|Error: (", 0), 0u) << err;
+    EXPECT_TRUE(
+        err.ends_with(") creating PARENT.  Press OK to end this application.\n"
+                      "File Creation Error!\n"))
+        << err;
     EXPECT_TRUE(std::filesystem::is_empty(dir()));
 }
 

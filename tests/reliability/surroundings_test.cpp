@@ -37,11 +37,34 @@ namespace {
 using testing_support::ChildResult;
 using testing_support::run_in_child;
 
-void expect_disk_error_end(const ChildResult& result) {
+// The run showed exactly one box, with the caption, and then ended with the
+// halt's reason.
+void expect_one_warning_end(const ChildResult& result, const std::string& caption,
+                            const std::string& reason) {
     EXPECT_EQ(result.exit_status, FATAL_EXIT_STATUS) << result.standard_error;
-    EXPECT_EQ(told_captions(result.standard_error), std::vector<std::string>{"File Access Error"})
+    EXPECT_EQ(told_captions(result.standard_error), std::vector<std::string>{caption})
         << result.standard_error;
-    EXPECT_NE(result.standard_error.find("Disk Error"), std::string::npos) << result.standard_error;
+    EXPECT_NE(result.standard_error.find("\n" + reason + "\n"), std::string::npos)
+        << result.standard_error;
+}
+
+void expect_disk_error_end(const ChildResult& result) {
+    expect_one_warning_end(result, "File Access Error", "Disk Error");
+}
+
+void expect_creation_error_end(const ChildResult& result) {
+    expect_one_warning_end(result, "File Creation Error", "File Creation Error!");
+}
+
+// Everything in the working directory but the data files: what a refused
+// generation must not leave behind (its temporary files among them).
+std::vector<std::string> other_entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().extension() != ".db")
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
 }
 
 class Surroundings : public gendata_test::GenDataTest {
@@ -61,19 +84,20 @@ TEST_F(Surroundings, ReadOnlyFolderRefusesOrKeepsEveryFileAsItWas) {
     const FolderBytes before = data_file_bytes();
     set_mode(dir(), 0555);
 
-    // Files the user may not write: the first open is refused.
+    // Files the user may not write: the browse's first open is refused, and
+    // so is the generator's first create, with one warning each.
     for (const auto& [name, bytes] : before) set_mode(name, 0444);
     {
         SCOPED_TRACE("files read-only too: browse");
         expect_disk_error_end(run_program(browse_and_close, true));
         SCOPED_TRACE("files read-only too: generate");
-        expect_disk_error_end(run_program(GENDATA, true));
+        expect_creation_error_end(run_program(GENDATA, true));
     }
     EXPECT_TRUE(data_file_bytes() == before);
 
     // Writable files in a folder that takes no new file: the browse reads
-    // them; the generator can neither replace them nor write a journal, so
-    // every file keeps its records, none doubled.
+    // them; the generator cannot replace the first one and ends there with
+    // one warning, so every file keeps its records, none doubled.
     for (const auto& [name, bytes] : before) set_mode(name, 0666);
     {
         SCOPED_TRACE("folder read-only: browse");
@@ -83,12 +107,34 @@ TEST_F(Surroundings, ReadOnlyFolderRefusesOrKeepsEveryFileAsItWas) {
     }
     {
         SCOPED_TRACE("folder read-only: generate");
-        const ChildResult generate = run_program(GENDATA, true);
-        EXPECT_EQ(generate.exit_status, 0) << generate.standard_error;
-        EXPECT_FALSE(told_captions(generate.standard_error).empty()) << "no warning";
+        expect_creation_error_end(run_program(GENDATA, true));
     }
     EXPECT_TRUE(data_file_bytes() == before);
     set_mode(dir(), 0755);
+    expect_complete_family();
+}
+
+// A folder shared by everyone (sticky, writable by all) holding another
+// user's writable files: an ordinary user may write into them and make new
+// files beside them, but may not rename over them. The generator ends at the
+// first create that could not replace its file, with one warning; no file
+// holds anything but the family it held, and no temporary file is left.
+TEST_F(Surroundings, StickyFolderOfAnotherUsersFilesEndsAtTheFirstRefusedCreate) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another user can only be made here as root";
+    generate_family();
+    for (const auto& [name, bytes] : data_file_bytes()) set_mode(name, 0666);
+    const FolderBytes before = data_file_bytes();
+    set_mode(dir(), 01777);
+    const ChildResult generate = run_program(GENDATA, true);
+    if (generate.exit_status == 99)
+        GTEST_SKIP() << "cannot become an ordinary user";
+    expect_creation_error_end(generate);
+    EXPECT_NE(generate.standard_error.find(") creating PARENT."), std::string::npos)
+        << generate.standard_error;
+    set_mode(dir(), 0755);
+    EXPECT_TRUE(data_file_bytes() == before);
+    EXPECT_EQ(other_entries(), std::vector<std::string>{});
     expect_complete_family();
 }
 

@@ -100,8 +100,8 @@ TEST_F(EnsureOpen, MissingFileWithoutCreateEndsWithDiskError) {
     });
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error,
-              "File Access Error|File (PARENT.db) could not be opened.  Error: " +
-                  rt::error_text(2) + " (2).\nDisk Error\n");
+              "File Access Error|File (PARENT) could not be opened.  Error: " + rt::error_text(2) +
+                  " (2).\nDisk Error\n");
     EXPECT_FALSE(std::ifstream("PARENT.db").good());
 }
 
@@ -117,8 +117,7 @@ TEST_F(EnsureOpen, MissingFileThatCannotBeCreatedEndsWithCreationError) {
     EXPECT_EQ(result.exit_status, 1);
     const std::string& err = result.standard_error;
     EXPECT_EQ(err.rfind("File Creation Error|Error: (", 0), 0u) << err;
-    EXPECT_NE(err.find(") creating PARENT.db" + END + "\nFile Creation Error!\n"),
-              std::string::npos)
+    EXPECT_NE(err.find(") creating PARENT" + END + "\nFile Creation Error!\n"), std::string::npos)
         << err;
     EXPECT_FALSE(std::ifstream("PARENT.db").good());
 }
@@ -134,7 +133,7 @@ TEST_F(EnsureOpen, InvalidFileEndsWithInvalidFileAndIsLeftAlone) {
     });
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error, "Invalid File|Error: (" + rt::error_text(47) +
-                                         " (47)) accessing PARENT.db" + END + "\nInvalid File!\n");
+                                         " (47)) accessing PARENT" + END + "\nInvalid File!\n");
     EXPECT_EQ(file_bytes("PARENT.db"), "this is not a data file");
 }
 
@@ -160,9 +159,9 @@ TEST_F(EnsureOpen, InvalidKeyIsRebuiltWhenTheUserAgreesAndEndsTheApplicationWhen
                 std::fprintf(stderr, "record %d read\n", PAR.PARENTID);
         });
         EXPECT_EQ(result.exit_status, c.exit_status);
-        EXPECT_EQ(result.standard_error,
-                  "Invalid Key|PARENT.db key file is invalid.  Do you want to rebuild the key?\n" +
-                      c.after);
+        EXPECT_EQ(
+            result.standard_error,
+            "Invalid Key|PARENT key file is invalid.  Do you want to rebuild the key?\n" + c.after);
     }
 }
 
@@ -190,7 +189,7 @@ TEST_F(EnsureOpen, FileLockedByAnotherProcessEndsWithDiskError) {
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error,
-              "File Access Error|File (PARENT.db) could not be opened.  Error: " +
+              "File Access Error|File (PARENT) could not be opened.  Error: " +
                   rt::error_text(rt::RT_ACCESS_DENIED) + " (5).\nDisk Error\n");
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
