@@ -30,6 +30,11 @@ int times_closed(WindowHandle handle) {
     return window != nullptr ? window->times_closed() : 0;
 }
 
+DialogUnits dialog_units(WindowHandle handle) {
+    Window* window = find_window(handle);
+    return window != nullptr ? window->units() : DialogUnits{};
+}
+
 int times_displayed(WindowHandle handle) {
     Window* window = find_window(handle);
     return window != nullptr ? window->times_displayed() : 0;

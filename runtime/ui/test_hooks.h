@@ -20,6 +20,7 @@
 
 #include <functional>
 
+#include "runtime/ui/dialog_units.h"
 #include "runtime/ui/ui.h"
 
 class QWidget;
@@ -42,6 +43,8 @@ QWidget* window_widget(WindowHandle window);
 QWidget* control_widget(WindowHandle window, int control);
 // How many times the window has been closed since it was loaded.
 int times_closed(WindowHandle window);
+// The dialog units the window was laid out in; the default for an unknown handle.
+DialogUnits dialog_units(WindowHandle window);
 // How many times rt_display has repainted the window since it was loaded.
 int times_displayed(WindowHandle window);
 

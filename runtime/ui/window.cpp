@@ -1,13 +1,18 @@
 #include "runtime/ui/window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
+#include <cstdlib>
 
 #include "runtime/ui/list_control.h"
 #include "runtime/ui/menus.h"
@@ -15,6 +20,17 @@
 #include "runtime/ui/window_widget.h"
 
 namespace rt::ui {
+namespace {
+
+// The widest text a numeric picture shows for a 32-bit value: as many nines
+// as it has positions ("n6": "999999"), at most the ten of the largest value.
+QString widest_picture_text(const std::string& picture) {
+    std::size_t start = picture.find_first_of("0123456789");
+    int positions = start == std::string::npos ? 1 : std::atoi(picture.c_str() + start);
+    return QString(std::clamp(positions, 1, 10), QLatin1Char('9'));
+}
+
+}  // namespace
 
 Window::Window(WindowDescription description, bool frame)
     : description_(std::move(description)), frame_(frame) {}
@@ -38,6 +54,7 @@ std::unique_ptr<Window> Window::build(WindowDescription description, bool frame,
         widget->setCentralWidget(window->canvas_);
     }
     build_menu_bar(*window, *widget, window->description_.menus);
+    window->fit_units();
     window->build_status_bar();
     if (!window->build_controls(bindings, error))
         return nullptr;
@@ -53,6 +70,41 @@ Control* Window::control(int number) {
     if (number < 1 || number > static_cast<int>(controls_.size()))
         return nullptr;
     return &controls_[static_cast<std::size_t>(number - 1)];
+}
+
+void Window::fit_units() {
+    if (canvas_ == nullptr)
+        return;
+    // Stand-ins of the control classes, made where the controls will be, carry
+    // the font and style the real controls get.
+    QLabel label(canvas_);
+    QPushButton button(canvas_);
+    const QFontMetricsF label_metrics(label.font());
+    const QFontMetricsF button_metrics(button.font());
+    const int button_margins =
+        2 * (button.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+             button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
+    for (const ControlDescription& d : description_.controls) {
+        switch (d.kind) {
+            case ControlKind::text:
+                units_.fit(label_metrics.horizontalAdvance(QString::fromStdString(d.text)),
+                           d.width);
+                break;
+            case ControlKind::value:
+                units_.fit(label_metrics.horizontalAdvance(widest_picture_text(d.picture)),
+                           d.width);
+                break;
+            case ControlKind::button:
+                units_.fit(button_metrics.horizontalAdvance(
+                               QString::fromStdString(d.text).remove(QLatin1Char('&'))) +
+                               button_margins,
+                           d.width);
+                break;
+            case ControlKind::list:
+            case ControlKind::line:
+                break;
+        }
+    }
 }
 
 void Window::build_status_bar() {
@@ -76,15 +128,42 @@ void Window::build_status_bar() {
 void Window::size_and_place() {
     QSize client(units_.px(description_.width), units_.py(description_.height));
     if (frame_) {
+        client = client.expandedTo(largest_other_window());
         int bars = widget_->menuBar()->sizeHint().height();
         if (!status_zones_.empty())
             bars += widget_->statusBar()->sizeHint().height();
-        widget_->resize(client.width(), client.height() + bars);
+        QSize whole(client.width(), client.height() + bars);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr)
+            whole = whole.boundedTo(screen->availableGeometry().size());
+        widget_->resize(whole);
     } else {
         canvas_->setFixedSize(client);
         widget_->layout()->setSizeConstraint(QLayout::SetFixedSize);
         widget_->adjustSize();
     }
+}
+
+QSize Window::largest_other_window() const {
+    QSize largest;
+    const QStringList files = QDir(QStringLiteral(":/windows")).entryList({"*.json"}, QDir::Files);
+    for (const QString& file : files) {
+        std::string label = file.chopped(5).toStdString();
+        WindowDescription other;
+        std::string error;
+        if (label == description_.label || !load_window_description(label, other, error))
+            continue;
+        std::unique_ptr<Window> window = build(std::move(other), false, {}, error);
+        if (window == nullptr)
+            continue;
+        // The window manager's title bar and borders go around the window.
+        const QStyle* style = window->widget_->style();
+        int border = 2 * style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        QSize size = window->widget_->size() +
+                     QSize(border, border + style->pixelMetric(QStyle::PM_TitleBarHeight));
+        largest = largest.expandedTo(size);
+    }
+    return largest;
 }
 
 void Window::open(QWidget* over, QWidget* centre_over) {
@@ -98,8 +177,13 @@ void Window::open(QWidget* over, QWidget* centre_over) {
         widget_->move(units_.point(description_.position->x, description_.position->y));
     } else {
         // Client areas are centred: the window system adds its frame around them.
-        QRect area = centre_over != nullptr ? centre_over->geometry()
-                                            : QGuiApplication::primaryScreen()->availableGeometry();
+        QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (auto* over_frame = qobject_cast<QMainWindow*>(centre_over)) {
+            QWidget* client = over_frame->centralWidget();
+            area = QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+        } else if (centre_over != nullptr) {
+            area = centre_over->geometry();
+        }
         QRect client = widget_->geometry();
         client.moveCenter(area.center());
         widget_->setGeometry(client);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -68,7 +69,8 @@ class Window {
 
     // Shows the window. With `over` given (an open window below), the window
     // becomes a top-level window modal to the application, centred over
-    // `centre_over` unless its description gives a position. The event queue
+    // `centre_over` (a frame: over its client area) unless its description
+    // gives a position. The event queue
     // is emptied and open-window queued first.
     void open(QWidget* over, QWidget* centre_over);
     // Hides the window; queued events are dropped. After this, is_open() is false.
@@ -101,8 +103,15 @@ class Window {
   private:
     Window(WindowDescription description, bool frame);
     bool build_controls(std::vector<Binding>& bindings, std::string& error);
+    // Widens the horizontal dialog unit until every text, button and value
+    // display of the description fits its box in the font its widget gets.
+    void fit_units();
     void build_status_bar();
+    // A frame's client area is its description's size or, when larger, the
+    // size that holds every other window among the program's descriptions
+    // (frame decoration included), within the screen.
     void size_and_place();
+    QSize largest_other_window() const;
 
     WindowDescription description_;
     bool frame_;

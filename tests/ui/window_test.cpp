@@ -17,6 +17,11 @@ namespace {
 
 class WindowPropertiesTest : public WindowTest {};
 
+struct NumberRow {
+    int32_t N = 0;
+    static constexpr auto fields() { return std::make_tuple(&NumberRow::N); }
+};
+
 QString label_text(rt::WindowHandle window, int control) {
     auto* label = qobject_cast<QLabel*>(rt::ui::control_widget(window, control));
     return label != nullptr ? label->text() : QStringLiteral("<no label>");
@@ -44,23 +49,40 @@ TEST_F(WindowPropertiesTest, ClientAreaIsSizedInDialogUnits) {
     int32_t count = 0;
     rt::WindowHandle progress = load("GENDATA$WINDOW", {&count});
     QWidget* widget = rt::ui::window_widget(progress);
-    auto units = rt::ui::DialogUnits::of(widget->font());
+    auto font_units = rt::ui::DialogUnits::of(widget->font());
+    auto units = rt::ui::dialog_units(progress);
+    // The horizontal unit is the font's or wider, so that the texts fit; the
+    // vertical one is the font's.
+    EXPECT_GE(units.x, font_units.x);
+    EXPECT_EQ(units.y, font_units.y);
     QWidget* client = static_cast<QMainWindow*>(widget)->centralWidget();
     EXPECT_EQ(client->size(), QSize(units.px(118), units.py(88)));
     QWidget* caption = rt::ui::control_widget(progress, 6);
     EXPECT_EQ(caption->geometry(), units.rect(3, 77, 114, 10));
 }
 
-TEST_F(WindowPropertiesTest, WindowWithoutPositionIsCentredOverTheFrame) {
+TEST_F(WindowPropertiesTest, WindowsWithoutPositionOpenInsideTheFramesClientAreaCentred) {
     rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
     rt_window_open(frame);
+    QWidget* client = static_cast<QMainWindow*>(rt::ui::window_widget(frame))->centralWidget();
+    const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
     int32_t count = 0;
-    rt::WindowHandle progress = load("GENDATA$WINDOW", {&count});
-    rt_window_open(progress);
-    QPoint frame_centre = rt::ui::window_widget(frame)->frameGeometry().center();
-    QPoint centre = rt::ui::window_widget(progress)->frameGeometry().center();
-    EXPECT_LE((centre - frame_centre).manhattanLength(), 2);
-    rt_window_close(progress);
+    rt::Queue<NumberRow> parents, tree2, tree1;
+    const std::pair<const char*, std::vector<rt::Binding>> windows[] = {
+        {"GENDATA$WINDOW", {&count}},
+        {"BIGBROWSE$WINDOW", {&parents, &tree2, &tree1}},
+    };
+    for (const auto& [label, bindings] : windows) {
+        SCOPED_TRACE(label);
+        rt::WindowHandle window = load(label, bindings);
+        rt_window_open(window);
+        QRect placed = rt::ui::window_widget(window)->frameGeometry();
+        EXPECT_TRUE(area.contains(placed))
+            << "window " << placed.width() << "x" << placed.height() << ", frame's client area "
+            << area.width() << "x" << area.height();
+        EXPECT_LE((placed.center() - area.center()).manhattanLength(), 2);
+        rt_window_close(window);
+    }
     rt_window_close(frame);
 }
 
@@ -88,11 +110,6 @@ TEST_F(WindowPropertiesTest, IconFromResourcesAndAMissingIconFileLeavesItAsItWas
     rt_set_property(frame, 0, rt::PROP_ICON, "~nosuch.ico");
     EXPECT_EQ(widget->windowIcon().pixmap(32, 32).toImage(), icon);
 }
-
-struct NumberRow {
-    int32_t N = 0;
-    static constexpr auto fields() { return std::make_tuple(&NumberRow::N); }
-};
 
 TEST_F(WindowPropertiesTest, UnusableDescriptionOrBindingsAreReportedAndEndTheApplication) {
     struct Case {
