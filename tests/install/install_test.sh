@@ -64,7 +64,8 @@ fi
 for case in "home" "xdg"; do
     home="$work/$case-home"
     mkdir -p "$home"
-    environment=(HOME="$home" QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin)
+    mkdir -m 700 -p "$home/runtime"  # its own instance lock, not the user's
+    environment=(HOME="$home" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin)
     data="$home/.local/share/relation-test/data"
     if [ "$case" = xdg ]; then
         environment+=(XDG_DATA_HOME="$work/xdg")

@@ -47,8 +47,9 @@ child_named() {
     done
 }
 cd "$work"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" data
+mkdir -m 700 "$XDG_RUNTIME_DIR"  # its own instance lock, not the user's
 
 # No password yet and no terminal: the script refuses, and starts nothing.
 if bash "$source_dir/scripts/remote" "$program" </dev/null >"$work/remote.log" 2>&1; then
