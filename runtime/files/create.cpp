@@ -7,6 +7,13 @@
 // file that another opener holds is refused and left as it was. A create cut
 // short by a crash leaves its temporary file behind; the next create of the
 // same file, holding the old file's lock, removes such leftovers.
+//
+// Durability. Nobody sees the temporary file before the rename, so it is
+// written without a journal and without syncs and made durable by one sync
+// just before the rename: after a power loss the name gives the old file or
+// the whole new one. The rename itself becomes durable with the folder's sync
+// at the file's next commit (SQLite syncs the folder when it makes a journal);
+// lost before that, the name still gives the old file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -79,7 +86,9 @@ int write_new_database(const rt::FileDecl& file, const std::string& temp) {
     if (connection.open_new(temp) != rt::RT_OK)
         return rt_error_code();
     sqlite3* db = connection.db();
-    int rc = rt::files::execute(db, "BEGIN IMMEDIATE");
+    int rc = rt::files::execute(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+    if (rc == SQLITE_OK)
+        rc = rt::files::execute(db, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK)
         rc = rt::files::write_schema(db, file);
     if (rc == SQLITE_OK)
@@ -87,9 +96,10 @@ int write_new_database(const rt::FileDecl& file, const std::string& temp) {
     return rt::files::report_sqlite(db, rc);
 }
 
-// Makes the rename durable.
-int sync_folder() {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Makes the finished temporary file durable. Its connection is closed by
+// now, so closing this descriptor drops no lock of SQLite's.
+int sync_file(const std::string& temp) {
+    int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return rt::files::report_errno(errno);
     int error = fsync(fd) == 0 ? 0 : errno;
@@ -104,7 +114,7 @@ int replace_with(const std::string& path, const std::string& temp) {
         return rt::files::report_errno(errno);
     if (rename(temp.c_str(), path.c_str()) != 0)
         return rt::files::report_errno(errno);
-    return sync_folder();
+    return result(rt::RT_OK);
 }
 
 }  // namespace
@@ -125,6 +135,8 @@ int rt_file_create(rt::FileDecl& file) {
     code = make_temp_file(path, temp);
     if (code == rt::RT_OK) {
         code = write_new_database(file, temp);
+        if (code == rt::RT_OK)
+            code = sync_file(temp);
         if (code == rt::RT_OK)
             code = replace_with(path, temp);
         if (code != rt::RT_OK)
