@@ -45,7 +45,7 @@ QWidget* control_widget(WindowHandle window, int control);
 int times_closed(WindowHandle window);
 // The dialog units the window was laid out in; the default for an unknown handle.
 DialogUnits dialog_units(WindowHandle window);
-// How many times rt_display has repainted the window since it was loaded.
+// How many times rt_display was called for the window since it was loaded.
 int times_displayed(WindowHandle window);
 
 }  // namespace rt::ui

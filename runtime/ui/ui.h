@@ -135,7 +135,9 @@ void rt_set_property(rt::WindowHandle window, int target, rt::Property property,
 int32_t rt_property_number(std::string_view text);
 
 // The current window: repaint controls from their data (0 = all) and show it
-// on screen now, also when no event loop runs.
+// on screen, also when no event loop runs. Calls closer together than a frame
+// (16 ms) share one paint; the last values are on screen by the next frame's
+// display, the next event loop, or the window's close, whichever comes first.
 void rt_display(int control = 0);
 // Focuses control n, and with row > 0 selects that row of a list.
 void rt_select(int control, int row = 0);

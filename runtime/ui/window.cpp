@@ -202,6 +202,9 @@ void Window::open(QWidget* over, QWidget* centre_over) {
 void Window::close() {
     if (!open_)
         return;
+    // The last values displayed are seen before the window goes.
+    if (paint_pending_)
+        paint_now();
     open_ = false;
     ++times_closed_;
     queue_.clear();

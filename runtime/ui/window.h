@@ -13,6 +13,7 @@
 // Internal to runtime/ui.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSize>
 #include <cstdint>
@@ -97,8 +98,15 @@ class Window {
     // window has no status bar.
     bool set_status_text(const std::string& text);
 
-    // Re-reads bound values and lists (0: every control) and paints now.
+    // Re-reads bound values and lists (0: every control) and brings the
+    // window up to date on screen, at most once a frame (kFramePeriodMs): a
+    // procedure that displays after every record pays for the frames shown,
+    // not for each call. A display that falls inside the frame of the last
+    // paint is shown by the next display after that frame, by the event loop
+    // when one runs, or at the latest when the window closes, so the last
+    // values are always seen.
     void display(int control);
+    static constexpr int kFramePeriodMs = 16;
 
   private:
     Window(WindowDescription description, bool frame);
@@ -112,6 +120,9 @@ class Window {
     // (frame decoration included), within the screen.
     void size_and_place();
     QSize largest_other_window() const;
+    // Does the pending layout, expose and paint work now and repaints the
+    // window; starts the frame of this paint.
+    void paint_now();
 
     WindowDescription description_;
     bool frame_;
@@ -125,6 +136,8 @@ class Window {
     bool open_ = false;
     int times_closed_ = 0;
     int times_displayed_ = 0;
+    QElapsedTimer since_painted_;  // invalid until display() first paints
+    bool paint_pending_ = false;   // a display inside the last paint's frame is not yet shown
     bool activated_once_ = false;
     bool lost_activation_ = false;
     const Control* status_owner_ = nullptr;  // the list whose status text is shown

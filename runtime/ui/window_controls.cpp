@@ -117,11 +117,21 @@ void Window::display(int control) {
             c.list->refresh();
         }
     }
+    if (since_painted_.isValid() && since_painted_.elapsed() < kFramePeriodMs) {
+        paint_pending_ = true;
+        return;
+    }
+    paint_now();
+}
+
+void Window::paint_now() {
     // Shown at once, also when no event loop runs: pending layout, expose and
     // paint work is done now, user input stays queued.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (widget_->isVisible())
         widget_->repaint();
+    since_painted_.start();
+    paint_pending_ = false;
 }
 
 }  // namespace rt::ui

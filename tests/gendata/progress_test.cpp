@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <array>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,64 @@ TEST_F(Progress, WindowShowsEveryStepOfTheGeneration) {
         ASSERT_EQ(seen[i], expected[i]) << "refresh " << i;
     }
     EXPECT_EQ(procedure.WINDOW, 0);
+}
+
+// What the user saw last: the text of each watched control as it was when the
+// control was last painted.
+class PaintWatcher : public QObject {
+  public:
+    PaintWatcher(rt::WindowHandle window, std::vector<int> controls) {
+        for (int control : controls) {
+            QWidget* widget = rt::ui::control_widget(window, control);
+            widget->installEventFilter(this);
+            controls_[widget] = control;
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted[controls_.at(watched)] = qobject_cast<QLabel*>(watched)->text().toStdString();
+        return false;
+    }
+    std::map<int, std::string> painted;  // by control number
+
+  private:
+    std::map<QObject*, int> controls_;
+};
+
+// Displays may share a paint, but the last values displayed are on screen
+// before the window closes: after a whole run, and when the last displays
+// come closer together than a frame.
+TEST_F(Progress, LastValuesDisplayedArePaintedBeforeTheWindowCloses) {
+    struct Case {
+        const char* name;
+        std::function<void(GenData&)> work;  // between opening and closing the window
+    };
+    const Case cases[] = {
+        {"a whole run",
+         [](GenData& p) {
+             p.recreate_files();
+             p.begin_batches();
+             p.generate();
+             p.rebuild_keys();
+             p.end_batches();
+         }},
+        {"displays within one frame",
+         [](GenData& p) {
+             p.RECORDSCREATED = 1316;
+             p.show_progress(GREAT_PROGRESS, "Great4:  ", 4);
+             p.refresh();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenData procedure;
+        procedure.open_window();
+        PaintWatcher watcher(procedure.WINDOW, {GREAT_PROGRESS, COUNT_DISPLAY});
+        c.work(procedure);
+        procedure.close_window();
+        EXPECT_EQ(watcher.painted[COUNT_DISPLAY], six_places(1316));
+        EXPECT_EQ(watcher.painted[GREAT_PROGRESS], "Great4:  4");
+    }
 }
 
 // The window as its description gives it: title, and every control's place,
