@@ -4,57 +4,31 @@
 // reads at most one page per request, whatever the file holds, so the ratio
 // of the two sizes, printed after the table, should stay near 1.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <QTest>
-#include <QTreeView>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
-#include "bench/support/ratio_reporter.h"
+#include "bench/support/bench_main.h"
 #include "browse/big_browse.h"
 #include "data/dictionary.h"
-#include "data/ensure_open.h"
-#include "runtime/ui/test_hooks.h"
+#include "tests/support/browse_script.h"
+#include "tests/support/family.h"
 
 namespace {
 
 constexpr int LARGE = 1'000'000;
 constexpr int SMALL = 4;
 
-std::filesystem::path root;
-
 std::filesystem::path folder_for(int size) {
-    return root / ("parents-" + std::to_string(size));
+    return bench_support::bench_folder() / ("parents-" + std::to_string(size));
 }
 
-// PARENT with the ids 1 to count, written in one batch; false on any failure.
-bool write_parents(int count) {
-    if (rt_file_create(PARENT) != 0 || rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != 0)
-        return false;
-    if (rt_file_begin_batch(PARENT) != 0)
-        return false;
-    for (int32_t id = 1; id <= count; ++id) {
-        PAR.PARENTID = id;
-        PAR.STRING = "P" + std::to_string(id);
-        if (rt_file_append(PARENT) != 0)
-            return false;
-    }
-    return rt_file_end_batch(PARENT) == 0 && rt_file_close(PARENT) == 0;
-}
-
-QTreeView* parent_view() {
-    QWidget* list = rt::ui::control_widget(rt::ui::current_window_handle(), PARENT_LIST);
-    return list->findChild<QTreeView*>();
-}
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(parent_view(), key, modifiers);
+    testing_support::press(PARENT_LIST, key, modifiers);
 }
 
 struct Request {
@@ -80,7 +54,7 @@ const std::vector<Request> REQUESTS = {
      [](BigBrowse&) { press(Qt::Key_Down); }},
     {"page_down", {}, [](BigBrowse&) { press(Qt::Key_PageDown); }},
     {"scroll_bottom", {}, [](BigBrowse&) { press(Qt::Key_End, Qt::ControlModifier); }},
-    {"typed_digit", {}, [](BigBrowse&) { QTest::keyClick(parent_view(), '5'); }},
+    {"typed_digit", {}, [](BigBrowse&) { testing_support::type(PARENT_LIST, '5'); }},
 };
 
 // Runs the browse; at each wait of its loop the previous action's time is
@@ -92,27 +66,25 @@ void BM_Request(benchmark::State& state, const Request& request, int size) {
     bool prepared = !request.prepare;
     bool measuring = false;
     Clock::time_point start;
-    rt::set_idle_hook([&] {
-        if (measuring) {
-            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-            measuring = false;
-        }
-        if (!prepared) {
-            request.prepare(browse);
-            prepared = true;
-        } else if (state.KeepRunning()) {
+    testing_support::run_script(
+        [&] { browse.run(); },
+        [&] {
+            if (measuring) {
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+                measuring = false;
+            }
+            if (!prepared) {
+                request.prepare(browse);
+                prepared = true;
+                return true;
+            }
+            if (!state.KeepRunning())
+                return false;
             start = Clock::now();
             request.act(browse);
             measuring = true;
-        } else {
-            rt_post_event(rt::EVENT_CLOSE_WINDOW);
-            return;
-        }
-        // Whatever the action queued, the loop comes back here after it.
-        rt_post_event(rt::EVENT_NONE);
-    });
-    browse.run();
-    rt::set_idle_hook({});
+            return true;
+        });
     if (browse.SORTORDER == 0 || PAR.PARENTID == 0)
         state.SkipWithError("the list showed no parent");
 }
@@ -124,43 +96,34 @@ std::string request_name(const Request& request, int size) {
 
 }  // namespace
 
-// Builds both PARENT files in a fresh temporary folder, with the window
-// runtime started offscreen unless a platform was chosen.
+// Writes both PARENT files, each in a folder of its own, registers every
+// request on both sizes and asks for the ratio of the sizes of each request.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string folder = (std::filesystem::temp_directory_path() / "browse-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
-        return 2;
-    root = folder;
-    if (rt_runtime_init(257, 500) == 0)
-        return 2;
-    for (int size : {SMALL, LARGE}) {
-        std::filesystem::create_directory(folder_for(size));
-        std::filesystem::current_path(folder_for(size));
-        if (!write_parents(size))
-            return 2;
-    }
-    for (const Request& request : REQUESTS) {
-        for (int size : {LARGE, SMALL}) {
-            benchmark::RegisterBenchmark(request_name(request, size).c_str(), BM_Request, request,
-                                         size)
-                ->UseManualTime()
-                ->Unit(benchmark::kMicrosecond);
-        }
-    }
     std::vector<bench_support::Ratio> ratios;
     for (const Request& request : REQUESTS) {
         ratios.push_back({request.name + std::string(": ") + std::to_string(LARGE) + " / " +
                               std::to_string(SMALL) + " records",
                           request_name(request, LARGE), request_name(request, SMALL)});
     }
-    bench_support::RatioReporter reporter(std::move(ratios));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
-    rt_runtime_shutdown();
-    benchmark::Shutdown();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(root);
-    return 0;
+    return bench_support::run_benchmarks(
+        argc, argv,
+        {.name = "bench-browse", .window = true, .ratios = std::move(ratios), .prepare = [] {
+             for (int size : {SMALL, LARGE}) {
+                 std::filesystem::create_directory(folder_for(size));
+                 std::filesystem::current_path(folder_for(size));
+                 std::vector<int32_t> ids(static_cast<std::size_t>(size));
+                 std::iota(ids.begin(), ids.end(), 1);
+                 if (std::string failure = testing_support::write_parents(ids); !failure.empty())
+                     return failure;
+             }
+             for (const Request& request : REQUESTS) {
+                 for (int size : {LARGE, SMALL}) {
+                     benchmark::RegisterBenchmark(request_name(request, size).c_str(), BM_Request,
+                                                  request, size)
+                         ->UseManualTime()
+                         ->Unit(benchmark::kMicrosecond);
+                 }
+             }
+             return std::string();
+         }});
 }

@@ -6,17 +6,15 @@
 //   - the same 1000 reads with plain SQLite prepared statements inside one
 //     read transaction, as the floor: one streamed statement, and one LIMIT 1
 //     seek per record.
-// Everything runs in a fresh temporary folder, removed at the end.
+// The ratios of the driver to the floor are printed after the table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "bench/support/bench_main.h"
 #include "data/dictionary.h"
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 
 namespace {
@@ -35,7 +33,7 @@ void compose(int32_t i) {
 }
 
 bool fill(int32_t records) {
-    if (rt_file_create(GREAT1) != 0 || rt_file_open(GREAT1, 0x22) != 0)
+    if (rt_file_create(GREAT1) != 0 || rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE) != 0)
         return false;
     rt_file_begin_batch(GREAT1);
     for (int32_t i = 0; i < records; ++i) {
@@ -59,7 +57,7 @@ BENCHMARK(BM_AppendBatchWithKeyRebuild)->Unit(benchmark::kMillisecond);
 // The driver: position at the start key, read kReads records forward.
 void BM_DriverKeySetAndRead(benchmark::State& state) {
     const bool quickscan = state.range(0) != 0;
-    if (!fill(kScanFileRecords) || rt_file_open(GREAT1, 0x22) != 0) {
+    if (!fill(kScanFileRecords) || rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE) != 0) {
         state.SkipWithError(rt_error_text().c_str());
         return;
     }
@@ -149,16 +147,16 @@ BENCHMARK(BM_PlainSqliteKeySeekAndRead)
 
 }  // namespace
 
+// The driver's reads against the plain statements doing the same work: the
+// single seeks against one LIMIT 1 seek per record, the streamed scan against
+// one streamed statement.
 int main(int argc, char** argv) {
-    std::string folder = (std::filesystem::temp_directory_path() / "bench-files-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
-        return 1;
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
-    return 0;
+    return bench_support::run_benchmarks(
+        argc, argv,
+        {.name = "bench-files",
+         .ratios = {
+             {"driver / plain SQLite, a seek per record", "BM_DriverKeySetAndRead/quickscan:0",
+              "BM_PlainSqliteKeySeekAndRead/streamed:0"},
+             {"driver / plain SQLite, streamed", "BM_DriverKeySetAndRead/quickscan:1",
+              "BM_PlainSqliteKeySeekAndRead/streamed:1"}}});
 }

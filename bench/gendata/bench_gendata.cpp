@@ -12,18 +12,15 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench/support/ratio_reporter.h"
+#include "bench/support/bench_main.h"
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
-#include "runtime/ui/ui.h"
 
 namespace {
 
@@ -260,32 +257,20 @@ BENCHMARK(BM_GenDataOverBigParent)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-// Runs in a fresh temporary folder, which holds the data files, with the
-// window runtime started offscreen unless a platform was chosen.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string folder = (fs::temp_directory_path() / "gendata-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr)
-        return 2;
-    fs::current_path(folder);
-    if (rt_runtime_init(257, 500) == 0)
-        return 2;
-    // The family's own PARENT.db, to be replaced as the big one is.
-    floor_files();
-    fs::create_directory("old");
-    fs::copy_file(rt_file_name(PARENT), fs::path("old") / "family-PARENT.db");
-    bench_support::RatioReporter reporter({
-        {"gendata/floor ratio", "BM_GenDataWhole", "BM_Floor"},
-        {"with window / without refreshes", "BM_GenDataWhole", "BM_GenDataNoRefreshes"},
-        {"over a 10^6-record PARENT.db / over the family", "BM_GenDataOverBigParent",
-         "BM_GenDataOverFamily"},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
-    rt_runtime_shutdown();
-    benchmark::Shutdown();
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(folder);
-    return 0;
+    return bench_support::run_benchmarks(
+        argc, argv,
+        {.name = "bench-gendata",
+         .window = true,
+         .ratios = {{"gendata/floor ratio", "BM_GenDataWhole", "BM_Floor"},
+                    {"with window / without refreshes", "BM_GenDataWhole", "BM_GenDataNoRefreshes"},
+                    {"over a 10^6-record PARENT.db / over the family", "BM_GenDataOverBigParent",
+                     "BM_GenDataOverFamily"}},
+         .prepare = [] {
+             // The family's own PARENT.db, to be replaced as the big one is.
+             floor_files();
+             fs::create_directory("old");
+             fs::copy_file(rt_file_name(PARENT), fs::path("old") / "family-PARENT.db");
+             return std::string();
+         }});
 }

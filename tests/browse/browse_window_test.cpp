@@ -9,10 +9,11 @@
 #include "data/dictionary.h"
 #include "data/ensure_open.h"
 #include "runtime/ui/test_hooks.h"
-#include "tests/browse/browse_driver.h"
-#include "tests/browse/browse_files.h"
+#include "tests/support/browse_fixture.h"
+#include "tests/support/stored_files.h"
 
 namespace browse_test {
+using namespace testing_support;
 namespace {
 
 // Makes the STRING of one parent longer than its field, as a foreign program could.
@@ -63,13 +64,14 @@ TEST_F(BrowseWindow, GivesBackEveryFileWhicheverWayItCloses) {
               Before{"files held by another user", true, 1}}) {
             const int32_t before = b.uses;
             SCOPED_TRACE(std::string(ending.name) + ", " + b.name);
-            write_family();
+            ASSERT_EQ(write_family(), "");
             if (ending.read_error)
                 spoil_parent(1);
             for (const CountedFile& f : counted_files()) {
                 *f.uses = before;
-                if (b.open)
+                if (b.open) {
                     ASSERT_EQ(rt_file_open(*f.file, ENSUREOPEN_ACCESS_MODE), 0);
+                }
             }
             messages.clear();
             waiting_at_message.clear();
@@ -111,7 +113,7 @@ TEST_F(BrowseWindow, OnlyTheCloseButtonReadsTheSelectedParentAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_family();
+        ASSERT_EQ(write_family(), "");
         run({[](BigBrowse&) { click_row(PARENT_LIST, 2); },
              [](BigBrowse&) {
                  run_sql(PARENT, "UPDATE records SET STRING = 'changed' WHERE PARENTID = 2");
@@ -125,7 +127,7 @@ TEST_F(BrowseWindow, OnlyTheCloseButtonReadsTheSelectedParentAgain) {
 TEST_F(BrowseWindow, AReadErrorWhileScrollingWarnsAndCloses) {
     std::vector<int32_t> ids;
     for (int32_t id = 1; id <= 30; ++id) ids.push_back(id);
-    write_parents(ids);
+    ASSERT_EQ(write_parents(ids), "");
     spoil_parent(12);
     const int ran = run({[](BigBrowse& b) {
                              ASSERT_LT(visible_rows(b), 12);
@@ -174,7 +176,7 @@ const std::vector<int32_t> CLOSED = {0, -1, -1, -1, -1};
 const std::vector<int32_t> SECOND_OPEN = {0, 1, -2, -2, -2, -2, -1, -1, -1};
 
 TEST_F(BrowseWindow, TreeKeysOpenAndCloseTheSelectedBranchAndClicksElseDoNothing) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     for (int tree : {TREE1_LIST, TREE2_LIST}) {
         SCOPED_TRACE(tree == TREE1_LIST ? "tree 1" : "tree 2");
         std::vector<TreeState> seen;
@@ -193,7 +195,7 @@ TEST_F(BrowseWindow, TreeKeysOpenAndCloseTheSelectedBranchAndClicksElseDoNothing
 }
 
 TEST_F(BrowseWindow, RegainingFocusSelectsTheSameTreeRowAgain) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     for (int tree : {TREE1_LIST, TREE2_LIST}) {
         SCOPED_TRACE(tree == TREE1_LIST ? "tree 1" : "tree 2");
         std::vector<TreeState> seen;

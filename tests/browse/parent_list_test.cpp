@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "data/dictionary.h"
-#include "tests/browse/browse_driver.h"
-#include "tests/browse/browse_files.h"
+#include "tests/support/browse_fixture.h"
+#include "tests/support/stored_files.h"
 
 namespace browse_test {
+using namespace testing_support;
 namespace {
 
 // 47 parents with gaps between their ids (1, 4, 7, ... 139): many more than
@@ -93,7 +94,7 @@ class ParentList : public BrowseTest {
 
 TEST_F(ParentList, ScrollsPagesAndJumpsThroughManyParents) {
     const std::vector<int32_t> ids = gapped_ids();
-    write_parents(ids);
+    ASSERT_EQ(write_parents(ids), "");
     learn_rows();
     ASSERT_LT(rows_ + 3, static_cast<int>(ids.size()));
     const int total = static_cast<int>(ids.size());
@@ -196,7 +197,7 @@ TEST_F(ParentList, ScrollsPagesAndJumpsThroughManyParents) {
 }
 
 TEST_F(ParentList, ShowsAllOfAFewParents) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     learn_rows();
     const std::vector<PageCase> cases = {
         {"a digit jumps to the parent with that id", {typed('3')}, located(2)},
@@ -214,7 +215,7 @@ TEST_F(ParentList, ShowsAllOfAFewParents) {
 }
 
 TEST_F(ParentList, EmptyParentFileShowsNothingAndEveryRequestChangesNothing) {
-    write_parents({});
+    ASSERT_EQ(write_parents({}), "");
     PAR.PARENTID = 77;
     PAR.STRING = "left over";
     const std::vector<std::pair<const char*, Step>> requests = {
@@ -254,7 +255,7 @@ int32_t tree1_parent(const BigBrowse& b) {
 }
 
 TEST_F(ParentList, TheSelectedParentDecidesTheTrees) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     std::vector<int32_t> parents;
     auto note = [&](BigBrowse& b) { parents.push_back(tree1_parent(b)); };
     run({note, [](BigBrowse&) { click_row(PARENT_LIST, 3); }, note,
@@ -266,7 +267,7 @@ TEST_F(ParentList, TheSelectedParentDecidesTheTrees) {
 
 TEST_F(ParentList, RegainingFocusRebuildsThePageAroundTheCurrentParent) {
     std::vector<int32_t> ids = gapped_ids();
-    write_parents(ids);
+    ASSERT_EQ(write_parents(ids), "");
     learn_rows();
     const int total = static_cast<int>(ids.size());
     auto gain_focus = [](BigBrowse&) { rt_post_event(rt::EVENT_GAIN_FOCUS); };
@@ -290,7 +291,7 @@ TEST_F(ParentList, RegainingFocusRebuildsThePageAroundTheCurrentParent) {
     };
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        write_parents(ids);
+        ASSERT_EQ(write_parents(ids), "");
         std::vector<int32_t> left = ids;
         left.erase(left.begin() + c.current);
         const int32_t gone = ids[static_cast<std::size_t>(c.current)];

@@ -40,7 +40,7 @@ TEST_F(GeneratedData, FreshFolderGetsAllElevenFilesFilled) {
         EXPECT_TRUE(std::filesystem::exists(file->label + ".db")) << file->label;
     }
     expect_generated_files();
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(GeneratedData, LastGreatRecordIsPaddedToTenCharacters) {
@@ -60,7 +60,7 @@ TEST_F(GeneratedData, SecondRunReplacesTheFirstRunsOpenFiles) {
     GENDATA();
     GENDATA();
     expect_generated_files();
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 // Files from before the run are emptied, and one that went missing is made again.
@@ -70,7 +70,7 @@ TEST_F(GeneratedData, RunAfterAFileWentMissingRecreatesIt) {
     std::filesystem::remove(GRAND3.label + ".db");
     GENDATA();
     expect_generated_files();
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

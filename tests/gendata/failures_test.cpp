@@ -46,9 +46,9 @@ TEST_F(Failures, OnlyParentsFailedKeyRebuildIsReported) {
         procedure.begin_batches();
         procedure.generate();
         make_unrebuildable(*c.file);
-        reports.clear();
+        messages.clear();
         procedure.rebuild_keys();
-        EXPECT_EQ(reports, c.expected_reports);
+        EXPECT_EQ(recorder.texts(), c.expected_reports);
         procedure.close_window();
     }
 }
@@ -68,10 +68,10 @@ TEST_F(Failures, RefusedAppendsAreReportedOnceAndNotCounted) {
     procedure.close_window();
 
     EXPECT_EQ(procedure.RECORDSCREATED, 1316 - 64);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "Error: (" + rt::error_text(rt::RT_NOT_OPEN) + " (" +
-                              std::to_string(rt::RT_NOT_OPEN) + ")) adding a record to " +
-                              GRAND2.label + ".");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Error: (" + rt::error_text(rt::RT_NOT_OPEN) + " (" +
+                                    std::to_string(rt::RT_NOT_OPEN) + ")) adding a record to " +
+                                    GRAND2.label + ".");
     for (rt::FileDecl* file : ALL_FILES) {
         if (file == &GRAND2)
             continue;
@@ -135,7 +135,7 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
     const std::string prefix = "Error: (" + rt::error_text(rt::RT_DRIVER_ERROR) + " (90): ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reports.clear();
+        messages.clear();
         GenData procedure;
         for (Step step : steps) {
             if (step != c.step_with_full_disk) {
@@ -146,13 +146,13 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
             (procedure.*step)();
         }
         EXPECT_EQ(procedure.RECORDSCREATED, c.counted);
-        ASSERT_EQ(reports.size(), c.reported.size());
-        for (std::size_t i = 0; i < reports.size(); ++i) {
+        ASSERT_EQ(messages.size(), c.reported.size());
+        for (std::size_t i = 0; i < messages.size(); ++i) {
             SCOPED_TRACE(c.reported[i]->label);
-            EXPECT_EQ(reports[i].rfind(prefix, 0), 0u) << reports[i];
+            EXPECT_EQ(messages[i].text.rfind(prefix, 0), 0u) << messages[i].text;
             std::string ending = ") " + c.doing + c.reported[i]->label + ".";
-            EXPECT_TRUE(reports[i].ends_with(ending)) << reports[i];
-            EXPECT_GT(reports[i].size(), prefix.size() + ending.size()) << "no driver text";
+            EXPECT_TRUE(messages[i].text.ends_with(ending)) << messages[i].text;
+            EXPECT_GT(messages[i].text.size(), prefix.size() + ending.size()) << "no driver text";
         }
     }
 }

@@ -1,22 +1,18 @@
 #include "tests/reliability/browse_scripts.h"
 
-#include "runtime/ui/test_hooks.h"
-
 namespace reliability {
 
 void browse_and_close() {
-    rt::set_idle_hook([] { rt_post_event(rt::EVENT_CLOSE_WINDOW); });
-    BIGBROWSE();
-    rt::set_idle_hook({});
+    testing_support::run_script(BIGBROWSE, [] { return false; });
 }
 
-std::vector<browse_test::Step> dig_into_both_trees() {
-    std::vector<browse_test::Step> steps;
+std::vector<testing_support::Step> dig_into_both_trees() {
+    std::vector<testing_support::Step> steps;
     for (int list : {TREE1_LIST, TREE2_LIST}) {
         for (int row : {2, 3}) {
             steps.push_back([list, row](BigBrowse&) {
-                browse_test::click_row(list, row);
-                browse_test::press(list, Qt::Key_Right, Qt::ControlModifier);
+                testing_support::click_row(list, row);
+                testing_support::press(list, Qt::Key_Right, Qt::ControlModifier);
             });
         }
     }

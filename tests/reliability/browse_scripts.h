@@ -5,17 +5,17 @@
 // dig_into_both_trees gives the steps of a user who opens the first child of
 // tree 1 and then that child's first grandchild (a click on the row and
 // Ctrl+Right each time), and then does the same in tree 2; for
-// browse_test::BrowseTest::run.
+// testing_support::BrowseTest::run.
 #pragma once
 
 #include <vector>
 
-#include "tests/browse/browse_driver.h"
+#include "tests/support/browse_script.h"
 
 namespace reliability {
 
 void browse_and_close();
 
-std::vector<browse_test::Step> dig_into_both_trees();
+std::vector<testing_support::Step> dig_into_both_trees();
 
 }  // namespace reliability

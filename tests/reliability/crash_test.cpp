@@ -15,12 +15,12 @@
 #include "data/ensure_open.h"
 #include "gendata/gendata.h"
 #include "runtime/core/errors.h"
-#include "tests/browse/browse_files.h"
-#include "tests/gendata/gendata_fixture.h"
 #include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
+#include "tests/support/program_test.h"
+#include "tests/support/stored_files.h"
 
 namespace reliability {
 namespace {
@@ -110,7 +110,7 @@ std::vector<KillPoint> spread_over(int refresh, Micros phase, int points) {
     return spread;
 }
 
-class KilledGeneration : public gendata_test::GenDataTest {};
+class KilledGeneration : public testing_support::ProgramTest {};
 
 TEST_F(KilledGeneration, EachFileIsAsBeforeOrCompleteAndTheNextRunFillsAll) {
     // The files hold a whole earlier run, so "as before" and "complete" are
@@ -188,8 +188,8 @@ TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
 }
 
 // A great-grandchild file of many records in key order, kept for comparison.
-std::vector<gendata_test::StoredRecord> write_big_great_file(int records) {
-    std::vector<gendata_test::StoredRecord> written;
+std::vector<testing_support::StoredRecord> write_big_great_file(int records) {
+    std::vector<testing_support::StoredRecord> written;
     EXPECT_EQ(rt_file_create(GREAT1), rt::RT_OK);
     EXPECT_EQ(rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
     EXPECT_EQ(rt_file_begin_batch(GREAT1), rt::RT_OK);
@@ -218,7 +218,7 @@ void rebuild_in_child(Reporter& reporter, bool open_first) {
 }
 
 TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
-    const std::vector<gendata_test::StoredRecord> written = write_big_great_file(60000);
+    const std::vector<testing_support::StoredRecord> written = write_big_great_file(60000);
     ASSERT_FALSE(HasFailure());
     struct Case {
         const char* title;
@@ -233,7 +233,7 @@ TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
         SCOPED_TRACE(c.title);
         auto body = [&](Reporter& reporter) { rebuild_in_child(reporter, c.open_first); };
         // How long one rebuild takes, then kills spread over that time.
-        browse_test::run_sql(GREAT1, c.damage);
+        testing_support::run_sql(GREAT1, c.damage);
         Micros taken{0};
         {
             SteppedChild child(body);
@@ -250,7 +250,7 @@ TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
         for (int n = 0; n < 8; ++n) {
             const Micros delay = taken * n / 6;  // the last one after the end
             SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us into the rebuild");
-            browse_test::run_sql(GREAT1, c.damage);
+            testing_support::run_sql(GREAT1, c.damage);
             SteppedChild child(body);
             int64_t value = 0;
             ASSERT_TRUE(child.next(value));
@@ -264,7 +264,7 @@ TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
                 EXPECT_EQ(rt_file_rebuild_keys(GREAT1), rt::RT_OK);
                 EXPECT_EQ(rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
             }
-            EXPECT_TRUE(gendata_test::read_file(GREAT1) == written);
+            EXPECT_TRUE(testing_support::read_file(GREAT1) == written);
             rt_file_close(GREAT1);
             if (HasFailure())
                 return;

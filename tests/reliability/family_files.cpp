@@ -1,18 +1,15 @@
 #include "tests/reliability/family_files.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "data/dictionary.h"
 #include "data/ensure_open.h"
 #include "gendata/gendata.h"
 #include "runtime/core/errors.h"
-#include "tests/gendata/gendata_fixture.h"
 #include "tests/reliability/told_messages.h"
+#include "tests/support/stored_files.h"
 
 namespace reliability {
 
@@ -30,12 +27,12 @@ Inspection inspect(rt::FileDecl& file) {
         inspection.contents = Contents::Unopenable;
         return inspection;
     }
-    const std::vector<gendata_test::StoredRecord> records = gendata_test::read_file(file);
+    const std::vector<testing_support::StoredRecord> records = testing_support::read_file(file);
     rt_file_close(file);
     inspection.records = records.size();
     const int generation = static_cast<int>(file.fields.size()) - 1;
     inspection.contents = records.empty() ? Contents::Empty
-                          : records == gendata_test::expected_records(generation)
+                          : records == testing_support::expected_records(generation)
                               ? Contents::Complete
                               : Contents::Partial;
     return inspection;
@@ -48,41 +45,11 @@ std::string describe(const Inspection& inspection) {
            " records";
 }
 
-FolderBytes data_file_bytes() {
-    FolderBytes bytes;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().extension() != ".db")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        bytes[entry.path().filename().string()] = content.str();
-    }
-    return bytes;
-}
-
 void expect_complete_family() {
     for (rt::FileDecl* file : ALL_FILES) {
         const Inspection seen = inspect(*file);
         EXPECT_EQ(seen.contents, Contents::Complete) << file->label << ": " << describe(seen);
     }
-}
-
-int stored_rows(const std::string& path, const std::string& table) {
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        const std::string sql = "SELECT count(*) FROM \"" + table + "\"";
-        sqlite3_exec(
-            db, sql.c_str(),
-            [](void* out, int, char** values, char**) {
-                *static_cast<int*>(out) = std::stoi(values[0]);
-                return 0;
-            },
-            &count, nullptr);
-    }
-    sqlite3_close(db);
-    return count;
 }
 
 void generate_family() {

@@ -10,10 +10,10 @@
 // batch, which must never be seen).
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "runtime/files/files.h"
+#include "tests/support/stored_files.h"
 
 namespace reliability {
 
@@ -29,17 +29,12 @@ Inspection inspect(rt::FileDecl& file);
 
 std::string describe(const Inspection& inspection);
 
-// Every data file of the working directory by name, with its bytes: what a
-// failed operation must leave as it found it.
-using FolderBytes = std::map<std::string, std::string>;
-FolderBytes data_file_bytes();
+using testing_support::data_file_bytes;
+using testing_support::FolderBytes;
+using testing_support::stored_rows;
 
 // Every file of the generator holds the whole family, read as inspect reads.
 void expect_complete_family();
-
-// The rows of a table of a database file, counted on a connection of its own
-// as another program would: what is stored for good. -1 when it cannot be read.
-int stored_rows(const std::string& path, const std::string& table = "records");
 
 // Runs the generator to its end in a child process, as one run of the
 // program would, and expects it to show no message. Tests that fork children

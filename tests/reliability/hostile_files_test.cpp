@@ -19,13 +19,13 @@
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
 #include "runtime/ui/test_hooks.h"
-#include "tests/browse/browse_driver.h"
-#include "tests/browse/browse_files.h"
-#include "tests/gendata/gendata_fixture.h"
 #include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/told_messages.h"
+#include "tests/support/browse_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_test.h"
+#include "tests/support/stored_files.h"
 #include "warnings/warn_user.h"
 
 namespace reliability {
@@ -76,7 +76,7 @@ const std::vector<SchemaTrick> kTricks = {
      false},
 };
 
-class HostileFiles : public gendata_test::GenDataTest {};
+class HostileFiles : public testing_support::ProgramTest {};
 
 TEST_F(HostileFiles, SchemaTricksEndWithInvalidFileAndRunNothing) {
     // The browse opens CHILD1 first and PARENT last; GREAT1 is one of the rest.
@@ -84,7 +84,7 @@ TEST_F(HostileFiles, SchemaTricksEndWithInvalidFileAndRunNothing) {
         for (const SchemaTrick& trick : kTricks) {
             SCOPED_TRACE(target->label + ": " + trick.title);
             generate_family();
-            browse_test::run_sql(*target, trick.sql);
+            testing_support::run_sql(*target, trick.sql);
             const std::string path = rt_file_name(*target);
             const FolderBytes before = data_file_bytes();
 
@@ -159,7 +159,7 @@ TEST_F(HostileFiles, ForeignObjectsInPlaceOfAFileEndTheProgramWithoutHanging) {
     }
 }
 
-class DamagedFiles : public browse_test::BrowseTest {};
+class DamagedFiles : public testing_support::BrowseTest {};
 
 // Overwrites `length` bytes at `offset` of the file with random bytes.
 void damage(const std::string& path, std::size_t offset, std::size_t length, unsigned seed) {
@@ -173,21 +173,21 @@ TEST_F(DamagedFiles, DamagedPagesAreReportedAndNeverCrashTheBrowse) {
     const std::set<std::string> ending_boxes = {"Invalid File", "Key Rebuild Error",
                                                 "File Access Error"};
     const std::set<std::string> going_on_boxes = {"Record Retrieval Error", "Invalid Key"};
-    const std::vector<browse_test::Step> steps = dig_into_both_trees();
+    const std::vector<testing_support::Step> steps = dig_into_both_trees();
     unsigned seed = 1;
-    for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+    for (const testing_support::CountedFile& f : testing_support::counted_files()) {
         for (std::size_t offset : {100u, 1000u, 4096u, 4200u, 8192u, 9000u, 12288u, 16000u}) {
             for (std::size_t length : {1u, 16u, 600u}) {
                 SCOPED_TRACE(f.file->label + ": " + std::to_string(length) + " bytes at " +
                              std::to_string(offset) + ", seed " + std::to_string(seed));
-                browse_test::write_family();
+                ASSERT_EQ(testing_support::write_family(), "");
                 const std::string path = rt_file_name(*f.file);
                 if (offset + length > std::filesystem::file_size(path))
                     continue;
                 damage(path, offset, length, seed++);
                 const FolderBytes before = data_file_bytes();
                 const ChildResult result = run_in_child([&] {
-                    answer_and_tell();
+                    testing_support::tell_messages();
                     run(steps);
                 });
                 const std::vector<std::string> boxes = told_captions(result.standard_error);

@@ -13,14 +13,14 @@
 #include "browse/big_browse.h"
 #include "runtime/ui/lists/icon_list.h"
 #include "runtime/ui/test_hooks.h"
-#include "tests/browse/browse_driver.h"
-#include "tests/browse/browse_files.h"
+#include "tests/support/browse_fixture.h"
+#include "tests/support/stored_files.h"
 
 namespace reliability {
 namespace {
 
 // The icons of tree 1's rows as shown, compared with the built-in pictures.
-class Icons : public browse_test::BrowseTest {};
+class Icons : public testing_support::BrowseTest {};
 
 bool same_picture(const QIcon& a, const QIcon& b) {
     return !a.isNull() && !b.isNull() && a.pixmap(16, 16).toImage() == b.pixmap(16, 16).toImage();
@@ -57,13 +57,13 @@ TEST_F(Icons, MissingOrDamagedIconFilesShowTheBuiltInIcons) {
         std::filesystem::create_directory(root / "work");
         std::filesystem::current_path(root / "work");
         c.make();
-        browse_test::write_family();
+        ASSERT_EQ(testing_support::write_family(), "");
         std::vector<QIcon> child_icons;
         std::string title;
         run({[&](BigBrowse&) {
             title =
                 rt::ui::window_widget(rt::ui::current_window_handle())->windowTitle().toStdString();
-            QAbstractItemModel* model = browse_test::list_view(TREE1_LIST)->model();
+            QAbstractItemModel* model = testing_support::list_view(TREE1_LIST)->model();
             for (int r = 1; r < model->rowCount(); ++r)
                 child_icons.push_back(model->index(r, 0).data(Qt::DecorationRole).value<QIcon>());
         }});
@@ -73,7 +73,7 @@ TEST_F(Icons, MissingOrDamagedIconFilesShowTheBuiltInIcons) {
         const QIcon star = rt::ui::builtin_icon("..\\video\\star1.ico");
         for (const QIcon& icon : child_icons) EXPECT_TRUE(same_picture(icon, star));
         EXPECT_TRUE(messages.empty());
-        for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+        for (const testing_support::CountedFile& f : testing_support::counted_files()) {
             EXPECT_EQ(*f.uses, 0);
             EXPECT_FALSE(f.file->state) << f.file->label;
         }

@@ -13,14 +13,14 @@
 #include "browse/big_browse.h"
 #include "data/dictionary.h"
 #include "runtime/ui/test_hooks.h"
-#include "tests/browse/browse_driver.h"
-#include "tests/browse/browse_files.h"
 #include "tests/reliability/browse_scripts.h"
+#include "tests/support/browse_fixture.h"
+#include "tests/support/stored_files.h"
 
 namespace reliability {
 namespace {
 
-class StoredValues : public browse_test::BrowseTest {};
+class StoredValues : public testing_support::BrowseTest {};
 
 TEST_F(StoredValues, ValuesOutsideTheirFieldsAreReadErrorsAndTheBrowseClosesCleanly) {
     struct Spoilt {
@@ -54,13 +54,13 @@ TEST_F(StoredValues, ValuesOutsideTheirFieldsAreReadErrorsAndTheBrowseClosesClea
         {&PARENT, nullptr, "UPDATE records SET PARENTID = 2147483647 WHERE PARENTID = 4"},
         {&GRAND1, nullptr, "UPDATE records SET STRING = char(1, 127, 255, 9, 10)" + of_parent_1},
     };
-    const std::vector<browse_test::Step> steps = dig_into_both_trees();
+    const std::vector<testing_support::Step> steps = dig_into_both_trees();
     for (const Spoilt& c : cases) {
         SCOPED_TRACE(c.file->label + ": " + (c.sql.empty() ? "as generated" : c.sql));
         messages.clear();
-        browse_test::write_family();
+        ASSERT_EQ(testing_support::write_family(), "");
         if (!c.sql.empty())
-            browse_test::run_sql(*c.file, c.sql);
+            testing_support::run_sql(*c.file, c.sql);
         const int ran = run(steps);
         if (c.name == nullptr) {
             EXPECT_TRUE(messages.empty()) << messages.front().text;
@@ -75,7 +75,7 @@ TEST_F(StoredValues, ValuesOutsideTheirFieldsAreReadErrorsAndTheBrowseClosesClea
             }
         }
         EXPECT_EQ(rt::ui::current_window_handle(), 0);
-        for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+        for (const testing_support::CountedFile& f : testing_support::counted_files()) {
             EXPECT_EQ(*f.uses, 0) << f.file->label;
             EXPECT_FALSE(f.file->state) << f.file->label;
         }
@@ -107,21 +107,21 @@ TEST_F(StoredValues, FilesSpoiltUnderTheOpenBrowseAreReadErrorsNotCrashes) {
     for (const Spoiling& c : cases) {
         SCOPED_TRACE(c.title);
         messages.clear();
-        browse_test::write_family();
-        std::vector<browse_test::Step> steps = {[&](BigBrowse&) {
-            for (const browse_test::CountedFile& f : browse_test::counted_files())
+        ASSERT_EQ(testing_support::write_family(), "");
+        std::vector<testing_support::Step> steps = {[&](BigBrowse&) {
+            for (const testing_support::CountedFile& f : testing_support::counted_files())
                 c.spoil(rt_file_name(*f.file));
         }};
-        for (const browse_test::Step& step : dig_into_both_trees()) steps.push_back(step);
+        for (const testing_support::Step& step : dig_into_both_trees()) steps.push_back(step);
         // A click on parent 2 reloads both trees from the spoilt files.
-        steps.push_back([](BigBrowse&) { browse_test::click_row(PARENT_LIST, 2); });
+        steps.push_back([](BigBrowse&) { testing_support::click_row(PARENT_LIST, 2); });
         run(steps);
         if (c.read_error) {
             EXPECT_FALSE(messages.empty());
         }
         for (const rt::MessageRequest& m : messages) EXPECT_EQ(m.caption, "Record Retrieval Error");
         EXPECT_EQ(rt::ui::current_window_handle(), 0);
-        for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+        for (const testing_support::CountedFile& f : testing_support::counted_files()) {
             EXPECT_EQ(*f.uses, 0) << f.file->label;
             EXPECT_FALSE(f.file->state) << f.file->label;
         }

@@ -22,13 +22,13 @@
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
 #include "runtime/ui/test_hooks.h"
-#include "tests/browse/browse_files.h"
-#include "tests/gendata/gendata_fixture.h"
 #include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_test.h"
+#include "tests/support/stored_files.h"
 #include "warnings/warn_user.h"
 
 namespace reliability {
@@ -67,11 +67,11 @@ std::vector<std::string> other_entries() {
     return names;
 }
 
-class Surroundings : public gendata_test::GenDataTest {
+class Surroundings : public testing_support::ProgramTest {
   protected:
     void TearDown() override {
         std::filesystem::permissions(dir(), std::filesystem::perms::owner_all);
-        GenDataTest::TearDown();
+        ProgramTest::TearDown();
     }
 };
 
@@ -152,7 +152,7 @@ const std::vector<Repair>& browse_repairs() {
          [] { std::filesystem::remove(rt_file_name(GRAND3)); },
          {"File Creation Error"}},
         {"a dropped key index",
-         [] { browse_test::run_sql(GRAND3, "DROP INDEX IDKEY"); },
+         [] { testing_support::run_sql(GRAND3, "DROP INDEX IDKEY"); },
          {"Invalid Key", "Key Rebuild Error"}},
     };
     return repairs;
@@ -216,7 +216,7 @@ TEST_F(Surroundings, GenerationOnAFullDiskLeavesEachFileWholeOrEmpty) {
         SCOPED_TRACE("files limited to " + std::to_string(limit) + " bytes");
         generate_family();
         const ChildResult run = run_in_child([limit] {
-            answer_and_tell();
+            testing_support::tell_messages();
             generate_limited_to(limit);
         });
         expect_whole_or_empty_files(run);

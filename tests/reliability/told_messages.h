@@ -1,26 +1,19 @@
-// Message boxes in a child process, answered there and told to the parent.
-//
-// answer_and_tell sets a message responder that writes one line per box to
-// standard error ("box: <caption>: <text>") and answers Yes where Yes is
-// offered, else OK. run_in_child captures that standard error, and
-// told_captions reads the boxes' captions back from it, in order.
+// A procedure of the program run in a child process with its message boxes
+// told to the parent (tell_messages in tests/support/messages.h).
 //
 // run_program runs a procedure of the program (GENDATA, or a script around
-// BIGBROWSE) in a child so, with its boxes told; with unprivileged the child
-// first drops to an ordinary user (unprivileged.h).
+// BIGBROWSE) in a child so; with unprivileged the child first drops to an
+// ordinary user (unprivileged.h). told_captions reads the boxes' captions back
+// from the child's standard error, in order.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "tests/support/child_process.h"
+#include "tests/support/messages.h"
 
 namespace reliability {
 
-void answer_and_tell();
+using testing_support::told_captions;
 
 testing_support::ChildResult run_program(void (*procedure)(), bool unprivileged = false);
-
-std::vector<std::string> told_captions(const std::string& standard_error);
 
 }  // namespace reliability

@@ -21,11 +21,9 @@
 #include "runtime/ui/lists/row_delegate.h"
 #include "runtime/ui/test_hooks.h"
 #include "shell/main_frame.h"
-#include "tests/browse/browse_driver.h"
-#include "tests/gendata/gendata_fixture.h"
-#include "tests/reliability/family_files.h"
 #include "tests/shell/frame_menus.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/browse_fixture.h"
+#include "tests/support/stored_files.h"
 
 namespace session_test {
 namespace {
@@ -44,7 +42,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 // The rows of a list of the current window, text from the given column.
 std::vector<Row> shown_rows(int control, int column) {
     std::vector<Row> rows;
-    QTreeView* view = browse_test::list_view(control);
+    QTreeView* view = testing_support::list_view(control);
     if (view == nullptr)
         return rows;
     QAbstractItemModel* model = view->model();
@@ -120,7 +118,7 @@ void expect_browse(Page page, int parent, const std::vector<Row>& tree1,
 
 // A click on the expand box of row n (from 1) of a tree.
 void click_box(int control, int row) {
-    QTreeView* view = browse_test::list_view(control);
+    QTreeView* view = testing_support::list_view(control);
     QModelIndex index = view->model()->index(row - 1, 0);
     QPoint box = rt::ui::RowDelegate::box_rect(view->visualRect(index),
                                                index.data(rt::ui::LevelRole).toInt(), view)
@@ -128,31 +126,18 @@ void click_box(int control, int row) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
 }
 
-int generation_of(const rt::FileDecl& file) {
-    return static_cast<int>(file.fields.size()) - 1;
-}
+using testing_support::generation_of;
 
 struct Step {
     const char* name;
     std::function<void()> run;
 };
 
-class Session : public testing_support::TempDirTest {
+class Session : public testing_support::ProgramTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        for (const browse_test::CountedFile& f : browse_test::counted_files()) *f.uses = 0;
-        PAR = ParentRecord{};
-        rt::set_message_responder([this](const rt::MessageRequest& request) {
-            messages.push_back(request.text);
-            return rt::BUTTON_OK;
-        });
-    }
-    void TearDown() override {
-        rt::set_idle_hook({});
-        rt::set_message_responder({});
-        for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
-        TempDirTest::TearDown();
+        ProgramTest::SetUp();
+        testing_support::reset_browse_globals();
     }
 
     // Runs MAIN with the steps, one each time a loop waits; gives how many ran.
@@ -160,25 +145,16 @@ class Session : public testing_support::TempDirTest {
     // window still open is asked to close, so the session always ends.
     std::size_t run_main(const std::vector<Step>& steps) {
         std::size_t next = 0;
-        rt::set_idle_hook([&] {
-            if (next < steps.size() && !HasFatalFailure()) {
-                const Step& step = steps[next++];
-                SCOPED_TRACE(step.name);
-                step.run();
-            } else {
-                rt_post_event(rt::EVENT_CLOSE_WINDOW);
-                return;
-            }
-            // A step that queued nothing would leave the loop waiting for real input.
-            if (rt::ui::current_window_handle() != 0)
-                rt_post_event(rt::EVENT_NONE);
+        testing_support::run_script(MAIN, [&] {
+            if (next == steps.size() || HasFatalFailure())
+                return false;
+            const Step& step = steps[next++];
+            SCOPED_TRACE(step.name);
+            step.run();
+            return true;
         });
-        MAIN();
-        rt::set_idle_hook({});
         return next;
     }
-
-    std::vector<std::string> messages;
 };
 
 QWidget* current_window() {
@@ -192,7 +168,7 @@ void choose(const char* item) {
 }
 
 void expect_use_counts(int32_t uses) {
-    for (const browse_test::CountedFile& f : browse_test::counted_files()) {
+    for (const testing_support::CountedFile& f : testing_support::counted_files()) {
         EXPECT_EQ(*f.uses, uses) << f.file->label;
         EXPECT_EQ(f.file->state != nullptr, uses > 0) << f.file->label;
     }
@@ -214,8 +190,8 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
              EXPECT_EQ(rt::ui::current_window_handle(), frame);
              for (rt::FileDecl* file : ALL_FILES) {
                  SCOPED_TRACE(file->label);
-                 EXPECT_TRUE(gendata_test::read_file(*file) ==
-                             gendata_test::expected_records(generation_of(*file)));
+                 EXPECT_TRUE(testing_support::read_file(*file) ==
+                             testing_support::expected_records(generation_of(*file)));
              }
              choose("Browse All");
          }},
@@ -224,22 +200,22 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
              EXPECT_EQ(current_window()->windowTitle().toStdString(), "Related File Browse Trees");
              expect_use_counts(1);
              expect_browse(Page::FIRST, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
-             browse_test::click_row(PARENT_LIST, 2);
+             testing_support::click_row(PARENT_LIST, 2);
          }},
         {"parent 2: Page Down",
          [&] {
              expect_browse(Page::FIRST, 2, tree_of(TREE1_TITLE, 2), tree_of(TREE2_TITLE, 2));
-             browse_test::press(PARENT_LIST, Qt::Key_PageDown);
+             testing_support::press(PARENT_LIST, Qt::Key_PageDown);
          }},
         {"the last page, its last row: Page Up",
          [&] {
              expect_browse(Page::LAST, 4, tree_of(TREE1_TITLE, 4), tree_of(TREE2_TITLE, 4));
-             browse_test::press(PARENT_LIST, Qt::Key_PageUp);
+             testing_support::press(PARENT_LIST, Qt::Key_PageUp);
          }},
         {"the first parent: type 3",
          [&] {
              expect_browse(Page::FIRST, 1, tree_of(TREE1_TITLE, 1), tree_of(TREE2_TITLE, 1));
-             browse_test::type(PARENT_LIST, '3');
+             testing_support::type(PARENT_LIST, '3');
          }},
         {"parent 3: open its first child in tree 1 with the mouse",
          [&] {
@@ -249,18 +225,18 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
         {"child open: select its second grandchild",
          [&] {
              expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3));
-             browse_test::click_row(TREE1_LIST, 4);
+             testing_support::click_row(TREE1_LIST, 4);
          }},
         {"grandchild selected: Ctrl+Right",
          [&] {
              EXPECT_EQ(rt_choice(TREE1_LIST), 4);
-             browse_test::press(TREE1_LIST, Qt::Key_Right, Qt::ControlModifier);
+             testing_support::press(TREE1_LIST, Qt::Key_Right, Qt::ControlModifier);
          }},
         {"grandchild open: Ctrl+Left",
          [&] {
              expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1, 2), tree_of(TREE2_TITLE, 3));
              EXPECT_EQ(rt_choice(TREE1_LIST), 4);
-             browse_test::press(TREE1_LIST, Qt::Key_Left, Qt::ControlModifier);
+             testing_support::press(TREE1_LIST, Qt::Key_Left, Qt::ControlModifier);
          }},
         {"grandchild closed: open tree 2's third child with the mouse",
          [&] {
@@ -270,7 +246,7 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
         {"both branches open: select a grandchild of tree 2, then switch away and back",
          [&] {
              expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3, 1), tree_of(TREE2_TITLE, 3, 3));
-             browse_test::click_row(TREE2_LIST, 6);
+             testing_support::click_row(TREE2_LIST, 6);
              QApplication::processEvents();
              displays = rt::ui::times_displayed(rt::ui::current_window_handle());
              QWidget* browse = current_window();
@@ -292,7 +268,7 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
         {"tree 1 closed again: Close",
          [&] {
              expect_browse(Page::LAST, 3, tree_of(TREE1_TITLE, 3), tree_of(TREE2_TITLE, 3, 3));
-             browse_test::press_close();
+             testing_support::press_close();
          }},
         {"back in the frame with the browse's files given back: Exit",
          [&] {
@@ -305,7 +281,7 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
     EXPECT_EQ(run_main(steps), steps.size());
     EXPECT_EQ(rt::ui::current_window_handle(), 0);
     EXPECT_EQ(rt::ui::times_closed(frame), 1);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
     // Every record is stored for good, whether its file is closed (the
     // browse's seven) or still open: the generator leaves the four files the
     // browse does not use open until the process ends, and then their
@@ -315,8 +291,8 @@ TEST_F(Session, GenerateBrowseClickPageTypeOpenCloseRefocusCloseAndExit) {
         const bool browsed =
             file != &GRAND2 && file != &GRAND4 && file != &GREAT2 && file != &GREAT4;
         EXPECT_EQ(file->state == nullptr, browsed);
-        EXPECT_EQ(reliability::stored_rows(rt_file_name(*file)),
-                  static_cast<int>(gendata_test::expected_records(generation_of(*file)).size()));
+        EXPECT_EQ(testing_support::stored_rows(rt_file_name(*file)),
+                  static_cast<int>(testing_support::expected_records(generation_of(*file)).size()));
     }
 }
 

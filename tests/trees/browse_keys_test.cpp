@@ -12,6 +12,7 @@
 
 #include "data/dictionary.h"
 #include "runtime/ui/test_hooks.h"
+#include "tests/support/browse_script.h"
 #include "tests/trees/trees_fixture.h"
 
 namespace trees_test {
@@ -19,29 +20,10 @@ namespace {
 
 class BrowseKeysTest : public TreesTest {
   protected:
-    void TearDown() override {
-        rt::set_idle_hook({});
-        TreesTest::TearDown();
-    }
-
-    // Runs the browse procedure; each time its loop is about to wait, the next
-    // step runs, and after the last one the window is closed. After each step
-    // an event that nothing handles brings the loop back to the script once
-    // what the step caused has been handled.
-    void run_browse(std::vector<std::function<void(BigBrowse&)>> steps) {
+    // Runs the browse procedure with the steps; every step runs.
+    void run_browse(const std::vector<testing_support::Step>& steps) {
         BigBrowse b;
-        std::size_t next = 0;
-        rt::set_idle_hook([&] {
-            if (next < steps.size()) {
-                steps[next++](b);
-                rt_post_event(rt::EVENT_NONE);
-            } else {
-                rt_post_event(rt::EVENT_CLOSE_WINDOW);
-            }
-        });
-        b.run();
-        rt::set_idle_hook({});
-        EXPECT_EQ(next, steps.size());
+        EXPECT_EQ(testing_support::run_steps(b, steps), static_cast<int>(steps.size()));
     }
 
     static QTreeView* view(BigBrowse& b, const Tree& tree) {
@@ -59,7 +41,7 @@ class BrowseKeysTest : public TreesTest {
 };
 
 TEST_F(BrowseKeysTest, CtrlArrowsOpenAndCloseTheSelectedRow) {
-    write_small_family();
+    ASSERT_EQ(write_small_family(), "");
     for (const Tree* tree : TREES) {
         SCOPED_TRACE(tree->label);
         std::vector<Shown> loaded, leaf_opened, leaf_closed, child_opened, child_closed;
@@ -96,7 +78,7 @@ TEST_F(BrowseKeysTest, CtrlArrowsOpenAndCloseTheSelectedRow) {
 }
 
 TEST_F(BrowseKeysTest, RightClicksAndDoubleClicksOnATreeChangeNothing) {
-    write_small_family();
+    ASSERT_EQ(write_small_family(), "");
     std::vector<Shown> before, after;
     PAR.PARENTID = 1;
     run_browse({
@@ -119,7 +101,7 @@ TEST_F(BrowseKeysTest, RightClicksAndDoubleClicksOnATreeChangeNothing) {
 // the background; on regaining the focus the window reloads the tree and
 // selects the same record's row, now one further down.
 TEST_F(BrowseKeysTest, SelectionFollowsItsRecordAcrossARegainOfFocus) {
-    write_small_family();
+    ASSERT_EQ(write_small_family(), "");
     int selected_before = 0, selected_after = 0;
     std::vector<Shown> reloaded;
     PAR.PARENTID = 1;
@@ -150,7 +132,7 @@ TEST_F(BrowseKeysTest, SelectionFollowsItsRecordAcrossARegainOfFocus) {
 // With the title rows selected nothing is selected again after the reload:
 // selecting a row also focuses its list, so the focus stays on the parent list.
 TEST_F(BrowseKeysTest, TitleRowSelectionIsNotRestoredOnRegainOfFocus) {
-    write_small_family();
+    ASSERT_EQ(write_small_family(), "");
     bool tree_focused = true, parent_focused = false;
     PAR.PARENTID = 1;
     run_browse({

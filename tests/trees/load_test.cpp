@@ -12,7 +12,7 @@ namespace {
 using LoadTest = TreesTest;
 
 TEST_F(LoadTest, GeneratedFamilyGivesTitleAndClosedChildrenOfTheParent) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     for (const Tree* tree : TREES) {
         for (int32_t parent : {1, 2, 4}) {
@@ -21,12 +21,12 @@ TEST_F(LoadTest, GeneratedFamilyGivesTitleAndClosedChildrenOfTheParent) {
             EXPECT_EQ(tree->rows(*browse), expected_family(*tree, parent, {}));
         }
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(close_posted());
 }
 
 TEST_F(LoadTest, RowsAreAppendedAfterTheLastEntry) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     for (const Tree* tree : TREES) {
         SCOPED_TRACE(tree->label);
@@ -163,13 +163,13 @@ class EdgeTest : public TreesTest, public testing::WithParamInterface<EdgeCase> 
 TEST_P(EdgeTest, RangesEndWhereTheirRecordsEnd) {
     const EdgeCase& c = GetParam();
     SCOPED_TRACE(c.name);
-    write_empty_files();
-    write_file(PARENT, {{{1}, "P1"}, {{2}, "P2"}, {{3}, "P3"}});
-    write_file(CHILD1, c.children);
-    write_file(GRAND1, c.grandchildren);
-    write_file(GREAT1, c.great_grandchildren);
-    write_file(GRAND2, c.other_grandchildren);
-    write_file(GREAT2, c.other_great_grandchildren);
+    ASSERT_EQ(write_empty_files(), "");
+    ASSERT_EQ(write_records(PARENT, {{{1}, "P1"}, {{2}, "P2"}, {{3}, "P3"}}), "");
+    ASSERT_EQ(write_records(CHILD1, c.children), "");
+    ASSERT_EQ(write_records(GRAND1, c.grandchildren), "");
+    ASSERT_EQ(write_records(GREAT1, c.great_grandchildren), "");
+    ASSERT_EQ(write_records(GRAND2, c.other_grandchildren), "");
+    ASSERT_EQ(write_records(GREAT2, c.other_great_grandchildren), "");
     start();
     load(TREE_1, 2);
     for (const Path& record : c.open) {
@@ -178,7 +178,7 @@ TEST_P(EdgeTest, RangesEndWhereTheirRecordsEnd) {
         expand(TREE_1, n);
     }
     EXPECT_EQ(TREE_1.rows(*browse), c.rows);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, EdgeTest, testing::ValuesIn(edge_cases()));

@@ -16,7 +16,7 @@ using NavigationTest = TreesTest;
 using Branches = std::vector<std::pair<int32_t, std::string>>;
 
 TEST_F(NavigationTest, BranchesOpenCloseAndStayOpenAcrossReloads) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     for (const Tree* tree : TREES) {
         SCOPED_TRACE(tree->label);
@@ -58,12 +58,12 @@ TEST_F(NavigationTest, BranchesOpenCloseAndStayOpenAcrossReloads) {
         EXPECT_EQ(tree->rows(*browse), expected_family(*tree, 2, {}));
         load(*tree, 1);
         EXPECT_EQ(tree->rows(*browse), expected_family(*tree, 1, {child, grandchild}));
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(messages.empty());
     }
 }
 
 TEST_F(NavigationTest, ExpandingAnOpenRowOrContractingAClosedOneChangesNothing) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     for (const Tree* tree : TREES) {
         SCOPED_TRACE(tree->label);
@@ -108,7 +108,7 @@ void expect_only_row_changed(const std::vector<Shown>& rows, const std::vector<S
 }
 
 TEST_F(NavigationTest, LeafAndGreatGrandchildRowsOpenEmptyAndCloseCollapsed) {
-    write_small_family();
+    ASSERT_EQ(write_small_family(), "");
     start();
     load(TREE_1, 1);
     expand(TREE_1, row_of(TREE_1, {1, 2}));
@@ -133,7 +133,7 @@ TEST_F(NavigationTest, LeafAndGreatGrandchildRowsOpenEmptyAndCloseCollapsed) {
 }
 
 TEST_F(NavigationTest, TitleRowClosedRemovesEveryRowUntilTheNextLoad) {
-    write_small_family();
+    ASSERT_EQ(write_small_family(), "");
     start();
     load(TREE_1, 1);
     expand(TREE_1, row_of(TREE_1, {1, 2}));
@@ -149,7 +149,7 @@ TEST_F(NavigationTest, TitleRowClosedRemovesEveryRowUntilTheNextLoad) {
 }
 
 TEST_F(NavigationTest, ContractRemovesOnlyTheDeeperRowsBelowTheRow) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     load(TREE_1, 4);
     for (const Path& record : {Path{4, 1}, Path{4, 1, 4}, Path{4, 2}, Path{4, 4}, Path{4, 4, 1}}) {
@@ -166,14 +166,14 @@ TEST_F(NavigationTest, ContractRemovesOnlyTheDeeperRowsBelowTheRow) {
 }
 
 TEST_F(NavigationTest, RowIsRebuiltFromItsRecordNowAndTheCurrentParent) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     load(TREE_1, 1);
     const int n = row_of(TREE_1, {1, 3});
     // The record changes in the file after the load.
     close_all_files();
     store_string(CHILD1, {1, 3}, "CHANGED");
-    open_browse_files();
+    ASSERT_EQ(open_browse_files(), "");
     // The parent in the buffer decides a child's icon when its row is rebuilt.
     PAR.PARENTID = 2;
     expand(TREE_1, n);
@@ -189,7 +189,7 @@ TEST_F(NavigationTest, RowIsRebuiltFromItsRecordNowAndTheCurrentParent) {
 // children of whatever record the buffer holds, so it stays closed; closing it
 // still closes its branch, and its text stays as it was.
 TEST_F(NavigationTest, RowWhoseRecordIsGoneOpensNothingAndClosesItsBranch) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     load(TREE_1, 1);
     expand(TREE_1, row_of(TREE_1, {1, 2}));
@@ -202,7 +202,7 @@ TEST_F(NavigationTest, RowWhoseRecordIsGoneOpensNothingAndClosesItsBranch) {
     close_all_files();
     delete_record(CHILD1, {1, 2});
     delete_record(CHILD1, {1, 3});
-    open_browse_files();
+    ASSERT_EQ(open_browse_files(), "");
 
     expand(TREE_1, closed_row);
     std::vector<Shown> rows = TREE_1.rows(*browse);
@@ -219,11 +219,11 @@ TEST_F(NavigationTest, RowWhoseRecordIsGoneOpensNothingAndClosesItsBranch) {
     EXPECT_EQ(rows[static_cast<std::size_t>(open_row - 1)].loaded, 0);
     EXPECT_EQ(rows[static_cast<std::size_t>(open_row - 1)].display, open_text);
     EXPECT_TRUE(expanded(TREE_1).empty());
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(NavigationTest, ExpandRowOutsideTheQueueChangesNothing) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     for (const Tree* tree : TREES) {
         SCOPED_TRACE(tree->label);

@@ -89,14 +89,14 @@ TEST_P(ReadErrorTest, WarnsClosesAndStopsOnlyItsRoutine) {
     const ErrorCase& c = GetParam();
     SCOPED_TRACE(c.name);
     const Tree& tree = *c.tree;
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     load(tree, 1);
     for (const Path& record : c.open) expand(tree, row_of(tree, record));
     close_all_files();
     damage_record(*tree.files[static_cast<std::size_t>(c.level)], c.damaged);
-    open_browse_files();
-    ASSERT_TRUE(boxes.empty());
+    ASSERT_EQ(open_browse_files(), "");
+    ASSERT_TRUE(messages.empty());
     ASSERT_FALSE(close_posted());
 
     load(tree, 1);
@@ -108,11 +108,11 @@ TEST_P(ReadErrorTest, WarnsClosesAndStopsOnlyItsRoutine) {
     }
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(tree.rows(*browse).front(), expected_title(tree));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Record Retrieval Error");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Record Retrieval Error");
     const std::string name = tree.names[static_cast<std::size_t>(c.level)];
-    EXPECT_NE(boxes[0].text.find("record from the " + name + " file."), std::string::npos)
-        << boxes[0].text;
+    EXPECT_NE(messages[0].text.find("record from the " + name + " file."), std::string::npos)
+        << messages[0].text;
     EXPECT_TRUE(close_posted());
 }
 
@@ -121,25 +121,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadErrorTest, testing::ValuesIn(error_cases()))
 // An expand reads the children as a load does: an error stops that branch
 // only, and the rows read before it stay.
 TEST_F(TreesTest, ReadErrorWhileExpandingKeepsTheRowsReadBefore) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     load(TREE_1, 1);
     close_all_files();
     damage_record(GRAND1, {1, 4, 2});
-    open_browse_files();
+    ASSERT_EQ(open_browse_files(), "");
     expand(TREE_1, row_of(TREE_1, {1, 4}));
     std::vector<Shown> rows = TREE_1.rows(*browse);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[4], expected_row(TREE_1, {1, 4}, "P1C4", 1, 1, 1));
     EXPECT_EQ(rows[5], expected_row(TREE_1, {1, 4, 1}, "P1C4G1", -2, 0, 1));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("Grand1"), std::string::npos);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("Grand1"), std::string::npos);
     EXPECT_TRUE(close_posted());
 }
 
 // Several routines may fail in one load; each warns.
 TEST_F(TreesTest, EachFailingRoutineOfOneLoadWarns) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     start();
     load(TREE_1, 1);
     expand(TREE_1, row_of(TREE_1, {1, 1}));
@@ -147,17 +147,17 @@ TEST_F(TreesTest, EachFailingRoutineOfOneLoadWarns) {
     close_all_files();
     damage_record(GRAND1, {1, 1, 2});
     damage_record(GRAND1, {1, 3, 4});
-    open_browse_files();
+    ASSERT_EQ(open_browse_files(), "");
     load(TREE_1, 1);
     EXPECT_EQ(TREE_1.rows(*browse).size(), 1u + 4u + 1u + 3u);
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(messages.size(), 2u);
     EXPECT_TRUE(close_posted());
 }
 
 // The load before the browse window is shown: the window below is current
 // then, and a close-window event would close it instead of the browse.
 TEST_F(TreesTest, ReadErrorBeforeTheWindowIsShownPostsNoClose) {
-    write_family();
+    ASSERT_EQ(write_family(), "");
     damage_record(CHILD1, {1, 2});
     const rt::WindowHandle frame = rt_frame_load("MAIN$APPFRAME");
     ASSERT_NE(frame, 0);
@@ -165,8 +165,8 @@ TEST_F(TreesTest, ReadErrorBeforeTheWindowIsShownPostsNoClose) {
     start_hidden();
     load(TREE_1, 1);
     EXPECT_EQ(TREE_1.rows(*browse).size(), 2u);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("Child1"), std::string::npos);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("Child1"), std::string::npos);
     EXPECT_FALSE(close_posted());
     rt_window_release(frame);
 }

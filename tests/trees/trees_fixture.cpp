@@ -6,25 +6,15 @@
 
 namespace trees_test {
 
-void TreesTest::SetUp() {
-    TempDirTest::SetUp();
-    rt::set_message_responder([this](const rt::MessageRequest& request) {
-        boxes.push_back(request);
-        return static_cast<int>(rt::BUTTON_OK);
-    });
-}
-
 void TreesTest::TearDown() {
     if (browse != nullptr && browse->WINDOW != 0)
         rt_window_release(browse->WINDOW);
     browse.reset();
-    close_all_files();
-    rt::set_message_responder({});
-    TempDirTest::TearDown();
+    ProgramTest::TearDown();
 }
 
 void TreesTest::start_hidden() {
-    open_browse_files();
+    ASSERT_EQ(open_browse_files(), "");
     browse = std::make_unique<BigBrowse>();
     BigBrowse& b = *browse;
     b.WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&b.PARENTQUEUE, &b.TREE2QUEUE, &b.TREE1QUEUE});

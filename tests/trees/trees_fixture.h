@@ -1,7 +1,8 @@
-// The fixture of the lineage-tree tests: a fresh working directory, message
-// boxes answered OK and recorded, and a browse object whose window is loaded
-// and shown offscreen, so that the tree routines run as they do in the
-// window. TearDown releases the window and closes every data file.
+// The fixture of the lineage-tree tests: a ProgramTest (a fresh working
+// directory, message boxes answered OK and recorded in `messages`, every data
+// file closed at the end) with a browse object whose window is loaded and
+// shown offscreen, so that the tree routines run as they do in the window.
+// TearDown releases the window.
 #pragma once
 
 #include <memory>
@@ -10,14 +11,13 @@
 
 #include "browse/big_browse.h"
 #include "runtime/ui/ui.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/program_test.h"
 #include "tests/trees/tree_view.h"
 
 namespace trees_test {
 
-class TreesTest : public testing_support::TempDirTest {
+class TreesTest : public testing_support::ProgramTest {
   protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Opens the files the browse reads, makes the browse object and loads its
@@ -39,7 +39,6 @@ class TreesTest : public testing_support::TempDirTest {
     bool close_posted();
 
     std::unique_ptr<BigBrowse> browse;
-    std::vector<rt::MessageRequest> boxes;
 };
 
 }  // namespace trees_test

@@ -1,27 +1,21 @@
-// Runs the browse procedure in a test and plays a user's actions on its window.
+// The fixture of tests that run the browse procedure in this process.
 //
-// BrowseTest runs each test in a fresh working directory, with every use
-// counter at 0, the PARENT record buffer cleared and message boxes answered OK
-// and recorded. run() makes a BigBrowse and runs it; each time its event loop
-// is about to wait with nothing queued, the next step runs (it looks at the
-// procedure's variables and acts as the user would). After the last step the
-// window is asked to close. A step that ends the loop ends the script.
-// TearDown closes every data file, so no test inherits another's open files.
+// BrowseTest is a ProgramTest whose every test starts with every use counter
+// at 0 and the PARENT record buffer cleared; for each message it also notes
+// whether the wait cursor showed and whether PARENT's reads were streaming.
+// run() makes a BigBrowse and plays the steps on it (run_steps).
 #pragma once
 
-#include <QTreeView>
-#include <Qt>
 #include <cstdint>
-#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "browse/big_browse.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/browse_script.h"
+#include "tests/support/program_test.h"
 
-namespace browse_test {
-
-using Step = std::function<void(BigBrowse&)>;
+namespace testing_support {
 
 // The seven files the browse opens, each with its use counter.
 struct CountedFile {
@@ -30,15 +24,17 @@ struct CountedFile {
 };
 const std::vector<CountedFile>& counted_files();
 
-class BrowseTest : public testing_support::TempDirTest {
+// Sets every use counter to 0 and clears the PARENT record buffer, as at the
+// program's start.
+void reset_browse_globals();
+
+class BrowseTest : public ProgramTest {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Runs the browse with the steps; gives how many of them ran.
     int run(const std::vector<Step>& steps);
 
-    std::vector<rt::MessageRequest> messages;
     // For each message: whether the wait cursor was showing at the time.
     std::vector<bool> waiting_at_message;
     // For each message: whether PARENT's reads were streaming (QUICKSCAN on).
@@ -50,18 +46,6 @@ bool parent_quickscan_on();
 
 // Whether the wait cursor is showing.
 bool wait_cursor_showing();
-
-// The list view of control n of the browse window.
-QTreeView* list_view(int control);
-// A key pressed on a list.
-void press(int control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// A character typed on a list.
-void type(int control, char character);
-// A click (or a double click) on row n (from 1) of a list.
-void click_row(int control, int row, Qt::MouseButton button = Qt::LeftButton);
-void double_click_row(int control, int row);
-// A press of the Close button.
-void press_close();
 
 // What the parent list shows and what the program holds for it.
 struct ParentListState {
@@ -81,4 +65,4 @@ std::ostream& operator<<(std::ostream& out, const ParentListState& state);
 // The parent list's visible row count.
 int visible_rows(const BigBrowse& browse);
 
-}  // namespace browse_test
+}  // namespace testing_support

@@ -1,30 +1,20 @@
-#include "tests/browse/browse_driver.h"
+#include "tests/support/browse_fixture.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCursor>
-#include <QPushButton>
-#include <QTest>
 #include <algorithm>
-#include <ostream>
 
 #include "data/dictionary.h"
 #include "runtime/files/file_state.h"
-#include "runtime/ui/list_control.h"
-#include "runtime/ui/test_hooks.h"
 
-namespace browse_test {
+namespace testing_support {
 namespace {
 
 // The visible row count of the list in the last state asked for, so that
 // page_of knows how many rows a page holds.
 int last_visible_rows = 0;
-
-// A point on row n (from 1) inside the visible part of the view, right of
-// any expand box.
-QPoint row_point(QTreeView* view, int row) {
-    QRect rect = view->visualRect(view->model()->index(row - 1, 0));
-    return {std::min(rect.center().x(), view->viewport()->width() - 4), rect.center().y()};
-}
 
 }  // namespace
 
@@ -37,42 +27,23 @@ const std::vector<CountedFile>& counted_files() {
     return files;
 }
 
-void BrowseTest::SetUp() {
-    TempDirTest::SetUp();
+void reset_browse_globals() {
     for (const CountedFile& f : counted_files()) *f.uses = 0;
     PAR = ParentRecord{};
-    rt::set_message_responder([this](const rt::MessageRequest& request) {
-        messages.push_back(request);
-        waiting_at_message.push_back(wait_cursor_showing());
-        quickscan_at_message.push_back(parent_quickscan_on());
-        return rt::BUTTON_OK;
-    });
 }
 
-void BrowseTest::TearDown() {
-    rt::set_idle_hook({});
-    rt::set_message_responder({});
-    for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
-    TempDirTest::TearDown();
+void BrowseTest::SetUp() {
+    ProgramTest::SetUp();
+    reset_browse_globals();
+    recorder.also = [this](const rt::MessageRequest&) {
+        waiting_at_message.push_back(wait_cursor_showing());
+        quickscan_at_message.push_back(parent_quickscan_on());
+    };
 }
 
 int BrowseTest::run(const std::vector<Step>& steps) {
     BigBrowse browse;
-    std::size_t next = 0;
-    rt::set_idle_hook([&] {
-        if (next < steps.size()) {
-            steps[next++](browse);
-            // A step that queued nothing would leave the loop waiting for real input.
-            if (rt::ui::current_window_handle() != 0)
-                rt_post_event(rt::EVENT_NONE);
-        } else if (next == steps.size()) {
-            ++next;
-            rt_post_event(rt::EVENT_CLOSE_WINDOW);
-        }
-    });
-    browse.run();
-    rt::set_idle_hook({});
-    return static_cast<int>(std::min(next, steps.size()));
+    return run_steps(browse, steps);
 }
 
 bool wait_cursor_showing() {
@@ -82,35 +53,6 @@ bool wait_cursor_showing() {
 
 bool parent_quickscan_on() {
     return PARENT.state != nullptr && PARENT.state->quickscan;
-}
-
-QTreeView* list_view(int control) {
-    QWidget* list = rt::ui::control_widget(rt::ui::current_window_handle(), control);
-    return list ? list->findChild<QTreeView*>() : nullptr;
-}
-
-void press(int control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(list_view(control), key, modifiers);
-}
-
-void type(int control, char character) {
-    QTest::keyClick(list_view(control), character);
-}
-
-void click_row(int control, int row, Qt::MouseButton button) {
-    QTreeView* view = list_view(control);
-    QTest::mouseClick(view->viewport(), button, Qt::NoModifier, row_point(view, row));
-}
-
-void double_click_row(int control, int row) {
-    QTreeView* view = list_view(control);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row_point(view, row));
-}
-
-void press_close() {
-    auto* button = qobject_cast<QPushButton*>(
-        rt::ui::control_widget(rt::ui::current_window_handle(), CLOSE_BUTTON));
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 int visible_rows(const BigBrowse& browse) {
@@ -155,4 +97,4 @@ std::ostream& operator<<(std::ostream& out, const ParentListState& state) {
                << state.parent_id << " '" << state.parent_string << "'";
 }
 
-}  // namespace browse_test
+}  // namespace testing_support
