@@ -5,6 +5,7 @@ namespace detail {
 
 struct ErrorState {
     int code = RT_OK;
+    std::string cause;  // replaces the code's own text when not empty
     std::string driver_text;
     std::string driver_code;
 };
@@ -19,17 +20,20 @@ using detail::ErrorState;
 using detail::state;
 
 void set_error(int code) {
+    set_error(code, {});
+}
+
+void set_error(int code, std::string_view cause, std::string_view driver_text,
+               std::string_view driver_code) {
     ErrorState& s = state();
     s.code = code;
-    s.driver_text.clear();
-    s.driver_code.clear();
+    s.cause = cause;
+    s.driver_text = driver_text;
+    s.driver_code = driver_code;
 }
 
 void set_driver_error(std::string_view text, std::string_view code) {
-    ErrorState& s = state();
-    s.code = RT_DRIVER_ERROR;
-    s.driver_text = text;
-    s.driver_code = code;
+    set_error(RT_DRIVER_ERROR, {}, text, code);
 }
 
 std::string error_text(int code) {
@@ -39,8 +43,7 @@ std::string error_text(int code) {
         case RT_FILE_NOT_FOUND:
             return "File not found";
         case RT_ACCESS_DENIED:
-            return "Access denied: the file is in use by another program or the folder refuses "
-                   "access";
+            return "Access denied";
         case RT_NO_RECORD:
             return "No record available";
         case RT_RECORD_NOT_FOUND:
@@ -70,7 +73,8 @@ int rt_error_code() {
     return rt::detail::state().code;
 }
 std::string rt_error_text() {
-    return rt::error_text(rt::detail::state().code);
+    const rt::detail::ErrorState& s = rt::detail::state();
+    return s.cause.empty() ? rt::error_text(s.code) : s.cause;
 }
 std::string rt_driver_error_text() {
     return rt::detail::state().driver_text;

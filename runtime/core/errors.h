@@ -2,9 +2,13 @@
 //
 // Every file and queue operation sets the code before it returns: 0 on
 // success, one of the codes below otherwise. Callers test it right after the
-// operation (rt_error_code()); the next operation overwrites it. After
+// operation (rt_error_code()); the next operation overwrites it. The message
+// text (rt_error_text()) is the code's own, or the text that names the cause
+// of this failure where the code has several (RT_ACCESS_DENIED: the file is
+// in use, permission is refused, the file is not a regular file). After
 // RT_DRIVER_ERROR the driver's own text and code say what the storage layer
-// reported; after any other code they are empty.
+// reported; after another code they say more where the driver knows more (a
+// file made by a newer version of the program), and are empty otherwise.
 //
 // Nothing here throws. The state is process-wide and used from one thread.
 #pragma once
@@ -17,7 +21,7 @@ namespace rt {
 enum ErrorCode : int {
     RT_OK = 0,
     RT_FILE_NOT_FOUND = 2,     // the data file does not exist
-    RT_ACCESS_DENIED = 5,      // another process holds the file, or the folder refuses access
+    RT_ACCESS_DENIED = 5,      // another process holds the file, or access is refused
     RT_NO_RECORD = 33,         // a read went before the first or after the last record
     RT_RECORD_NOT_FOUND = 35,  // no record or queue entry at the position or key asked for
     RT_BAD_RECORD = 36,        // a stored value does not fit its field
@@ -29,8 +33,12 @@ enum ErrorCode : int {
     RT_DRIVER_ERROR = 90,      // the storage layer failed; see the driver text and code
 };
 
-// Sets the current code and clears the driver text and code.
+// Sets the current code and clears the cause and the driver text and code.
 void set_error(int code);
+// Sets the current code with the message text that names its cause (empty:
+// the code's own text) and, where the driver knows more, its text and code.
+void set_error(int code, std::string_view cause, std::string_view driver_text = {},
+               std::string_view driver_code = {});
 // Sets RT_DRIVER_ERROR with the storage layer's message and its own code.
 void set_driver_error(std::string_view text, std::string_view code);
 
@@ -41,7 +49,7 @@ std::string error_text(int code);
 
 // The code left by the last file or queue operation.
 int rt_error_code();
-// The runtime's message text for the current code.
+// The runtime's message text for the current code, naming its cause where known.
 std::string rt_error_text();
 // After RT_DRIVER_ERROR: the driver's message and its own code as text; else empty.
 std::string rt_driver_error_text();

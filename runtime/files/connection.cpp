@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
 
@@ -22,7 +23,9 @@ constexpr int kReadOnly = 0;
 constexpr int kReadWrite = 2;
 constexpr char kMagic[] = "SQLite format 3";  // the 16-byte header string, with its NUL
 constexpr off_t kHeaderSize = 100;
-constexpr std::size_t kFormatBytes = 18;  // offset of the write and read format versions
+constexpr std::size_t kPageSizeBytes = 16;  // offset of the page size, big-endian
+constexpr std::size_t kFormatBytes = 18;    // offset of the write and read format versions
+constexpr uint32_t kLargestPage = 65536;    // stored as 1
 
 bool exclusive_sharing(int access_mode) {
     return (access_mode & kSharingMask) != kDenyNone;
@@ -37,16 +40,20 @@ bool read_only(int access_mode) {
 // A data file starts with SQLite's full header, written for a rollback
 // journal (file format bytes 1 and 1). An empty or short file would be taken
 // by SQLite for a new, empty database; a write-ahead-log file would make SQLite
-// create files beside it. Neither is ours, and neither reaches SQLite.
-int check_header(int fd) {
+// create files beside it. Neither is ours, and neither reaches SQLite. Gives
+// the page size the header states.
+int check_header(int fd, uint32_t& page_size) {
     struct stat info {};
     if (fstat(fd, &info) != 0)
         return report_errno(errno);
-    unsigned char header[kFormatBytes + 2];
+    unsigned char header[kFormatBytes + 2] = {};
     bool ours = S_ISREG(info.st_mode) && info.st_size >= kHeaderSize &&
                 pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
                 std::memcmp(header, kMagic, sizeof kMagic) == 0 && header[kFormatBytes] == 1 &&
                 header[kFormatBytes + 1] == 1;
+    page_size = uint32_t{header[kPageSizeBytes]} << 8 | header[kPageSizeBytes + 1];
+    if (page_size == 1)
+        page_size = kLargestPage;
     set_error(ours ? RT_OK : RT_FILE_INVALID);
     return rt_error_code();
 }
@@ -97,7 +104,10 @@ int Connection::open(const std::string& path, int access_mode) {
     if (lock_file(path, access_mode, lock_fd_) != RT_OK)
         return rt_error_code();
     int flags = read_only(access_mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (check_header(lock_fd_) != RT_OK || open_sqlite(path, flags) != RT_OK) {
+    uint32_t page_size = 0;
+    if (check_header(lock_fd_, page_size) != RT_OK ||
+        inspect_sidecars(path, page_size, hot_journal_) != RT_OK ||
+        open_sqlite(path, flags) != RT_OK) {
         int code = rt_error_code();
         close();
         set_error(code);
@@ -135,6 +145,12 @@ void Connection::close() {
         ::close(lock_fd_);
     lock_fd_ = -1;
     exclusive_ = false;
+    hot_journal_ = false;
+}
+
+int64_t Connection::file_size() const {
+    struct stat info {};
+    return lock_fd_ >= 0 && fstat(lock_fd_, &info) == 0 ? int64_t{info.st_size} : -1;
 }
 
 }  // namespace rt::files

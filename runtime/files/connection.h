@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace rt::files {
@@ -25,8 +26,10 @@ class Connection {
     // Opens an existing data file for a DOS access mode: the low bits choose
     // read (0), write (1) or read/write (2); the sharing bits 0x40 (deny none)
     // take a shared lock, every other sharing mode an exclusive one, both
-    // without waiting. Before SQLite sees the file its header is checked: an
-    // empty, short or foreign file is RT_FILE_INVALID. Gives RT_OK,
+    // without waiting. Before SQLite sees the file its header and the files
+    // beside it are checked (sidecars.h): an empty, short or foreign file, or
+    // one with sidecars that are not a crash's journal, is RT_FILE_INVALID
+    // and nothing has been played back, created or removed. Gives RT_OK,
     // RT_FILE_NOT_FOUND, RT_ACCESS_DENIED (locked by another opener, or
     // refused), RT_FILE_INVALID, RT_BAD_REQUEST (an access mode the driver
     // does not know) or RT_DRIVER_ERROR. On failure the connection stays closed.
@@ -45,6 +48,11 @@ class Connection {
     sqlite3* db() const { return db_; }
     // Whether open() took an exclusive lock.
     bool exclusive() const { return exclusive_; }
+    // Whether open() found a hot journal beside the file, which SQLite plays
+    // back on the first read: the file was not closed cleanly.
+    bool hot_journal() const { return hot_journal_; }
+    // The size of the locked file in bytes now; -1 when there is none.
+    int64_t file_size() const;
 
   private:
     [[nodiscard]] int open_sqlite(const std::string& path, int flags);
@@ -52,6 +60,7 @@ class Connection {
     sqlite3* db_ = nullptr;
     int lock_fd_ = -1;
     bool exclusive_ = false;
+    bool hot_journal_ = false;
 };
 
 // Opens a file descriptor on path for the access mode's reading or writing

@@ -28,6 +28,7 @@
 #include "runtime/files/connection.h"
 #include "runtime/files/file_open.h"
 #include "runtime/files/schema.h"
+#include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
 
@@ -108,10 +109,14 @@ int sync_file(const std::string& temp) {
 }
 
 int replace_with(const std::string& path, const std::string& temp) {
-    // The old file's journal would be played back into the new file.
-    std::string journal = path + "-journal";
-    if (unlink(journal.c_str()) != 0 && errno != ENOENT)
-        return rt::files::report_errno(errno);
+    // The old file's journal would be played back into the new file, and a
+    // write-ahead log beside it would be merged into it: they go with the old
+    // file. unlink removes a link itself, never what it leads to.
+    for (const char* suffix : rt::files::kSidecarSuffixes) {
+        std::string sidecar = path + suffix;
+        if (unlink(sidecar.c_str()) != 0 && errno != ENOENT)
+            return rt::files::report_errno(errno);
+    }
     if (rename(temp.c_str(), path.c_str()) != 0)
         return rt::files::report_errno(errno);
     return result(rt::RT_OK);

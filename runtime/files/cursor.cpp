@@ -1,6 +1,7 @@
 #include "runtime/files/cursor.h"
 
 #include "runtime/core/errors.h"
+#include "runtime/files/integrity.h"
 #include "runtime/files/sqlite_errors.h"
 
 namespace rt::files {
@@ -125,7 +126,7 @@ int Cursor::read(const FileDecl& file, StatementCache& cache, Direction directio
         return RT_NO_RECORD;
     }
     if (rc != SQLITE_ROW)
-        return report_sqlite(cache.db(), rc);
+        return report_storage(cache.db(), file, rc);
     if (code != RT_OK) {
         set_error(code);
         return code;

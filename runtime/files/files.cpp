@@ -4,6 +4,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/values.h"
 #include "runtime/files/file_open.h"
+#include "runtime/files/integrity.h"
 #include "runtime/files/open_files.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
@@ -60,14 +61,19 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
         return result(RT_BAD_REQUEST);
     auto opened = std::make_unique<FileState>(file);
     int code = opened->connection.open(data_file_path(file), access_mode);
+    sqlite3* db = opened->connection.db();
     if (code == RT_OK)
-        code = check_schema(opened->connection.db(), file);
+        code = check_schema(db, file, opened->connection.file_size());
+    // A file that was not closed cleanly has had its journal played back by
+    // now: whatever the crash left is looked at page by page.
+    if (code == RT_OK && opened->connection.hot_journal())
+        code = full_check(db, file);
     if (code == RT_KEY_INVALID && accept_bad_keys)
         code = result(RT_OK);
     opened->holds_reads = opened->connection.exclusive();
     int rc = code == RT_OK ? opened->start_hold() : SQLITE_OK;
     if (rc != SQLITE_OK)
-        code = files::report_sqlite(opened->connection.db(), rc);
+        code = files::report_sqlite(db, rc);
     if (code != RT_OK) {
         opened.reset();  // closes and unlocks; the error state stays as set
         return code;

@@ -8,12 +8,15 @@
 //
 // Every operation sets the runtime error code (runtime/core/errors.h) and
 // returns it. Codes: RT_OK; RT_FILE_NOT_FOUND; RT_ACCESS_DENIED (another
-// process holds the file, or the folder refuses access); RT_NO_RECORD (a read
+// process holds the file, permission is refused, or a link leads nowhere that
+// can be opened; rt_error_text names which); RT_NO_RECORD (a read
 // went past either end; the record buffer is left as it was); RT_RECORD_NOT_FOUND
 // (no record at a position); RT_BAD_RECORD (a stored value does not fit its
 // field; a read error, the buffer is left as it was); RT_NOT_OPEN;
-// RT_KEY_INVALID (the key index is missing or damaged: rt_file_rebuild_keys
-// mends it); RT_FILE_INVALID (not a data file of this declaration);
+// RT_KEY_INVALID (the key index is missing, defined otherwise or damaged:
+// rt_file_rebuild_keys mends it); RT_FILE_INVALID (not a data file of this
+// declaration, files beside it that are not a crash's journal, or a damaged
+// table);
 // RT_ALREADY_OPEN; RT_BAD_REQUEST (an argument the operation cannot act on, or
 // a declaration that cannot be stored: see valid_declaration in schema.h);
 // RT_DRIVER_ERROR (any other storage failure, such as a full disk, with
@@ -119,7 +122,12 @@ struct ViewDecl {
 
 // Open and close. access_mode is a DOS open mode; the program uses 0x22.
 // Opening checks the file against the declaration before anything is read
-// from it: RT_FILE_INVALID, RT_KEY_INVALID or RT_FILE_NOT_FOUND leave it closed.
+// from it, at the same cost at any size: its header, the files beside it, its
+// layout and its key definitions, not its rows (after a crash's journal was
+// played back, every page too). RT_FILE_INVALID, RT_KEY_INVALID or
+// RT_FILE_NOT_FOUND leave it closed. Damage inside the file is found where a
+// read or write meets it: RT_KEY_INVALID when only a key index is damaged,
+// RT_FILE_INVALID when the records are.
 int rt_file_open(rt::FileDecl& file, int access_mode);
 // The file must be open (else RT_NOT_OPEN), the view's order
 // one of the file's keys and its filter empty (else RT_BAD_REQUEST).
@@ -145,7 +153,8 @@ std::string rt_file_name(const rt::FileDecl& file);
 int rt_file_append(rt::FileDecl& file);
 int rt_file_begin_batch(rt::FileDecl& file);
 int rt_file_end_batch(rt::FileDecl& file);
-// Rebuilds every key of the file from its records; works on an open file
+// Rebuilds every key of the file from its records (an index defined otherwise
+// is dropped unread) and checks the whole file after; works on an open file
 // (inside a batch it becomes part of the batch) and on a closed one, even one
 // that opening refuses with RT_KEY_INVALID (then it opens and closes the file
 // itself).

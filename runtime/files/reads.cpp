@@ -4,6 +4,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/values.h"
 #include "runtime/files/file_open.h"
+#include "runtime/files/integrity.h"
 #include "runtime/files/sqlite_errors.h"
 
 namespace {
@@ -55,7 +56,7 @@ int fetch(FileDecl& file, std::string_view position, rt::files::Row& row) {
     if (rc == SQLITE_DONE)
         return result(rt::RT_RECORD_NOT_FOUND);
     if (rc != SQLITE_ROW)
-        return rt::files::report_sqlite(file.state->connection.db(), rc);
+        return rt::files::report_storage(file.state->connection.db(), file, rc);
     return result(code);
 }
 

@@ -68,11 +68,6 @@ std::vector<DeclarationRow> declaration_rows(const FileDecl& file) {
     return rows;
 }
 
-std::string column_text(const Statement& stmt, int column) {
-    const unsigned char* text = sqlite3_column_text(stmt.get(), column);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : std::string();
-}
-
 // Reads an integer pragma; gives the SQLite code.
 int read_pragma(sqlite3* db, const char* name, int64_t& value) {
     Statement stmt;
@@ -108,7 +103,6 @@ int write_declaration_rows(sqlite3* db, const FileDecl& file) {
 struct SchemaFindings {
     bool file_invalid = false;
     bool key_invalid = false;
-    std::vector<int64_t> key_roots;  // root pages of the key indexes found intact
 };
 
 int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& findings) {
@@ -118,7 +112,7 @@ int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& find
     for (const KeyDecl* key : file.keys) indexes[key->name] = key_index_sql(file, *key);
 
     Statement stmt;
-    int rc = stmt.prepare(db, "SELECT type, name, tbl_name, sql, rootpage FROM sqlite_schema");
+    int rc = stmt.prepare(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
     if (rc != SQLITE_OK)
         return rc;
     while ((rc = stmt.step()) == SQLITE_ROW) {
@@ -132,11 +126,8 @@ int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& find
             tables.erase(t);
         } else if (auto i = indexes.find(name);
                    i != indexes.end() && type == "index" && table == kRecordsTable) {
-            if (sql != i->second) {
+            if (sql != i->second)
                 findings.key_invalid = true;
-            } else {
-                findings.key_roots.push_back(sqlite3_column_int64(stmt.get(), 4));
-            }
             indexes.erase(i);
         } else {
             findings.file_invalid = true;  // a trigger, a view or any object not declared
@@ -168,40 +159,15 @@ int compare_declaration(sqlite3* db, const FileDecl& file, SchemaFindings& findi
     return SQLITE_OK;
 }
 
-// A problem report of the integrity check concerns a key index when it names
-// one of them or one of their b-trees (by root page).
-bool concerns_key_index(const std::string& message, const FileDecl& file,
-                        const std::vector<int64_t>& key_roots) {
-    for (const KeyDecl* key : file.keys) {
-        if (message.find("index " + key->name) != std::string::npos)
-            return true;
+// The statements of the check are the driver's own: an SQL error while they
+// read the schema (a definition that does not parse, a collation or function
+// nobody has) comes from the file.
+int report_schema_failure(sqlite3* db, int rc) {
+    if ((rc & 0xFF) == SQLITE_ERROR) {
+        set_error(RT_FILE_INVALID);
+        return RT_FILE_INVALID;
     }
-    for (int64_t root : key_roots) {
-        std::string page = std::to_string(root);
-        if (message.rfind("Tree " + page + " ", 0) == 0)
-            return true;
-        if (message.find("tree page " + page + " ") != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-int check_integrity(sqlite3* db, const FileDecl& file, SchemaFindings& findings) {
-    Statement stmt;
-    int rc = stmt.prepare(db, std::string("PRAGMA integrity_check(") + kRecordsTable + ")");
-    if (rc != SQLITE_OK)
-        return rc;
-    while ((rc = stmt.step()) == SQLITE_ROW) {
-        std::string message = column_text(stmt, 0);
-        if (message == "ok")
-            continue;
-        if (concerns_key_index(message, file, findings.key_roots)) {
-            findings.key_invalid = true;
-        } else {
-            findings.file_invalid = true;
-        }
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return report_sqlite(db, rc);
 }
 
 int report_findings(const SchemaFindings& findings) {
@@ -295,26 +261,38 @@ int rebuild_key_indexes(sqlite3* db, const FileDecl& file) {
     return SQLITE_OK;
 }
 
-int check_schema(sqlite3* db, const FileDecl& file) {
+int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
     int64_t application_id = 0;
     int64_t layout_version = 0;
+    int64_t page_count = 0;
+    int64_t page_size = 0;
     int rc = read_pragma(db, "application_id", application_id);
     if (rc == SQLITE_OK)
         rc = read_pragma(db, "user_version", layout_version);
+    if (rc == SQLITE_OK)
+        rc = read_pragma(db, "page_count", page_count);
+    if (rc == SQLITE_OK)
+        rc = read_pragma(db, "page_size", page_size);
     if (rc != SQLITE_OK)
-        return report_sqlite(db, rc);
+        return report_schema_failure(db, rc);
+    if (application_id == kApplicationId && layout_version > kLayoutVersion) {
+        set_error(RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
+                  "the file was made by a newer version of the program",
+                  "layout " + std::to_string(layout_version));
+        return RT_FILE_INVALID;
+    }
     SchemaFindings findings;
-    if (application_id != kApplicationId || layout_version != kLayoutVersion) {
+    // A file shorter than its header says was cut off: its last pages are lost.
+    if (application_id != kApplicationId || layout_version != kLayoutVersion ||
+        page_count * page_size > file_bytes) {
         findings.file_invalid = true;
         return report_findings(findings);
     }
     rc = inspect_schema_table(db, file, findings);
     if (rc == SQLITE_OK && !findings.file_invalid)
         rc = compare_declaration(db, file, findings);
-    if (rc == SQLITE_OK && !findings.file_invalid)
-        rc = check_integrity(db, file, findings);
     if (rc != SQLITE_OK)
-        return report_sqlite(db, rc);
+        return report_schema_failure(db, rc);
     return report_findings(findings);
 }
 

@@ -49,12 +49,17 @@ std::string quote_identifier(std::string_view name);
 // code of the first failure. REQUIRES: a transaction or savepoint is open.
 [[nodiscard]] int rebuild_key_indexes(sqlite3* db, const FileDecl& file);
 
-// Checks an opened database against the declaration and sets the runtime
-// error state. Gives RT_OK when everything matches; RT_FILE_INVALID when the
-// header, a table, the declaration rows or any extra object differ, or when
-// the records' storage is damaged; RT_KEY_INVALID when only key indexes are
-// missing, differ from their declaration or are damaged; another code when
-// the database cannot be read.
-[[nodiscard]] int check_schema(sqlite3* db, const FileDecl& file);
+// Checks an opened database of file_bytes bytes against the declaration, at
+// the same cost at any size: the header values, the schema entries and the
+// stored declaration, never the rows (integrity.h checks those). Nothing the
+// file defines is evaluated. Sets the runtime error state and gives RT_OK when
+// everything matches; RT_FILE_INVALID when the header (a foreign application,
+// another layout version, a newer one with a text that says so, a file cut
+// shorter than its page count), a table, the declaration rows or any extra
+// object differ, or the schema does not parse; RT_KEY_INVALID when only key
+// indexes are missing or differ from their declaration (on an expression, a
+// condition, a collation, other columns); another code when the database
+// cannot be read.
+[[nodiscard]] int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes);
 
 }  // namespace rt::files

@@ -9,6 +9,12 @@
 namespace rt::files {
 namespace {
 
+// What RT_ACCESS_DENIED says, by cause.
+constexpr const char* kInUse = "Access denied: the file is in use by another program";
+constexpr const char* kRefused = "Access denied: permission to the file or its folder is refused";
+constexpr const char* kReadOnlySystem = "Access denied: the file system is read-only";
+constexpr const char* kNotRegular = "Access denied: the file is not a regular file";
+
 int driver_error(sqlite3* db, int rc) {
     std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     set_driver_error(text, std::to_string(rc));
@@ -16,6 +22,8 @@ int driver_error(sqlite3* db, int rc) {
 }
 
 int runtime_code(int rc) {
+    if (rc == SQLITE_ERROR_MISSING_COLLSEQ)
+        return RT_FILE_INVALID;  // the file's schema names a collation nobody has
     switch (rc & 0xFF) {
         case SQLITE_OK:
         case SQLITE_ROW:
@@ -41,6 +49,11 @@ int report_sqlite(sqlite3* db, int rc) {
     int code = runtime_code(rc);
     if (code == RT_DRIVER_ERROR)
         return driver_error(db, rc);
+    if (code == RT_ACCESS_DENIED) {
+        int primary = rc & 0xFF;
+        set_error(code, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kInUse : kRefused);
+        return code;
+    }
     set_error(code);
     return code;
 }
@@ -53,11 +66,18 @@ int report_errno(int error_number) {
         case ENOENT:
             set_error(RT_FILE_NOT_FOUND);
             return RT_FILE_NOT_FOUND;
+        case EWOULDBLOCK:
+            set_error(RT_ACCESS_DENIED, kInUse);
+            return RT_ACCESS_DENIED;
         case EACCES:
         case EPERM:
+            set_error(RT_ACCESS_DENIED, kRefused);
+            return RT_ACCESS_DENIED;
         case EROFS:
-        case EWOULDBLOCK:
-            set_error(RT_ACCESS_DENIED);
+            set_error(RT_ACCESS_DENIED, kReadOnlySystem);
+            return RT_ACCESS_DENIED;
+        case ELOOP:
+            set_error(RT_ACCESS_DENIED, kNotRegular);
             return RT_ACCESS_DENIED;
         case EISDIR:
             set_error(RT_FILE_INVALID);

@@ -9,8 +9,10 @@
 namespace rt::files {
 
 // Maps an SQLite result code (extended codes included) to the runtime's code:
-//   busy or locked, read-only, no permission, cannot open  -> RT_ACCESS_DENIED
-//   not a database, corrupt                                -> RT_FILE_INVALID
+//   busy or locked                    -> RT_ACCESS_DENIED (the file is in use)
+//   read-only, no permission, cannot open -> RT_ACCESS_DENIED (permission refused)
+//   not a database, corrupt, a collation the schema names but nobody has
+//                                     -> RT_FILE_INVALID
 //   anything else that is not SQLITE_OK                    -> RT_DRIVER_ERROR,
 //     with SQLite's message as the driver text and the extended code as the
 //     driver code.
@@ -19,9 +21,10 @@ namespace rt::files {
 int report_sqlite(sqlite3* db, int rc);
 
 // Maps an operating system error number from open, flock, rename and the like:
-//   ENOENT -> RT_FILE_NOT_FOUND; EACCES, EPERM, EROFS, EWOULDBLOCK -> RT_ACCESS_DENIED;
-//   EISDIR -> RT_FILE_INVALID; anything else -> RT_DRIVER_ERROR with the system's
-//   text and "errno <n>" as the driver code.
+//   ENOENT -> RT_FILE_NOT_FOUND; EWOULDBLOCK (a lock is held), EACCES, EPERM,
+//   EROFS, ELOOP (a link where the file should be) -> RT_ACCESS_DENIED, with a
+//   text that names which; EISDIR -> RT_FILE_INVALID; anything else ->
+//   RT_DRIVER_ERROR with the system's text and "errno <n>" as the driver code.
 int report_errno(int error_number);
 
 }  // namespace rt::files

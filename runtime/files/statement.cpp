@@ -34,6 +34,11 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
+std::string column_text(const Statement& stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt.get(), column);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : std::string();
+}
+
 int execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }

@@ -40,6 +40,9 @@ class Statement {
     std::string sql_;
 };
 
+// A text column of the current row; the empty text for NULL.
+std::string column_text(const Statement& stmt, int column);
+
 // Runs sql (no parameters, results ignored) on db; gives the SQLite code.
 [[nodiscard]] int execute(sqlite3* db, const char* sql);
 

@@ -1,6 +1,7 @@
 // Writing records, batches, and rebuilding keys.
 #include "runtime/core/errors.h"
 #include "runtime/files/file_open.h"
+#include "runtime/files/integrity.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
@@ -50,8 +51,11 @@ int rebuild_open(FileDecl& file) {
     if (run(db, "SAVEPOINT rebuild_keys") != rt::RT_OK)
         return rt_error_code();
     int rc = rt::files::rebuild_key_indexes(db, file);
-    if (rc != SQLITE_OK) {
-        int code = rt::files::report_sqlite(db, rc);
+    // The new indexes and the records they were built from are checked whole:
+    // a rebuild that ends well leaves a sound file.
+    int code =
+        rc == SQLITE_OK ? rt::files::full_check(db, file) : rt::files::report_storage(db, file, rc);
+    if (code != rt::RT_OK) {
         // The undo leaves the runtime error state alone: it keeps the failure's report.
         (void)rt::files::execute(db, "ROLLBACK TO rebuild_keys; RELEASE rebuild_keys");
         return state.finish_write(code);
@@ -75,7 +79,7 @@ int rt_file_append(FileDecl& file) {
     }
     int rc = insert->step();
     insert->reset();
-    return state.finish_write(rt::files::report_sqlite(state.connection.db(), rc));
+    return state.finish_write(rt::files::report_storage(state.connection.db(), file, rc));
 }
 
 int rt_file_begin_batch(FileDecl& file) {

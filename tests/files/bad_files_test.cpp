@@ -1,7 +1,9 @@
 // Files that are not data files of this declaration, or whose keys or values
 // are damaged: each gives its code, and a failed open writes nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/errors.h"
+#include "tests/files/planted_journals.h"
 #include "tests/files/sample_file.h"
 
 namespace files_test {
@@ -108,24 +111,51 @@ const std::vector<BadFile> kBadFiles = {
     {"the key index over other columns",
      [] { make_sample_then("DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(SUB, ID)"); },
      rt::RT_KEY_INVALID},
-    {"the key index's entries out of step with its records",
-     [] {
-         // An index over other columns, then declared as the right one: its
-         // definition matches, its contents do not.
-         make_sample_then(
-             "DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(SUB, NAME); PRAGMA writable_schema = "
-             "ON; "
-             "UPDATE sqlite_schema SET sql = 'CREATE INDEX \"IDKEY\" ON \"records\"(\"ID\", "
-             "\"SUB\")' "
-             "WHERE name = 'IDKEY'");
-     },
-     rt::RT_KEY_INVALID},
     {"the key index on an expression",
      [] { make_sample_then("DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(ID + 0, SUB)"); },
      rt::RT_KEY_INVALID},
+    {"the key index on a condition",
+     [] {
+         make_sample_then("DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(ID, SUB) WHERE SUB > 1");
+     },
+     rt::RT_KEY_INVALID},
+    {"the key index with a collation nobody has",
+     [] {
+         make_sample_then(
+             "DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(ID, SUB); PRAGMA writable_schema = "
+             "ON; UPDATE sqlite_schema SET sql = 'CREATE INDEX \"IDKEY\" ON \"records\"(\"ID\" "
+             "COLLATE nosuch, \"SUB\")' WHERE name = 'IDKEY'");
+     },
+     rt::RT_KEY_INVALID},
+    {"an extra index with a collation nobody has",
+     [] {
+         make_sample_then(
+             "CREATE INDEX extra ON records(NAME); PRAGMA writable_schema = ON; UPDATE "
+             "sqlite_schema SET sql = 'CREATE INDEX extra ON records(NAME COLLATE nosuch)' WHERE "
+             "name = 'extra'");
+     },
+     rt::RT_FILE_INVALID},
 };
 
 class BadFileTest : public testing_support::TempDirTest {};
+
+// The working directory's entries by name, each with its kind and, for a
+// regular file, its bytes: what must stay as it was.
+std::vector<std::string> folder_listing() {
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            listing.push_back(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+        } else if (entry.is_regular_file()) {
+            listing.push_back(name + ": " + file_bytes(entry.path().string()));
+        } else {
+            listing.push_back(name + " (other)");
+        }
+    }
+    std::sort(listing.begin(), listing.end());
+    return listing;
+}
 
 TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
     for (const BadFile& bad : kBadFiles) {
@@ -153,6 +183,180 @@ TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
         ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
         EXPECT_EQ(read_all(sample), kSampleKeyOrder);
         EXPECT_EQ(rt_file_close(sample.file), 0);
+    }
+}
+
+// The key index's entries out of step with its records under the right
+// definition (an index over other columns, then declared as the right one).
+// Opening checks definitions, not every entry, so the file opens; the full
+// check finds the fault where it runs: after a crash's journal is played
+// back, and in the rebuild, which mends it.
+TEST_F(BadFileTest, KeyEntriesOutOfStepAreFoundByTheFullCheck) {
+    make_sample_then(
+        "DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(SUB, NAME); PRAGMA writable_schema = ON; "
+        "UPDATE sqlite_schema SET sql = 'CREATE INDEX \"IDKEY\" ON \"records\"(\"ID\", \"SUB\")' "
+        "WHERE name = 'IDKEY'");
+    SampleFile sample;
+    ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+    ASSERT_EQ(rt_file_close(sample.file), 0);
+
+    const std::string journal = std::string(kPath) + "-journal";
+    write_bytes(journal, crash_journal(file_bytes(kPath)));
+    EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_KEY_INVALID);
+    EXPECT_FALSE(std::filesystem::exists(journal));  // played back
+    EXPECT_FALSE(sample.file.state);
+    EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
+    ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+    EXPECT_EQ(read_all(sample), kSampleKeyOrder);
+    EXPECT_EQ(rt_file_close(sample.file), 0);
+}
+
+// What lies beside the file is part of it. Only a crash's own journal is
+// played back; anything else makes the file invalid before SQLite sees it:
+// nothing is played back, removed or made, the file a super-journal names
+// stays where it is.
+TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
+    const std::string journal = std::string(kPath) + "-journal";
+    const std::string wal = std::string(kPath) + "-wal";
+    const std::string shm = std::string(kPath) + "-shm";
+    const std::string victim = std::filesystem::absolute("elsewhere/victim").string();
+    struct Sidecar {
+        const char* title;
+        std::function<void(const std::string& database)> plant;
+        int open_code;
+    };
+    auto first_page = [](const std::string& database) {
+        return database.substr(0, page_size_of(database));
+    };
+    const std::vector<Sidecar> cases = {
+        {"a journal that names a super-journal elsewhere",
+         [&](const std::string& db) {
+             write_bytes(journal, rollback_journal(page_size_of(db), 2, {}, victim));
+         },
+         rt::RT_FILE_INVALID},
+        {"a crash's journal that also names a super-journal",
+         [&](const std::string& db) {
+             write_bytes(journal,
+                         rollback_journal(page_size_of(db), 2, {{1, first_page(db)}}, victim));
+         },
+         rt::RT_FILE_INVALID},
+        {"a journal that restores a write-ahead-log first page",
+         [&](const std::string& db) {
+             std::string page = first_page(db);
+             page[18] = page[19] = 2;
+             write_bytes(journal, rollback_journal(page_size_of(db), 2, {{1, page}}));
+         },
+         rt::RT_FILE_INVALID},
+        {"a journal that restores another program's first page",
+         [&](const std::string& db) {
+             std::string page(page_size_of(db), 'x');
+             write_bytes(journal, rollback_journal(page_size_of(db), 2, {{1, page}}));
+         },
+         rt::RT_FILE_INVALID},
+        {"a journal of another page size",
+         [&](const std::string& db) {
+             const uint32_t other = page_size_of(db) / 2;
+             write_bytes(journal, rollback_journal(other, 2, {{2, std::string(other, '\0')}}));
+         },
+         rt::RT_FILE_INVALID},
+        {"a hot journal that is no journal",
+         [&](const std::string&) { write_bytes(journal, std::string(600, 'j')); },
+         rt::RT_FILE_INVALID},
+        {"a link to a crash's journal",
+         [&](const std::string& db) {
+             write_bytes("elsewhere/journal", crash_journal(db));
+             std::filesystem::create_symlink("elsewhere/journal", journal);
+         },
+         rt::RT_FILE_INVALID},
+        {"a folder as the journal",
+         [&](const std::string&) { std::filesystem::create_directory(journal); },
+         rt::RT_FILE_INVALID},
+        {"a write-ahead log", [&](const std::string&) { write_bytes(wal, std::string(4152, 'w')); },
+         rt::RT_FILE_INVALID},
+        {"an empty write-ahead log", [&](const std::string&) { write_bytes(wal, ""); },
+         rt::RT_FILE_INVALID},
+        {"a write-ahead log that is a link to nothing",
+         [&](const std::string&) { std::filesystem::create_symlink("elsewhere/none", wal); },
+         rt::RT_FILE_INVALID},
+        {"a shared-memory index",
+         [&](const std::string&) { write_bytes(shm, std::string(32768, 's')); },
+         rt::RT_FILE_INVALID},
+        {"an empty journal", [&](const std::string&) { write_bytes(journal, ""); }, rt::RT_OK},
+        {"a journal that was never made hot",
+         [&](const std::string& db) {
+             std::string bytes = crash_journal(db);
+             std::fill(bytes.begin(), bytes.begin() + 12, '\0');
+             write_bytes(journal, bytes);
+         },
+         rt::RT_OK},
+        {"a crash's journal",
+         [&](const std::string& db) { write_bytes(journal, crash_journal(db)); }, rt::RT_OK},
+    };
+    for (const Sidecar& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (const char* planted : {kPath, "elsewhere"}) std::filesystem::remove_all(planted);
+        for (const std::string& sidecar : {journal, wal, shm}) std::filesystem::remove_all(sidecar);
+        std::filesystem::create_directory("elsewhere");
+        write_bytes(victim, "not to be removed");
+        make_sample();
+        const std::string before = file_bytes(kPath);
+        c.plant(before);
+        const std::vector<std::string> beside = folder_listing();
+
+        SampleFile sample;
+        EXPECT_EQ(rt_file_open(sample.file, 0x22), c.open_code);
+        EXPECT_EQ(file_bytes(victim), "not to be removed");
+        EXPECT_EQ(file_bytes(kPath), before);
+        if (c.open_code != rt::RT_OK) {
+            EXPECT_EQ(folder_listing(), beside);
+            EXPECT_EQ(rt_file_rebuild_keys(sample.file), c.open_code);
+            continue;
+        }
+        EXPECT_EQ(read_all(sample), kSampleKeyOrder);
+        EXPECT_EQ(rt_file_close(sample.file), 0);
+    }
+}
+
+// A refusal names its cause, and a file of a newer layout says so.
+TEST_F(BadFileTest, MessagesNameTheCause) {
+    struct Cause {
+        const char* title;
+        std::function<void()> make;
+        int code;
+        const char* text;
+        const char* driver_text;
+    };
+    std::vector<Cause> causes = {
+        {"a link to itself", [] { std::filesystem::create_symlink(kPath, kPath); },
+         rt::RT_ACCESS_DENIED, "Access denied: the file is not a regular file", ""},
+        {"a newer layout version", [] { make_sample_then("PRAGMA user_version = 2"); },
+         rt::RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
+         "the file was made by a newer version of the program"},
+        {"an older layout version", [] { make_sample_then("PRAGMA user_version = 0"); },
+         rt::RT_FILE_INVALID, "Invalid file", ""},
+    };
+    if (geteuid() != 0) {  // the superuser reads files of any mode
+        causes.push_back({"a file nobody may read",
+                          [] {
+                              make_sample();
+                              std::filesystem::permissions(kPath, std::filesystem::perms::none);
+                          },
+                          rt::RT_ACCESS_DENIED,
+                          "Access denied: permission to the file or its folder is refused", ""});
+    }
+    for (const Cause& c : causes) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove(kPath);
+        c.make();
+        SampleFile sample;
+        EXPECT_EQ(rt_file_open(sample.file, 0x22), c.code);
+        EXPECT_EQ(rt_error_text(), c.text);
+        EXPECT_EQ(rt_driver_error_text(), c.driver_text);
+        std::error_code not_a_file;  // the link has no permissions of its own
+        std::filesystem::permissions(
+            kPath, std::filesystem::perms::owner_all,
+            std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow,
+            not_a_file);
     }
 }
 

@@ -120,10 +120,14 @@ TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
     ASSERT_TRUE(other.started());
     ASSERT_EQ(other.code(), 0);
     const std::string before = file_bytes(sample_.path());
-    EXPECT_EQ(rt_file_open(sample_.file, 0x22), rt::RT_ACCESS_DENIED);
-    EXPECT_EQ(rt_file_open(sample_.file, 0x40), rt::RT_ACCESS_DENIED);
-    EXPECT_EQ(rt_file_rebuild_keys(sample_.file), rt::RT_ACCESS_DENIED);
-    EXPECT_EQ(rt_file_create(sample_.file), rt::RT_ACCESS_DENIED);
+    for (const auto& refused :
+         std::vector<std::function<int()>>{[&] { return rt_file_open(sample_.file, 0x22); },
+                                           [&] { return rt_file_open(sample_.file, 0x40); },
+                                           [&] { return rt_file_rebuild_keys(sample_.file); },
+                                           [&] { return rt_file_create(sample_.file); }}) {
+        EXPECT_EQ(refused(), rt::RT_ACCESS_DENIED);
+        EXPECT_EQ(rt_error_text(), "Access denied: the file is in use by another program");
+    }
     EXPECT_EQ(file_bytes(sample_.path()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
     other.finish();

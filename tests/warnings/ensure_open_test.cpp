@@ -189,8 +189,8 @@ TEST_F(EnsureOpen, FileLockedByAnotherProcessEndsWithDiskError) {
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error,
-              "File Access Error|File (PARENT) could not be opened.  Error: " +
-                  rt::error_text(rt::RT_ACCESS_DENIED) + " (5).\nDisk Error\n");
+              "File Access Error|File (PARENT) could not be opened.  Error: Access denied: the "
+              "file is in use by another program (5).\nDisk Error\n");
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 

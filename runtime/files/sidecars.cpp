@@ -1,0 +1,144 @@
+#include "runtime/files/sidecars.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/errors.h"
+#include "runtime/files/sqlite_errors.h"
+
+namespace rt::files {
+namespace {
+
+// A rollback journal: segments, each a header (padded to the sector size)
+// followed by page records (page number, the page's old content, checksum).
+// The first header: magic, record count, checksum nonce, the database's size
+// before the change, sector size, page size. The name of a super-journal, when
+// there is one, ends the file: name, its length, its checksum, the magic.
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr off_t kJournalHeaderBytes = 28;
+constexpr off_t kSuperJournalTrailer = 16;
+constexpr uint32_t kRecordsToTheEnd = 0xffffffff;
+constexpr uint32_t kMinSector = 32;
+constexpr uint32_t kMaxSize = 65536;
+
+// The first page of a data file: SQLite's header string, its page size,
+// and the rollback-journal format bytes.
+constexpr char kDatabaseMagic[] = "SQLite format 3";
+constexpr std::size_t kPageSizeAt = 16;
+constexpr std::size_t kFormatAt = 18;
+
+uint32_t big_endian(const unsigned char* bytes) {
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
+           uint32_t{bytes[3]};
+}
+
+bool power_of_two_in(uint32_t value, uint32_t low, uint32_t high) {
+    return value >= low && value <= high && (value & (value - 1)) == 0;
+}
+
+bool read_at(int fd, off_t at, void* buffer, std::size_t length) {
+    return pread(fd, buffer, length, at) == static_cast<ssize_t>(length);
+}
+
+bool sound_first_page(const std::vector<unsigned char>& page, uint32_t page_size) {
+    uint32_t stored = uint32_t{page[kPageSizeAt]} << 8 | page[kPageSizeAt + 1];
+    return std::memcmp(page.data(), kDatabaseMagic, sizeof kDatabaseMagic) == 0 &&
+           (stored == 1 ? kMaxSize : stored) == page_size && page[kFormatAt] == 1 &&
+           page[kFormatAt + 1] == 1;
+}
+
+bool names_super_journal(int fd, off_t size) {
+    unsigned char trailer[kSuperJournalTrailer];
+    if (size < kSuperJournalTrailer ||
+        !read_at(fd, size - kSuperJournalTrailer, trailer, sizeof trailer))
+        return false;
+    return std::memcmp(trailer + 8, kJournalMagic, sizeof kJournalMagic) == 0 &&
+           big_endian(trailer) != 0;
+}
+
+// Walks the segments as SQLite plays them back and checks each record of
+// page 1. Gives whether the journal is one the program may have left.
+bool sound_hot_journal(int fd, off_t size, uint32_t page_size) {
+    unsigned char header[kJournalHeaderBytes];
+    if (!read_at(fd, 0, header, sizeof header) ||
+        std::memcmp(header, kJournalMagic, sizeof kJournalMagic) != 0) {
+        return false;
+    }
+    const uint32_t sector = big_endian(header + 20);
+    if (big_endian(header + 24) != page_size || !power_of_two_in(sector, kMinSector, kMaxSize) ||
+        names_super_journal(fd, size)) {
+        return false;
+    }
+    const off_t record_bytes = off_t{page_size} + 8;
+    std::vector<unsigned char> page(page_size);
+    off_t segment = 0;
+    while (segment + off_t{sector} <= size && read_at(fd, segment, header, sizeof header) &&
+           std::memcmp(header, kJournalMagic, sizeof kJournalMagic) == 0) {
+        off_t at = segment + sector;
+        uint32_t records = big_endian(header + 8);
+        if (records == kRecordsToTheEnd)
+            records = static_cast<uint32_t>((size - at) / record_bytes);
+        for (uint32_t i = 0; i < records && at + record_bytes <= size; ++i, at += record_bytes) {
+            unsigned char number[4];
+            if (!read_at(fd, at, number, sizeof number))
+                return false;
+            if (big_endian(number) == 1 && (!read_at(fd, at + 4, page.data(), page.size()) ||
+                                            !sound_first_page(page, page_size))) {
+                return false;
+            }
+        }
+        segment = (at + sector - 1) / sector * sector;
+    }
+    return true;
+}
+
+// Judges the journal seen by lstat as info. Gives RT_OK or RT_FILE_INVALID.
+int judge_journal(const std::string& journal, const struct stat& info, uint32_t page_size,
+                  bool& hot) {
+    if (!S_ISREG(info.st_mode))
+        return RT_FILE_INVALID;
+    int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return RT_FILE_INVALID;
+    struct stat opened {};
+    unsigned char first = 0;
+    bool same = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
+    // SQLite takes a journal for hot when its first byte is not zero.
+    hot = same && opened.st_size > 0 && read_at(fd, 0, &first, 1) && first != 0;
+    bool ours = same && (!hot || sound_hot_journal(fd, opened.st_size, page_size));
+    ::close(fd);
+    return ours ? RT_OK : RT_FILE_INVALID;
+}
+
+}  // namespace
+
+int inspect_sidecars(const std::string& path, uint32_t page_size, bool& hot) {
+    hot = false;
+    for (const char* suffix : kSidecarSuffixes) {
+        const std::string sidecar = path + suffix;
+        struct stat info {};
+        if (lstat(sidecar.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return report_errno(errno);
+        }
+        int code = std::strcmp(suffix, kSidecarSuffixes[0]) == 0
+                       ? judge_journal(sidecar, info, page_size, hot)
+                       : RT_FILE_INVALID;
+        if (code != RT_OK) {
+            hot = false;
+            set_error(code);
+            return code;
+        }
+    }
+    set_error(RT_OK);
+    return RT_OK;
+}
+
+}  // namespace rt::files

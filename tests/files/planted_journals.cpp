@@ -1,0 +1,69 @@
+#include "tests/files/planted_journals.h"
+
+namespace files_test {
+namespace {
+
+constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr uint32_t kSector = 512;
+constexpr uint32_t kNonce = 0x5eed;
+
+void put32(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
+}
+
+// SQLite's page checksum: the nonce plus every 200th byte from the end.
+uint32_t checksum(const std::string& page) {
+    uint32_t sum = kNonce;
+    for (int i = static_cast<int>(page.size()) - 200; i > 0; i -= 200)
+        sum += static_cast<unsigned char>(page[static_cast<std::size_t>(i)]);
+    return sum;
+}
+
+uint32_t get32(const std::string& bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+}  // namespace
+
+std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
+                             const std::vector<JournalPage>& pages,
+                             const std::string& super_journal) {
+    std::string out(reinterpret_cast<const char*>(kMagic), sizeof kMagic);
+    put32(out, static_cast<uint32_t>(pages.size()));
+    put32(out, kNonce);
+    put32(out, pages_before);
+    put32(out, kSector);
+    put32(out, page_size);
+    out.resize(kSector, '\0');
+    for (const JournalPage& page : pages) {
+        put32(out, page.number);
+        out += page.bytes;
+        put32(out, checksum(page.bytes));
+    }
+    if (!super_journal.empty()) {
+        uint32_t sum = 0;
+        for (char c : super_journal) sum += static_cast<unsigned char>(c);
+        put32(out, 0x40000000 / page_size + 1);  // the page that holds the lock bytes
+        out += super_journal;
+        put32(out, static_cast<uint32_t>(super_journal.size()));
+        put32(out, sum);
+        out.append(reinterpret_cast<const char*>(kMagic), sizeof kMagic);
+    }
+    return out;
+}
+
+uint32_t page_size_of(const std::string& database) {
+    uint32_t size =
+        static_cast<unsigned char>(database[16]) << 8 | static_cast<unsigned char>(database[17]);
+    return size == 1 ? 65536 : size;
+}
+
+std::string crash_journal(const std::string& database) {
+    const uint32_t page_size = page_size_of(database);
+    return rollback_journal(page_size, get32(database, 28), {{1, database.substr(0, page_size)}});
+}
+
+}  // namespace files_test

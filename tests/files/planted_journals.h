@@ -1,0 +1,30 @@
+// Rollback journals in SQLite's format, to plant beside a data file as a crash
+// or another program would leave them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace files_test {
+
+struct JournalPage {
+    uint32_t number;    // from 1
+    std::string bytes;  // the page's old content, one page long
+};
+
+// A hot journal of one segment (sector size 512) for a database of page_size
+// bytes a page that held pages_before pages before the change, restoring the
+// pages given; with super_journal, that name ends it as SQLite writes it.
+std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
+                             const std::vector<JournalPage>& pages,
+                             const std::string& super_journal = "");
+
+// What a crash inside a batch leaves beside the database whose bytes are
+// given: a hot journal that restores its first page as it stands.
+std::string crash_journal(const std::string& database);
+
+// The page size a database's header states.
+uint32_t page_size_of(const std::string& database);
+
+}  // namespace files_test
