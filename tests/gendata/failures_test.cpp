@@ -8,12 +8,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "data/dictionary.h"
 #include "gendata/gendata.h"
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/messages.h"
 
 namespace gendata_test {
 namespace {
@@ -157,15 +161,66 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
     }
 }
 
+// Something else than a data file under a file's name. The generator never
+// opens it to find out whether it may replace it: what a rename can replace
+// (a pipe, a link) is replaced and the run fills every file; what it cannot
+// ends the run at that file with the creation warning, the files after it as
+// they were. Nothing hangs.
+TEST_F(Failures, ForeignObjectsUnderAFilesNameAreReplacedOrEndTheRunWithOneWarning) {
+    struct Foreign {
+        const char* title;
+        std::function<void(const std::string& path)> make;
+        std::vector<std::string> boxes;
+    };
+    const Foreign cases[] = {
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }, {}},
+        {"a link to an endless device",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         {}},
+        {"a link to nothing",
+         [](const std::string& p) { std::filesystem::create_symlink("nowhere.db", p); },
+         {}},
+        {"a link to itself",
+         [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+         {"File Creation Error"}},
+        {"a folder",
+         [](const std::string& p) { std::filesystem::create_directory(p); },
+         {"File Creation Error"}},
+    };
+    for (const Foreign& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (const auto& entry : std::filesystem::directory_iterator(dir()))
+            std::filesystem::remove_all(entry.path());
+        c.make(rt_file_name(GRAND2));
+        auto result = testing_support::run_in_child([] {
+            testing_support::tell_messages();
+            GENDATA();
+        });
+        EXPECT_EQ(testing_support::told_captions(result.standard_error), c.boxes)
+            << result.standard_error;
+        EXPECT_EQ(result.exit_status, c.boxes.empty() ? 0 : 1) << result.standard_error;
+        if (c.boxes.empty()) {
+            EXPECT_EQ(std::filesystem::symlink_status(rt_file_name(GRAND2)).type(),
+                      std::filesystem::file_type::regular);
+            ASSERT_EQ(rt_file_open(GRAND2, 0x22), rt::RT_OK);
+            EXPECT_EQ(read_file(GRAND2), expected_records(3));
+            rt_file_close(GRAND2);
+        } else {
+            EXPECT_TRUE(result.standard_error.find(") creating GRAND2.") != std::string::npos)
+                << result.standard_error;
+            EXPECT_FALSE(std::filesystem::exists(rt_file_name(GRAND3)))
+                << "a file after the refused one was made";
+        }
+        EXPECT_FALSE(std::filesystem::exists("nowhere.db"));
+    }
+}
+
 // In a folder where nothing can be made, the first create fails: the run
 // ends there with the creation warning naming the file by its label, its
 // only box, before anything is generated or left behind.
 TEST_F(Failures, FileThatCannotBeMadeEndsTheRunWithOneCreationWarning) {
     auto result = testing_support::run_in_child([] {
-        rt::set_message_responder([](const rt::MessageRequest& r) {
-            std::fputs(("box|" + r.caption + "|" + r.text + "\n").c_str(), stderr);
-            return rt::BUTTON_OK;
-        });
+        testing_support::tell_messages();
         chmod(".", 0555);
         // Root writes through folder permissions; become an ordinary user for the run.
         if (geteuid() == 0 && setuid(65534) != 0)
@@ -174,11 +229,9 @@ TEST_F(Failures, FileThatCannotBeMadeEndsTheRunWithOneCreationWarning) {
     });
     EXPECT_EQ(result.exit_status, 1);
     const std::string& err = result.standard_error;
-    const std::size_t box = err.find("box|");
-    ASSERT_NE(box, std::string::npos) << err;
-    EXPECT_EQ(err.find("box|", box + 1), std::string::npos) << "more than one box: " << err;
-    // The window system may add notices of its own before the box.
-    EXPECT_EQ(err.substr(box).rfind("box|File Creation Error|Error: (", 0), 0u) << err;
+    EXPECT_EQ(testing_support::told_captions(err), std::vector<std::string>{"File Creation Error"})
+        << err;
+    EXPECT_NE(err.find("box: File Creation Error: Error: ("), std::string::npos) << err;
     EXPECT_TRUE(
         err.ends_with(") creating PARENT.  Press OK to end this application.\n"
                       "File Creation Error!\n"))
