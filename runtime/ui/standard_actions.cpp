@@ -27,7 +27,7 @@ void print_setup(Window& window) {
 }
 
 // Widgets that edit text have cut, copy and paste slots of their own; a list
-// gives its current row's text to copy.
+// gives its current row's texts to copy.
 void clipboard_action(const char* slot) {
     QWidget* focused = QApplication::focusWidget();
     if (focused == nullptr)
@@ -39,7 +39,13 @@ void clipboard_action(const char* slot) {
     }
     auto* view = qobject_cast<QAbstractItemView*>(focused);
     if (view != nullptr && qstrcmp(slot, "copy") == 0 && view->currentIndex().isValid()) {
-        QApplication::clipboard()->setText(view->currentIndex().data().toString());
+        // The row as a reader is told it: each column's text without its
+        // padding, the columns separated by tabs.
+        QModelIndex current = view->currentIndex();
+        QStringList texts;
+        for (int column = 0; column < view->model()->columnCount(current.parent()); ++column)
+            texts << current.siblingAtColumn(column).data(Qt::AccessibleTextRole).toString();
+        QApplication::clipboard()->setText(texts.join(QLatin1Char('\t')));
     }
 }
 

@@ -2,11 +2,14 @@
 // user request on a paged list reports; expand boxes of tree lists; the
 // selection across changes of the queue.
 #include <QAbstractItemModelTester>
+#include <QFocusFrame>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <cstdint>
@@ -102,9 +105,9 @@ TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
     };
     const Cell cells[] = {
         {0, 0, "3", Qt::AlignLeft},
-        {1, 0, "12", Qt::AlignLeft},  // wider than "n1": in full
-        {0, 1, "Parent 3  ", Qt::AlignHCenter},
-        {1, 1, "Parent 12 ", Qt::AlignHCenter},
+        {1, 0, "12", Qt::AlignLeft},           // wider than "n1": in full
+        {0, 1, "Parent 3", Qt::AlignHCenter},  // trailing blanks off: centred as read
+        {1, 1, "Parent 12", Qt::AlignHCenter},
     };
     for (const Cell& c : cells) {
         SCOPED_TRACE(c.text.toStdString());
@@ -130,6 +133,51 @@ TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
 
     auto tree_control = make(kTree2Format, false, 120, 150);
     EXPECT_FALSE(qobject_cast<QTreeView*>(view_of(*tree_control))->header()->isVisible());
+}
+
+TEST_F(ListControlTest, TextsWiderThanTheirColumnAreCutWithAMarkAndWholeInTheTip) {
+    rt::Queue<ParentRow> q;
+    auto control = make(kParentFormat, true, 120, 300);
+    control->bind(&q);
+    auto* view = qobject_cast<QTreeView*>(view_of(*control));
+    ASSERT_NE(view, nullptr);
+    auto* delegate = static_cast<rt::ui::RowDelegate*>(view->itemDelegate());
+    struct Case {
+        int32_t id;
+        bool whole;  // the one-digit column shows it whole
+    };
+    const Case cases[] = {{1, true},       {9, true},           {12, false}, {99998, false},
+                          {100000, false}, {2147483647, false}, {-5, false}};
+    for (const Case& c : cases) add_parent(q, c.id);
+    QApplication::processEvents();
+    const QString ellipsis(QChar(0x2026));
+    for (int row = 0; row < q.records(); ++row) {
+        const Case& c = cases[row];
+        const QString whole = QString::number(c.id);
+        SCOPED_TRACE(c.id);
+        QModelIndex cell = view->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.widget = view;
+        option.rect = view->visualRect(cell);
+        QString drawn = delegate->drawn_text(option, cell);
+        if (c.whole) {
+            EXPECT_EQ(drawn, whole);
+        } else {
+            EXPECT_TRUE(drawn.endsWith(ellipsis)) << drawn.toStdString();
+            EXPECT_TRUE(whole.startsWith(drawn.chopped(1))) << drawn.toStdString();
+        }
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), whole);
+        EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), whole);
+        // The tip shows on hovering only what is drawn cut.
+        QToolTip::hideText();
+        QHelpEvent tip(QEvent::ToolTip, option.rect.center(),
+                       view->viewport()->mapToGlobal(option.rect.center()));
+        QApplication::sendEvent(view->viewport(), &tip);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(),
+                  c.whole ? QString() : whole);
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(ListControlTest, TreeRowsCarryColoursFromTheirFields) {
@@ -413,6 +461,96 @@ TEST_F(ListControlTest, TreeExpandBoxClicksRaiseExpandedOrContracted) {
         EXPECT_EQ(control->selected_row(), c.selected);
         EXPECT_EQ(rt_queue_records(q), 5);  // the list inserts and removes nothing
     }
+}
+
+TEST_F(ListControlTest, KeysWithCommandModifiersAreNoCharactersAndArrowsScrollATreeByAStep) {
+    rt::Queue<ParentRow> parents;
+    auto paged = make(kParentFormat, true, 120, 160);
+    paged->bind(&parents);
+    add_parent(parents, 1);
+    add_parent(parents, 2);
+    paged->set_selected_row(1);
+    rt::Queue<Tree2Row> rows;
+    // 800 dialog units of 1.5 pixels: wider than the narrow list, within the wide one.
+    auto narrow = make(kTree2Format, false, 300, 200);
+    auto wide = make(kTree2Format, false, 1300, 200);
+    narrow->bind(&rows);
+    wide->bind(&rows);
+    add_tree2(rows, "title", 0);
+    add_tree2(rows, "a", 1);
+    narrow->set_selected_row(2);
+    wide->set_selected_row(2);
+    const int step = rt::ui::RowDelegate::indent(view_of(*narrow));
+    struct Case {
+        const char* what;
+        rt::ui::ListControl* list;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<Event> expected;
+        int scrolled;  // sideways, in pixels from where it was
+    };
+    const Case cases[] = {
+        {"f", paged.get(), Qt::Key_F, {}, {{rt::EVENT_ALERT_KEY, rt::KEY_CHAR_BASE + 'f', "f"}}, 0},
+        {"Alt+F", paged.get(), Qt::Key_F, Qt::AltModifier, {}, 0},
+        {"Ctrl+F", paged.get(), Qt::Key_F, Qt::ControlModifier, {}, 0},
+        {"Alt+3", paged.get(), Qt::Key_3, Qt::AltModifier, {}, 0},
+        {"Right on a paged list", paged.get(), Qt::Key_Right, {}, {}, 0},
+        {"Right", narrow.get(), Qt::Key_Right, {}, {}, step},
+        {"Right again", narrow.get(), Qt::Key_Right, {}, {}, step},
+        {"Left", narrow.get(), Qt::Key_Left, {}, {}, -step},
+        {"Right where the rows fit", wide.get(), Qt::Key_Right, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* view = qobject_cast<QTreeView*>(view_of(*c.list));
+        ASSERT_NE(view, nullptr);
+        const int selected = c.list->selected_row();
+        const int before = view->horizontalScrollBar()->value();
+        events.clear();
+        QTest::keyClick(view, c.key, c.modifiers);
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(c.list->selected_row(), selected);
+        EXPECT_EQ(view->horizontalScrollBar()->value() - before, c.scrolled);
+    }
+}
+
+TEST_F(ListControlTest, AFocusFrameSurroundsTheFocusedListAndLeavesItsRowsAlone) {
+    QWidget window;
+    window.resize(400, 300);
+    rt::Queue<Tree1Row> q;
+    rt::ui::ListOptions options;
+    std::string error;
+    ASSERT_TRUE(rt::ui::parse_list_format(kTree1Format, options.format, error)) << error;
+    auto* list = new rt::ui::ListControl(options, &window);
+    list->setGeometry(20, 20, 300, 200);
+    list->bind(&q);
+    add_tree1(q, "title", 0, 0, 0x00FF00, 0, 0x000000, 0x00FFFF);
+    add_tree1(q, "row", 1, 0, 0x00FF00, 0, 0x000000, 0x00FFFF);
+    list->set_selected_row(1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAbstractItemView* view = view_of(*list);
+    auto frame_shown = [&] {
+        auto* frame = window.findChild<QFocusFrame*>();
+        return frame != nullptr && frame->isVisible() &&
+               frame->geometry().contains(list->geometry());
+    };
+    // A ring just outside the list, in the window's own pixels.
+    auto ring = [&] { return window.grab(list->geometry().adjusted(-2, -2, 2, 2)).toImage(); };
+    view->clearFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame_shown());
+    const QImage rows_unfocused = view->viewport()->grab().toImage();
+    const QImage ring_unfocused = ring();
+    view->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_shown());
+    EXPECT_EQ(view->viewport()->grab().toImage(), rows_unfocused);
+    EXPECT_NE(ring(), ring_unfocused);
+    view->clearFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame_shown());
 }
 
 TEST_F(ListControlTest, AlertedKeysOnATreeAreReportedInsteadOfActedOn) {

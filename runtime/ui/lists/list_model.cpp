@@ -104,20 +104,31 @@ QVariant QueueModel::colour_role(int row, const ListColumn& column, int offset) 
     return c.isValid() ? QVariant(c) : QVariant();
 }
 
+QVariant QueueModel::shown_text(int row, const ListColumn& column) const {
+    if (column.field >= queue_->field_count())
+        return {};
+    FieldValue v = queue_->value(row + 1, column.field);
+    std::string text = std::holds_alternative<long long>(v)
+                           ? rt_format_picture(std::get<long long>(v), column.picture)
+                           : rt_format_picture(std::get<std::string>(v), column.picture);
+    // A fixed-length text's padding is not part of what it says, and would
+    // move a centred or right-aligned text off its place.
+    text.erase(text.find_last_not_of(' ') + 1);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QVariant QueueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !queue_ || index.row() >= rowCount())
         return {};
     const int row = index.row();
     const ListColumn& column = format_.columns[static_cast<std::size_t>(index.column())];
     switch (role) {
-        case Qt::DisplayRole: {
-            if (column.field >= queue_->field_count())
-                return {};
-            FieldValue v = queue_->value(row + 1, column.field);
-            std::string text = std::holds_alternative<long long>(v)
-                                   ? rt_format_picture(std::get<long long>(v), column.picture)
-                                   : rt_format_picture(std::get<std::string>(v), column.picture);
-            return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        case Qt::DisplayRole:
+            return shown_text(row, column);
+        case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole: {
+            QVariant shown = shown_text(row, column);
+            return shown.isValid() ? QVariant(shown.toString().trimmed()) : shown;
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(alignment_of(column.align));

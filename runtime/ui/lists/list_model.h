@@ -7,8 +7,12 @@
 // it happens and keeps its persistent indexes (the selection) on the same
 // entries. Without a queue, or after the queue has gone, it has no rows.
 //
-// Roles beyond Qt's display, alignment, decoration, foreground and
-// background roles, for the tree column (the column with a level field):
+// The display role is the field through the column's picture without trailing
+// blanks; the tool-tip and accessible-text roles the same without leading
+// blanks either (what a reader of the row is told).
+//
+// Roles beyond Qt's text, alignment, decoration, foreground and background
+// roles, for the tree column (the column with a level field):
 //   LevelRole          the row's signed level (int)
 //   ExpandBoxRole      ExpandBox: none, closed (negative level) or open (the
 //                      next row is deeper)
@@ -76,6 +80,7 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     // A queue field of a row as a number; 0 when the field is text or absent.
     long long number(int row, int field) const;
     QVariant colour_role(int row, const ListColumn& column, int offset) const;
+    QVariant shown_text(int row, const ListColumn& column) const;
     void row_above_changed();
 
     const ListFormat& format_;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "runtime/ui/lists/list_model.h"
 #include "runtime/ui/lists/list_state.h"
@@ -18,8 +19,12 @@ int key_code_of(const QKeyEvent& event, std::string& keychar) {
         return KEY_CTRL_RIGHT;
     if (ctrl && event.key() == Qt::Key_Left)
         return KEY_CTRL_LEFT;
+    // A key pressed with Ctrl, Alt or Meta is a command (a mnemonic, a
+    // shortcut), not a typed character.
+    const bool command =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString text = event.text();
-    if (ctrl || text.size() != 1)
+    if (command || text.size() != 1)
         return KEY_NONE;
     const char16_t c = text.at(0).unicode();
     const bool printable = (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF);
@@ -35,7 +40,9 @@ ListView::ListView(ListState& state, QWidget* parent) : QTreeView(parent), state
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
     setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    // The focus frame around the list shows the focus; a focus rectangle
+    // over the current row would tint the row's own colours.
+    setAllColumnsShowFocus(false);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
     setEditTriggers(NoEditTriggers);
@@ -45,6 +52,8 @@ ListView::ListView(ListState& state, QWidget* parent) : QTreeView(parent), state
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(false);
     header()->setMinimumSectionSize(0);
+    focus_frame_ = new QFocusFrame(this);
+    focus_frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (state_.paged) {
         setAutoScroll(false);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,10 +135,41 @@ void ListView::keyPressEvent(QKeyEvent* event) {
             event->ignore();
         return;
     }
+    if (sideways_key(*event)) {
+        event->accept();
+        return;
+    }
     const int before = selected_row();
     QTreeView::keyPressEvent(event);
     if (selected_row() != before)
         state_.raise(EVENT_NEW_SELECTION, KEY_NONE);
+}
+
+void ListView::focusInEvent(QFocusEvent* event) {
+    // Around the whole list control (the view and its page bar), in the
+    // window behind it; a control that is a window of its own has none.
+    QWidget* list = parentWidget() != nullptr ? parentWidget() : this;
+    if (focus_frame_ != nullptr)
+        focus_frame_->setWidget(list->isWindow() ? nullptr : list);
+    QTreeView::focusInEvent(event);
+}
+
+void ListView::focusOutEvent(QFocusEvent* event) {
+    if (focus_frame_ != nullptr)
+        focus_frame_->setWidget(nullptr);
+    QTreeView::focusOutEvent(event);
+}
+
+bool ListView::sideways_key(const QKeyEvent& event) {
+    if (event.modifiers() != Qt::NoModifier && event.modifiers() != Qt::KeypadModifier)
+        return false;
+    if (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right)
+        return false;
+    // One indentation step, as far as the rows reach; nothing when they fit.
+    QScrollBar* bar = horizontalScrollBar();
+    const int step = RowDelegate::indent(this);
+    bar->setValue(bar->value() + (event.key() == Qt::Key_Right ? step : -step));
+    return true;
 }
 
 bool ListView::expand_box_click(const QPoint& position) {

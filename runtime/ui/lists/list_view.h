@@ -16,10 +16,19 @@
 //                             scroll-top/bottom, a printable character
 //                             alert-key; it never moves by itself. Other lists
 //                             move their selection as usual and report each
-//                             move as new-selection.
+//                             move as new-selection; plain Left and Right
+//                             scroll them sideways by one indentation step
+//                             (nothing when the rows fit).
+//   a key with Ctrl, Alt or   no character (Alt+F is a mnemonic, not "f");
+//   Meta                      Ctrl+Left/Right have codes of their own
 // Programmatic selection (select_row) raises nothing.
+//
+// While the view has the focus a focus frame surrounds it, just outside its
+// edges, so the rows keep their own colours.
 #pragma once
 
+#include <QFocusFrame>
+#include <QPointer>
 #include <QTreeView>
 #include <string>
 
@@ -42,6 +51,8 @@ class ListView : public QTreeView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -50,11 +61,15 @@ class ListView : public QTreeView {
   private:
     // The paged list's own keys; false when the key is not one of them.
     bool paged_key(const QKeyEvent& event, int keycode, const std::string& keychar);
+    // Plain Left/Right on a list that is not paged; false for other keys.
+    bool sideways_key(const QKeyEvent& event);
     // Handles a click on an expand box; false when the click is elsewhere.
     bool expand_box_click(const QPoint& position);
     void raise_click(int keycode);
 
     ListState& state_;
+    // The frame moves to the window behind the list, which may delete it first.
+    QPointer<QFocusFrame> focus_frame_;
 };
 
 }  // namespace rt::ui

@@ -1,7 +1,10 @@
 #include "runtime/ui/lists/row_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cstdlib>
 
 #include "runtime/ui/lists/list_model.h"
@@ -37,6 +40,7 @@ int RowDelegate::row_height(const QWidget* widget) const {
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
+    opt.state &= ~QStyle::State_HasFocus;
     const bool selected = option.state & QStyle::State_Selected;
     QVariant sel_text = index.data(SelectedTextRole);
     QVariant sel_back = index.data(SelectedBackgroundRole);
@@ -76,9 +80,60 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                 branch.state |= QStyle::State_Open;
             style_of(widget)->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, widget);
         }
-        opt.rect.setLeft(box.right() + 1);
+        opt.rect = content_rect(option.rect, index, widget);
     }
     QStyledItemDelegate::paint(painter, opt, index);
+}
+
+QRect RowDelegate::content_rect(const QRect& cell, const QModelIndex& index,
+                                const QWidget* widget) {
+    QVariant level = index.data(LevelRole);
+    if (!level.isValid())
+        return cell;
+    QRect content = cell;
+    content.setLeft(box_rect(cell, level.toInt(), widget).right() + 1);
+    return content;
+}
+
+void RowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideNone;
+    if (!(option->features & QStyleOptionViewItem::HasDisplay) || option->rect.width() <= 0)
+        return;
+    const QWidget* widget = option->widget;
+    // The style keeps a margin on both sides of the text; a text that fits
+    // the area with its margins is drawn as it is.
+    QRect area = style_of(widget)->subElementRect(QStyle::SE_ItemViewItemText, option, widget);
+    if (option->fontMetrics.horizontalAdvance(option->text) <= area.width())
+        return;
+    // A text wider than its cell is cut with an ellipsis, never just cut, so
+    // that 99998 in a one-digit column does not read as 9. The shorter text is
+    // centred, so that the ellipsis stays inside a narrow cell.
+    QString elided = option->fontMetrics.elidedText(option->text, Qt::ElideRight, area.width());
+    option->text = elided.isEmpty() ? QString(QChar(0x2026)) : elided;
+    option->displayAlignment =
+        (option->displayAlignment & Qt::AlignVertical_Mask) | Qt::AlignHCenter;
+}
+
+bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                            const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event == nullptr || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (drawn_text(option, index) != index.data(Qt::DisplayRole).toString()) {
+        QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view,
+                           view->visualRect(index));
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
+QString RowDelegate::drawn_text(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    opt.rect = content_rect(option.rect, index, option.widget);
+    initStyleOption(&opt, index);
+    return opt.text;
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -7,6 +7,10 @@
 // just before its content it shows the style's own branch indicator
 // (QStyle::PE_IndicatorBranch) when the row has an expand box, then the icon
 // and the text. All rows are row_height() high.
+//
+// A text that does not fit its cell is drawn cut with an ellipsis and centred
+// in the cell, never cut without a mark; hovering it shows its whole text
+// (the model's tool-tip role) as a tool tip. Texts that fit show no tip.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -26,9 +30,21 @@ class RowDelegate : public QStyledItemDelegate {
     static QRect box_rect(const QRect& cell, int level, const QWidget* widget);
     int row_height(const QWidget* widget) const;
 
+    // The part of a cell that holds its icon and text: a tree cell less its
+    // indentation and box.
+    static QRect content_rect(const QRect& cell, const QModelIndex& index, const QWidget* widget);
+    // The text drawn in a cell of that option's rectangle: the display text,
+    // or it cut with an ellipsis.
+    QString drawn_text(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
   private:
     bool icons_;
