@@ -1,5 +1,6 @@
 // The browse window as a whole: how it gives back its files whichever way it
-// closes, read errors of the parent list, and the trees' keys and selection.
+// closes and read errors of the parent list. The trees inside the window are
+// tests/trees/browse_keys_test.cpp.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -143,90 +144,6 @@ TEST_F(BrowseWindow, AReadErrorWhileScrollingWarnsAndCloses) {
     for (const CountedFile& f : counted_files()) {
         EXPECT_EQ(*f.uses, 0) << f.file->label;
         EXPECT_EQ(f.file->state, nullptr) << f.file->label;
-    }
-}
-
-// The levels of a tree's rows, its list's selected row and the tree's row
-// variable (TREE1ROW or TREE2ROW).
-struct TreeState {
-    std::vector<int32_t> levels;
-    int selected = 0;
-    int32_t row = 0;
-    bool operator==(const TreeState&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const TreeState& t) {
-    out << "levels [";
-    for (int32_t l : t.levels) out << ' ' << l;
-    return out << " ] selected " << t.selected << " row " << t.row;
-}
-template <class Row>
-TreeState tree_state(const rt::Queue<Row>& queue, int control, int32_t row) {
-    TreeState t;
-    t.row = row;
-    for (int n = 1; n <= queue.records(); ++n) t.levels.push_back(queue.entry(n).LEVEL);
-    t.selected = rt_choice(control);
-    return t;
-}
-TreeState tree_state(const BigBrowse& b, int control) {
-    return control == TREE1_LIST ? tree_state(b.TREE1QUEUE, control, b.TREE1ROW)
-                                 : tree_state(b.TREE2QUEUE, control, b.TREE2ROW);
-}
-
-const std::vector<int32_t> CLOSED = {0, -1, -1, -1, -1};
-const std::vector<int32_t> SECOND_OPEN = {0, 1, -2, -2, -2, -2, -1, -1, -1};
-
-TEST_F(BrowseWindow, TreeKeysOpenAndCloseTheSelectedBranchAndClicksElseDoNothing) {
-    ASSERT_EQ(write_family(), "");
-    for (int tree : {TREE1_LIST, TREE2_LIST}) {
-        SCOPED_TRACE(tree == TREE1_LIST ? "tree 1" : "tree 2");
-        std::vector<TreeState> seen;
-        auto note = [&](BigBrowse& b) { seen.push_back(tree_state(b, tree)); };
-        run({note, [=](BigBrowse&) { click_row(tree, 2); }, note,
-             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); }, note,
-             [=](BigBrowse&) { click_row(tree, 4, Qt::RightButton); }, note,
-             [=](BigBrowse&) { double_click_row(tree, 2); }, note,
-             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, note});
-        const std::vector<TreeState> expected = {
-            {CLOSED, 1, 0},      {CLOSED, 2, 2},      {SECOND_OPEN, 2, 2},
-            {SECOND_OPEN, 2, 2}, {SECOND_OPEN, 2, 2}, {CLOSED, 2, 2},
-        };
-        EXPECT_EQ(seen, expected);
-    }
-}
-
-TEST_F(BrowseWindow, RegainingFocusSelectsTheSameTreeRowAgain) {
-    ASSERT_EQ(write_family(), "");
-    for (int tree : {TREE1_LIST, TREE2_LIST}) {
-        SCOPED_TRACE(tree == TREE1_LIST ? "tree 1" : "tree 2");
-        std::vector<TreeState> seen;
-        auto note = [&](BigBrowse& b) { seen.push_back(tree_state(b, tree)); };
-        auto gain_focus = [](BigBrowse&) { rt_post_event(rt::EVENT_GAIN_FOCUS); };
-        run({[=](BigBrowse&) { click_row(tree, 3); }, gain_focus, note,
-             [=](BigBrowse&) { click_row(tree, 2); },
-             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
-             [=](BigBrowse&) { click_row(tree, 4); }, gain_focus, note,
-             [=](BigBrowse&) { click_row(tree, 2); },
-             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, gain_focus, note,
-             // A great-grandchild row closed from the keyboard (level -3) loads
-             // again with level 3.
-             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
-             [=](BigBrowse&) { click_row(tree, 3); },
-             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
-             [=](BigBrowse&) { click_row(tree, 4); },
-             [=](BigBrowse&) { press(tree, Qt::Key_Right, Qt::ControlModifier); },
-             [=](BigBrowse&) { press(tree, Qt::Key_Left, Qt::ControlModifier); }, note, gain_focus,
-             note});
-        // An open branch is open again after the reload, and a row is found by
-        // its depth whether its branch is open or closed now.
-        const std::vector<int32_t> greats_open = {0, 1, 2, 3, 3, 3, 3, -2, -2, -2, -1, -1, -1};
-        std::vector<int32_t> great_closed = greats_open;
-        great_closed[3] = -3;
-        const std::vector<TreeState> expected = {{CLOSED, 3, 3},
-                                                 {SECOND_OPEN, 4, 4},
-                                                 {CLOSED, 2, 2},
-                                                 {great_closed, 4, 4},
-                                                 {greats_open, 4, 4}};
-        EXPECT_EQ(seen, expected);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "tests/files/planted_journals.h"
 #include "tests/files/sample_file.h"
@@ -166,7 +167,7 @@ TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
             return;
         const std::string before = file_bytes(kPath);
         SampleFile sample;
-        EXPECT_EQ(rt_file_open(sample.file, 0x22), bad.open_code);
+        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), bad.open_code);
         EXPECT_EQ(rt_error_code(), bad.open_code);
         EXPECT_FALSE(sample.file.state);
         EXPECT_EQ(file_bytes(kPath), before);
@@ -180,7 +181,7 @@ TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
         // A damaged key is mended by a rebuild on the closed file; the records stay.
         EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
         EXPECT_FALSE(sample.file.state);
-        ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+        ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
         EXPECT_EQ(read_all(sample), kSampleKeyOrder);
         EXPECT_EQ(rt_file_close(sample.file), 0);
     }
@@ -362,7 +363,7 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
 
 TEST_F(BadFileTest, MissingFileIsNotFound) {
     SampleFile sample;
-    EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_FILE_NOT_FOUND);
+    EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_FILE_NOT_FOUND);
     EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_FILE_NOT_FOUND);
     EXPECT_FALSE(std::filesystem::exists(kPath));
 }
@@ -370,7 +371,7 @@ TEST_F(BadFileTest, MissingFileIsNotFound) {
 TEST_F(BadFileTest, FolderInPlaceOfTheFileIsInvalid) {
     std::filesystem::create_directory(kPath);
     SampleFile sample;
-    EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_FILE_INVALID);
+    EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_FILE_INVALID);
 }
 
 // A stored value that does not fit its field: the file opens, the read of that
@@ -396,7 +397,7 @@ TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
         make_sample_then(u.sql);
         const std::string before = file_bytes(kPath);
         SampleFile sample;
-        ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+        ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
         // b1 has record number 1: read it by position, then reach it in key order
         // (a changed key field may have moved it there).
         EXPECT_EQ(rt_file_reget(sample.file, "1"), rt::RT_BAD_RECORD);
@@ -459,7 +460,7 @@ TEST_F(BadFileTest, DeclarationsThatCannotBeStoredAreRefused) {
         SampleFile sample;
         b.spoil(sample);
         EXPECT_EQ(rt_file_create(sample.file), rt::RT_BAD_REQUEST);
-        EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_BAD_REQUEST);
+        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_BAD_REQUEST);
         EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_BAD_REQUEST);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 0);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -70,7 +71,7 @@ TEST_F(DictionaryTest, RecordsGoThroughEachFilesOwnBuffer) {
     for (rt::FileDecl* file : ALL_FILES) {
         SCOPED_TRACE(file->label);
         ASSERT_EQ(rt_file_create(*file), 0);
-        ASSERT_EQ(rt_file_open(*file, 0x22), 0);
+        ASSERT_EQ(rt_file_open(*file, ENSUREOPEN_ACCESS_MODE), 0);
     }
     GT4 = GreatRecord{};
     GT4.PARENTID = 4;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/values.h"
 #include "tests/files/sample_file.h"
@@ -19,7 +20,7 @@ class PositionTest : public testing_support::TempDirTest {
     void SetUp() override {
         TempDirTest::SetUp();
         write_sample(sample_, kSampleRows);
-        ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+        ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     }
 
     // The positions of all records in key order, read through the file.

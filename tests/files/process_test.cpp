@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/halt.h"
 #include "tests/files/sample_file.h"
@@ -77,7 +78,8 @@ class OtherInstance {
 // Opens the file and appends many records inside a batch that it never ends;
 // enough of them that the database file itself is written before the end.
 int open_and_leave_batch_unfinished(SampleFile& sample) {
-    if (rt_file_open(sample.file, 0x22) != 0 || rt_file_begin_batch(sample.file) != 0)
+    if (rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
+        rt_file_begin_batch(sample.file) != 0)
         return rt_error_code();
     for (int32_t i = 0; i < 100000; ++i) {
         sample.compose({100 + i, i, "batch"});
@@ -106,7 +108,7 @@ class ProcessTest : public testing_support::TempDirTest {
 
     // The file opens here and holds exactly the standard records.
     void expect_standard_file() {
-        ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0) << rt_error_text();
+        ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0) << rt_error_text();
         EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
         EXPECT_EQ(rt_file_close(sample_.file), 0);
     }
@@ -116,15 +118,15 @@ class ProcessTest : public testing_support::TempDirTest {
 
 TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
     SampleFile theirs;
-    OtherInstance other([&] { return rt_file_open(theirs.file, 0x22); });
+    OtherInstance other([&] { return rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE); });
     ASSERT_TRUE(other.started());
     ASSERT_EQ(other.code(), 0);
     const std::string before = file_bytes(sample_.path());
-    for (const auto& refused :
-         std::vector<std::function<int()>>{[&] { return rt_file_open(sample_.file, 0x22); },
-                                           [&] { return rt_file_open(sample_.file, 0x40); },
-                                           [&] { return rt_file_rebuild_keys(sample_.file); },
-                                           [&] { return rt_file_create(sample_.file); }}) {
+    for (const auto& refused : std::vector<std::function<int()>>{
+             [&] { return rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE); },
+             [&] { return rt_file_open(sample_.file, 0x40); },
+             [&] { return rt_file_rebuild_keys(sample_.file); },
+             [&] { return rt_file_create(sample_.file); }}) {
         EXPECT_EQ(refused(), rt::RT_ACCESS_DENIED);
         EXPECT_EQ(rt_error_text(), "Access denied: the file is in use by another program");
     }
@@ -148,7 +150,8 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
 TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     SampleFile theirs;
     OtherInstance other([&] {
-        if (rt_file_open(theirs.file, 0x22) != 0 || read_all(theirs) != kSampleKeyOrder)
+        if (rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
+            read_all(theirs) != kSampleKeyOrder)
             return rt_error_code() != 0 ? rt_error_code() : 1;
         theirs.compose({0, 0, "first"});
         return rt_file_append(theirs.file);
@@ -156,7 +159,7 @@ TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     ASSERT_TRUE(other.started());
     ASSERT_EQ(other.code(), 0);
     other.kill_now();
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     std::vector<std::string> names = read_all(sample_);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "first");
@@ -179,7 +182,7 @@ TEST_F(ProcessTest, HaltAfterAnOpenDeclarationWasDestroyedStillEndsCleanly) {
     testing_support::ChildResult child = testing_support::run_in_child([] {
         {
             SampleFile gone;
-            if (rt_file_open(gone.file, 0x22) != 0)
+            if (rt_file_open(gone.file, ENSUREOPEN_ACCESS_MODE) != 0)
                 _exit(4);
         }
         rt_halt(5, "Halted after a declaration went away");
@@ -194,7 +197,8 @@ TEST_F(ProcessTest, HaltAfterAnOpenDeclarationWasDestroyedStillEndsCleanly) {
 TEST_F(ProcessTest, NormalEndWithAFileOpenClosesItAndDropsTheBatch) {
     testing_support::ChildResult child = testing_support::run_in_child([] {
         static SampleFile kept;
-        if (rt_file_open(kept.file, 0x22) != 0 || rt_file_begin_batch(kept.file) != 0)
+        if (rt_file_open(kept.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
+            rt_file_begin_batch(kept.file) != 0)
             _exit(4);
         kept.compose({9, 9, "lost"});
         if (rt_file_append(kept.file) != 0)
@@ -222,7 +226,8 @@ TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(99);
         SampleFile theirs;
-        std::string codes = "open=" + std::to_string(rt_file_open(theirs.file, 0x22));
+        std::string codes =
+            "open=" + std::to_string(rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE));
         theirs.compose({9, 9, "lost"});
         codes += " append=" + std::to_string(rt_file_append(theirs.file));
         rt_file_begin_batch(theirs.file);
@@ -291,7 +296,7 @@ TEST_F(ProcessTest, CreateRemovesWhatAKilledCreateLeftAndNothingElse) {
     ASSERT_EQ(rt_file_create(sample_.file), 0) << rt_error_text();
     for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     EXPECT_TRUE(read_all(sample_).empty());
     EXPECT_EQ(rt_file_close(sample_.file), 0);
 }

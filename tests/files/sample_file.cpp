@@ -1,13 +1,10 @@
 #include "tests/files/sample_file.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 
 namespace files_test {
@@ -36,7 +33,7 @@ void SampleFile::compose(const SampleRow& row) {
 
 void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows) {
     ASSERT_EQ(rt_file_create(sample.file), 0) << rt_error_text();
-    ASSERT_EQ(rt_file_open(sample.file, 0x22), 0) << rt_error_text();
+    ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0) << rt_error_text();
     ASSERT_EQ(rt_file_begin_batch(sample.file), 0);
     for (const SampleRow& row : rows) {
         sample.compose(row);
@@ -57,27 +54,6 @@ std::vector<std::string> read_all(SampleFile& sample, int* code) {
     if (code != nullptr)
         *code = last;
     return names;
-}
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-void run_sql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    std::string text = message != nullptr ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << text;
 }
 
 }  // namespace files_test

@@ -13,6 +13,7 @@
 
 #include "runtime/core/values.h"
 #include "runtime/files/files.h"
+#include "tests/support/stored_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace files_test {
@@ -59,12 +60,10 @@ void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows);
 // file must be open); stops at the first failure, whose code goes to *code.
 std::vector<std::string> read_all(SampleFile& sample, int* code = nullptr);
 
-// The file's bytes, to prove that a failed open wrote nothing.
-std::string file_bytes(const std::string& path);
-void write_bytes(const std::string& path, const std::string& bytes);
-
-// Runs SQL on the database with SQLite directly (as another program would),
-// asserting success.
-void run_sql(const std::string& path, const std::string& sql);
+// A file's bytes, to prove that a failed open wrote nothing; SQL run on the
+// database as another program would (tests/support/stored_files.h).
+using testing_support::file_bytes;
+using testing_support::run_sql;
+using testing_support::write_bytes;
 
 }  // namespace files_test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "tests/files/sample_file.h"
 
@@ -128,7 +129,7 @@ class SequenceTest : public testing_support::TempDirTest,
 
     // Opens the file, streaming its reads when the case runs with QUICKSCAN.
     int open_file() {
-        if (rt_file_open(sample_.file, 0x22) != 0)
+        if (rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE) != 0)
             return rt_error_code();
         if (GetParam())
             rt_file_send(sample_.file, "QUICKSCAN=on");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/seek.h"
@@ -71,7 +72,7 @@ TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
     write_bytes("SAMPLE.db-journal", "stale journal of the old file");
     ASSERT_EQ(rt_file_create(sample_.file), 0);
     EXPECT_EQ(folder(), std::vector<std::string>{"SAMPLE.db"});
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     int code = 0;
     EXPECT_TRUE(read_all(sample_, &code).empty());
     EXPECT_EQ(code, rt::RT_NO_RECORD);
@@ -81,19 +82,19 @@ TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
 
 TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
     write_sample(sample_, kSampleRows);
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
-    EXPECT_EQ(rt_file_open(sample_.file, 0x22), rt::RT_ALREADY_OPEN);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    EXPECT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), rt::RT_ALREADY_OPEN);
     EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
     // Another declaration of the same file meets the first one's lock.
     SampleFile twin;
-    EXPECT_EQ(rt_file_open(twin.file, 0x22), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(rt_file_open(twin.file, ENSUREOPEN_ACCESS_MODE), rt::RT_ACCESS_DENIED);
     EXPECT_EQ(rt_file_close(sample_.file), 0);
-    EXPECT_EQ(rt_file_open(twin.file, 0x22), 0);
+    EXPECT_EQ(rt_file_open(twin.file, ENSUREOPEN_ACCESS_MODE), 0);
 }
 
 TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
     write_sample(sample_, kSampleRows);
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
     sample_.compose({9, 9, "lost"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
@@ -101,7 +102,7 @@ TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
     ASSERT_EQ(rt_file_close(sample_.file), 0);  // closed inside the batch: nothing of it is kept
     EXPECT_EQ(query("SELECT count(*) FROM records"), std::vector<std::string>{"6"});
 
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
     sample_.compose({9, 9, "kept"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
@@ -111,7 +112,7 @@ TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
 
 TEST_F(StorageTest, AppendOutsideABatchIsWrittenAtOnce) {
     write_sample(sample_, kSampleRows);
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(read_all(sample_), kSampleKeyOrder);
     sample_.compose({9, 9, "now"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
@@ -131,9 +132,9 @@ TEST_F(StorageTest, AppendOutsideABatchIsWrittenAtOnce) {
 TEST_F(StorageTest, KeysRebuiltInsideABatchAreCommittedWithIt) {
     write_sample(sample_, {});
     run_sql(sample_.path(), "DROP INDEX IDKEY");
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), rt::RT_KEY_INVALID);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), rt::RT_KEY_INVALID);
     ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0);
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
     for (const SampleRow& row : kSampleRows) {
         sample_.compose(row);
@@ -143,13 +144,13 @@ TEST_F(StorageTest, KeysRebuiltInsideABatchAreCommittedWithIt) {
     EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
     ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
     ASSERT_EQ(rt_file_close(sample_.file), 0);
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
 }
 
 TEST_F(StorageTest, AppendsDuringAStreamedScanAreSeenByTheNextRead) {
     write_sample(sample_, kSampleRows);
-    ASSERT_EQ(rt_file_open(sample_.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_send(sample_.file, "QUICKSCAN=on"), "QUICKSCAN=on");
     ASSERT_EQ(rt_file_set(sample_.file, sample_.IDKEY), 0);
     ASSERT_EQ(rt_file_next(sample_.file), 0);
@@ -192,7 +193,7 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
 TEST_F(StorageTest, ConnectionsUseTheSettingsForUntrustedFiles) {
     write_sample(sample_, kSampleRows);
     rt::files::Connection connection;
-    ASSERT_EQ(connection.open(sample_.path(), 0x22), 0);
+    ASSERT_EQ(connection.open(sample_.path(), ENSUREOPEN_ACCESS_MODE), 0);
     struct Setting {
         const char* title;
         int option;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/dictionary.h"
+#include "data/ensure_open.h"
 #include "gendata/gendata.h"
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
@@ -26,7 +27,7 @@ class GeneratedData : public GenDataTest {
                 EXPECT_LT(stored[i - 1].number, stored[i].number) << "record " << i;
             }
             total += stored.size();
-            EXPECT_EQ(rt_file_open(*file, 0x22), rt::RT_ALREADY_OPEN);
+            EXPECT_EQ(rt_file_open(*file, ENSUREOPEN_ACCESS_MODE), rt::RT_ALREADY_OPEN);
         }
         EXPECT_EQ(total, 1316u);
     }

@@ -189,23 +189,16 @@ TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
 
 // A great-grandchild file of many records in key order, kept for comparison.
 std::vector<testing_support::StoredRecord> write_big_great_file(int records) {
-    std::vector<testing_support::StoredRecord> written;
-    EXPECT_EQ(rt_file_create(GREAT1), rt::RT_OK);
-    EXPECT_EQ(rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
-    EXPECT_EQ(rt_file_begin_batch(GREAT1), rt::RT_OK);
+    std::vector<testing_support::Record> written;
     for (int n = 0; n < records; ++n) {
-        GT1.PARENTID = n / 64 + 1;
-        GT1.CHILDID = n / 16 % 4 + 1;
-        GT1.GRANDCHILDID = n / 4 % 4 + 1;
-        GT1.GREATGRANDCHILDID = n % 4 + 1;
-        GT1.STRING = "T" + std::to_string(n);
-        EXPECT_EQ(rt_file_append(GREAT1), rt::RT_OK);
-        written.push_back({{GT1.PARENTID, GT1.CHILDID, GT1.GRANDCHILDID, GT1.GREATGRANDCHILDID},
-                           std::string(GT1.STRING.data(), 10)});
+        std::string text = "T" + std::to_string(n);
+        text.resize(10, ' ');
+        written.push_back({{n / 64 + 1, n / 16 % 4 + 1, n / 4 % 4 + 1, n % 4 + 1}, text});
     }
-    EXPECT_EQ(rt_file_end_batch(GREAT1), rt::RT_OK);
-    EXPECT_EQ(rt_file_close(GREAT1), rt::RT_OK);
-    return written;
+    EXPECT_EQ(testing_support::write_records(GREAT1, written), "");
+    std::vector<testing_support::StoredRecord> stored;
+    for (const testing_support::Record& r : written) stored.push_back({r.ids, r.text});
+    return stored;
 }
 
 // Rebuilds GREAT1's key in a child: of the open file (as the generator does)

@@ -106,6 +106,11 @@ std::string file_bytes(const std::string& path) {
     return content.str();
 }
 
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
 FolderBytes data_file_bytes() {
     FolderBytes bytes;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {

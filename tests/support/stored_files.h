@@ -52,6 +52,8 @@ void run_sql(rt::FileDecl& file, const std::string& sql);
 
 // The bytes of a file; empty when it cannot be read.
 std::string file_bytes(const std::string& path);
+// Replaces a file's bytes.
+void write_bytes(const std::string& path, const std::string& bytes);
 
 // Every data file of the working directory by name, with its bytes: what a
 // failed operation must leave as it found it.

@@ -1,141 +1,210 @@
-// The trees inside the running browse window: Ctrl+Right and Ctrl+Left on a
-// tree list open and close the selected row's branch as its expand box does,
-// other keys on the trees do nothing, and the selected row is found again by
-// its record when the window regains the focus.
+// The trees inside the running browse window, as one table of user scripts
+// played on both trees: Ctrl+Right and Ctrl+Left on a tree list open and
+// close the selected row's branch as its expand box does (also on a row
+// without children), right clicks and double clicks on the trees do nothing,
+// and the selected row is found again by its record when the window regains
+// the focus, also after another writer moved it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
-#include <QTreeView>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "data/dictionary.h"
 #include "runtime/ui/test_hooks.h"
-#include "tests/support/browse_script.h"
-#include "tests/trees/trees_fixture.h"
+#include "tests/support/browse_fixture.h"
+#include "tests/trees/tree_files.h"
+#include "tests/trees/tree_view.h"
 
 namespace trees_test {
 namespace {
 
-class BrowseKeysTest : public TreesTest {
-  protected:
-    // Runs the browse procedure with the steps; every step runs.
-    void run_browse(const std::vector<testing_support::Step>& steps) {
-        BigBrowse b;
-        EXPECT_EQ(testing_support::run_steps(b, steps), static_cast<int>(steps.size()));
-    }
-
-    static QTreeView* view(BigBrowse& b, const Tree& tree) {
-        QWidget* list = rt::ui::control_widget(b.WINDOW, tree.list);
-        return list == nullptr ? nullptr : list->findChild<QTreeView*>();
-    }
-
-    // Selects the row of the tree's list and presses Ctrl and the arrow key on it.
-    static void press(BigBrowse& b, const Tree& tree, int row, Qt::Key key) {
-        rt_select(tree.list, row);
-        QTreeView* v = view(b, tree);
-        ASSERT_NE(v, nullptr);
-        QTest::keyClick(v, key, Qt::ControlModifier);
-    }
+// What a tree shows: each row's level and open flag, the list's selected
+// row and the tree's row variable (TREE1ROW or TREE2ROW).
+struct TreeState {
+    std::vector<int32_t> levels;
+    std::vector<int16_t> loaded;
+    int selected = 0;
+    int32_t row = 0;
+    bool operator==(const TreeState&) const = default;
 };
 
-TEST_F(BrowseKeysTest, CtrlArrowsOpenAndCloseTheSelectedRow) {
-    ASSERT_EQ(write_small_family(), "");
-    for (const Tree* tree : TREES) {
-        SCOPED_TRACE(tree->label);
-        std::vector<Shown> loaded, leaf_opened, leaf_closed, child_opened, child_closed;
-        auto rows = [tree](std::vector<Shown>& into) {
-            return [tree, &into](BigBrowse& b) { into = tree->rows(b); };
-        };
-        PAR.PARENTID = 1;
-        run_browse({
-            rows(loaded),
-            [tree](BigBrowse& b) { press(b, *tree, 2, Qt::Key_Right); },
-            rows(leaf_opened),
-            [tree](BigBrowse& b) { press(b, *tree, 2, Qt::Key_Left); },
-            rows(leaf_closed),
-            [tree](BigBrowse& b) { press(b, *tree, 3, Qt::Key_Right); },
-            rows(child_opened),
-            [tree](BigBrowse& b) { press(b, *tree, 3, Qt::Key_Left); },
-            rows(child_closed),
-        });
-        ASSERT_EQ(loaded.size(), 4u);
-        EXPECT_EQ(loaded[1].level, 1);
-        ASSERT_EQ(leaf_opened.size(), 4u);
-        EXPECT_EQ(leaf_opened[1].level, 1);
-        EXPECT_EQ(leaf_opened[1].loaded, 1);
-        ASSERT_EQ(leaf_closed.size(), 4u);
-        EXPECT_EQ(leaf_closed[1].level, -1);
-        EXPECT_EQ(leaf_closed[1].loaded, 0);
-        ASSERT_EQ(child_opened.size(), 5u);
-        EXPECT_EQ(child_opened[2].level, 1);
-        EXPECT_EQ(child_opened[3].record, (Path{1, 2, 1}));
-        EXPECT_EQ(child_opened[3].level, -2);
-        EXPECT_EQ(child_closed.size(), 4u);
-        EXPECT_EQ(child_closed[2].level, -1);
+std::ostream& operator<<(std::ostream& out, const TreeState& t) {
+    out << "levels [";
+    for (int32_t l : t.levels) out << ' ' << l;
+    out << " ] loaded [";
+    for (int16_t l : t.loaded) out << ' ' << l;
+    return out << " ] selected " << t.selected << " row " << t.row;
+}
+
+// A user's action on the tree's list, or a look at it (note).
+using Action = std::function<void(BigBrowse&, const Tree&)>;
+
+Action click(int row) {
+    return [row](BigBrowse&, const Tree& t) { click_row(t.list, row); };
+}
+Action right_click(int row) {
+    return [row](BigBrowse&, const Tree& t) { click_row(t.list, row, Qt::RightButton); };
+}
+Action double_click(int row) {
+    return [row](BigBrowse&, const Tree& t) { double_click_row(t.list, row); };
+}
+Action ctrl(Qt::Key key) {
+    return [key](BigBrowse&, const Tree& t) { press(t.list, key, Qt::ControlModifier); };
+}
+const Action gain_focus = [](BigBrowse&, const Tree&) { rt_post_event(rt::EVENT_GAIN_FOCUS); };
+// Another writer adds child (1,0), above every child of parent 1, to the
+// tree's open child file while the window is in the background.
+const Action child_added_above = [](BigBrowse&, const Tree& t) {
+    ChildRecord& child = t.list == TREE1_LIST ? CH1 : CH2;
+    child.PARENTID = 1;
+    child.CHILDID = 0;
+    child.STRING = "NEW";
+    EXPECT_EQ(rt_file_append(*t.files[1]), 0);
+};
+// Marks where the tree's state is taken.
+const Action note = nullptr;
+
+// Which record a row shows at one of the states taken.
+struct ShownRecord {
+    std::size_t state;
+    int row;
+    Path record;
+};
+
+struct Script {
+    const char* name;
+    bool small_family;  // else the generated family
+    std::vector<Action> actions;
+    std::vector<TreeState> states;  // one per note
+    std::vector<ShownRecord> records;
+};
+
+const std::vector<int32_t> CLOSED = {0, -1, -1, -1, -1};
+const std::vector<int16_t> NONE_OPEN = {0, 0, 0, 0, 0};
+const std::vector<int32_t> SECOND_OPEN = {0, 1, -2, -2, -2, -2, -1, -1, -1};
+const std::vector<int16_t> SECOND_LOADED = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+// Child 1's branch and grandchild (1,1,1)'s open.
+const std::vector<int32_t> GREATS_OPEN = {0, 1, 2, 3, 3, 3, 3, -2, -2, -2, -1, -1, -1};
+const std::vector<int16_t> GREATS_LOADED = {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+std::vector<int32_t> with(std::vector<int32_t> levels, std::size_t at, int32_t level) {
+    levels[at] = level;
+    return levels;
+}
+
+const std::vector<Script> SCRIPTS = {
+    {"Ctrl+arrows on a row without children and on a branch; other clicks do nothing",
+     true,
+     {note, click(2), ctrl(Qt::Key_Right), note, ctrl(Qt::Key_Left), note, click(3),
+      ctrl(Qt::Key_Right), note, ctrl(Qt::Key_Left), note, right_click(4), double_click(3), note},
+     {{{0, 1, -1, -1}, {0, 0, 0, 0}, 1, 0},
+      {{0, 1, -1, -1}, {0, 1, 0, 0}, 2, 2},
+      {{0, -1, -1, -1}, {0, 0, 0, 0}, 2, 2},
+      {{0, -1, 1, -2, -1}, {0, 0, 1, 0, 0}, 3, 3},
+      {{0, -1, -1, -1}, {0, 0, 0, 0}, 3, 3},
+      {{0, -1, -1, -1}, {0, 0, 0, 0}, 3, 3}},
+     {{3, 4, {1, 2, 1}}}},
+    {"Ctrl+arrows on the generated family; right clicks and double clicks do nothing",
+     false,
+     {note, click(2), note, ctrl(Qt::Key_Right), note, right_click(4), note, double_click(2), note,
+      ctrl(Qt::Key_Left), note},
+     {{CLOSED, NONE_OPEN, 1, 0},
+      {CLOSED, NONE_OPEN, 2, 2},
+      {SECOND_OPEN, SECOND_LOADED, 2, 2},
+      {SECOND_OPEN, SECOND_LOADED, 2, 2},
+      {SECOND_OPEN, SECOND_LOADED, 2, 2},
+      {CLOSED, NONE_OPEN, 2, 2}},
+     {}},
+    // An open branch is open again after the reload, and a row is found by its
+    // depth whether its branch is open or closed now: a great-grandchild row
+    // closed from the keyboard (level -3) loads again with level 3.
+    {"regaining the focus selects the same row again",
+     false,
+     {click(3),
+      gain_focus,
+      note,
+      click(2),
+      ctrl(Qt::Key_Right),
+      click(4),
+      gain_focus,
+      note,
+      click(2),
+      ctrl(Qt::Key_Left),
+      gain_focus,
+      note,
+      ctrl(Qt::Key_Right),
+      click(3),
+      ctrl(Qt::Key_Right),
+      click(4),
+      ctrl(Qt::Key_Right),
+      ctrl(Qt::Key_Left),
+      note,
+      gain_focus,
+      note},
+     {{CLOSED, NONE_OPEN, 3, 3},
+      {SECOND_OPEN, SECOND_LOADED, 4, 4},
+      {CLOSED, NONE_OPEN, 2, 2},
+      {with(GREATS_OPEN, 3, -3), GREATS_LOADED, 4, 4},
+      {GREATS_OPEN, GREATS_LOADED, 4, 4}},
+     {{4, 4, {1, 1, 1, 1}}}},
+    {"the selection follows its record when another writer moves it",
+     true,
+     {click(3), ctrl(Qt::Key_Right), click(4), ctrl(Qt::Key_Right), note, child_added_above,
+      gain_focus, note},
+     {{{0, 1, 1, 2, 3, -1}, {0, 0, 1, 1, 0, 0}, 4, 4},
+      {{0, 1, 1, 1, 2, 3, -1}, {0, 0, 0, 1, 1, 0, 0}, 5, 5}},
+     {{0, 4, {1, 2, 1}}, {1, 2, {1, 0}}, {1, 5, {1, 2, 1}}}},
+};
+
+class TreesInTheWindow : public testing_support::BrowseTest {};
+
+TEST_F(TreesInTheWindow, ScriptsOnBothTrees) {
+    for (const Script& script : SCRIPTS) {
+        for (const Tree* tree : TREES) {
+            SCOPED_TRACE(std::string(script.name) + ", " + tree->label);
+            ASSERT_EQ(script.small_family ? write_small_family() : write_family(), "");
+            std::vector<TreeState> states;
+            std::vector<std::vector<Shown>> shown;
+            std::vector<testing_support::Step> steps;
+            for (const Action& action : script.actions) {
+                steps.push_back([&, action](BigBrowse& b) {
+                    if (action) {
+                        action(b, *tree);
+                        return;
+                    }
+                    shown.push_back(tree->rows(b));
+                    TreeState state;
+                    for (const Shown& row : shown.back()) {
+                        state.levels.push_back(row.level);
+                        state.loaded.push_back(row.loaded);
+                    }
+                    state.selected = rt_choice(tree->list);
+                    state.row = b.*tree->row;
+                    states.push_back(state);
+                });
+            }
+            PAR.PARENTID = 1;
+            EXPECT_EQ(run(steps), static_cast<int>(steps.size()));
+            EXPECT_EQ(states, script.states);
+            for (const ShownRecord& r : script.records) {
+                ASSERT_LT(r.state, shown.size());
+                EXPECT_EQ(row_of(shown[r.state], r.record), r.row) << "state " << r.state;
+            }
+            EXPECT_TRUE(messages.empty());
+        }
     }
-}
-
-TEST_F(BrowseKeysTest, RightClicksAndDoubleClicksOnATreeChangeNothing) {
-    ASSERT_EQ(write_small_family(), "");
-    std::vector<Shown> before, after;
-    PAR.PARENTID = 1;
-    run_browse({
-        [&](BigBrowse& b) { before = TREE_1.rows(b); },
-        [&](BigBrowse& b) {
-            rt_select(TREE_1.list, 3);
-            QTreeView* v = view(b, TREE_1);
-            ASSERT_NE(v, nullptr);
-            const QPoint row = v->visualRect(v->model()->index(2, 0)).center();
-            QTest::mouseClick(v->viewport(), Qt::RightButton, {}, row);
-            QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, row);
-        },
-        [&](BigBrowse& b) { after = TREE_1.rows(b); },
-    });
-    ASSERT_EQ(before.size(), 4u);
-    EXPECT_EQ(after, before);
-}
-
-// Another writer adds a child above the selected row while the window is in
-// the background; on regaining the focus the window reloads the tree and
-// selects the same record's row, now one further down.
-TEST_F(BrowseKeysTest, SelectionFollowsItsRecordAcrossARegainOfFocus) {
-    ASSERT_EQ(write_small_family(), "");
-    int selected_before = 0, selected_after = 0;
-    std::vector<Shown> reloaded;
-    PAR.PARENTID = 1;
-    run_browse({
-        [](BigBrowse& b) { press(b, TREE_1, 3, Qt::Key_Right); },
-        [](BigBrowse& b) { press(b, TREE_1, 4, Qt::Key_Right); },
-        [&](BigBrowse&) {
-            selected_before = rt_choice(TREE_1.list);
-            CH1.PARENTID = 1;
-            CH1.CHILDID = 0;
-            CH1.STRING = "NEW";
-            EXPECT_EQ(rt_file_append(CHILD1), 0);
-            rt_post_event(rt::EVENT_GAIN_FOCUS);
-        },
-        [&](BigBrowse& b) {
-            selected_after = rt_choice(TREE_1.list);
-            reloaded = TREE_1.rows(b);
-        },
-    });
-    EXPECT_EQ(selected_before, 4);
-    const int n = trees_test::row_of(reloaded, {1, 2, 1});
-    EXPECT_EQ(n, 5);
-    EXPECT_EQ(selected_after, n);
-    ASSERT_EQ(reloaded.size(), 7u);
-    EXPECT_EQ(reloaded[static_cast<std::size_t>(n - 1)].loaded, 1);
 }
 
 // With the title rows selected nothing is selected again after the reload:
 // selecting a row also focuses its list, so the focus stays on the parent list.
-TEST_F(BrowseKeysTest, TitleRowSelectionIsNotRestoredOnRegainOfFocus) {
+TEST_F(TreesInTheWindow, TitleRowSelectionIsNotRestoredOnRegainOfFocus) {
     ASSERT_EQ(write_small_family(), "");
     bool tree_focused = true, parent_focused = false;
     PAR.PARENTID = 1;
-    run_browse({
+    run({
         [](BigBrowse&) {
             rt_select(TREE_1.list, 1);
             rt_select(TREE_2.list, 1);

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/ui/ui.h"
 #include "tests/support/child_process.h"
+#include "tests/support/stored_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,26 +38,7 @@ void answer_with(int button) {
 
 // A PARENT file with one record, closed again.
 void make_parent_with_one_record() {
-    ASSERT_EQ(rt_file_create(PARENT), 0);
-    ASSERT_EQ(rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE), 0);
-    PAR.PARENTID = 7;
-    PAR.STRING = "P7";
-    ASSERT_EQ(rt_file_append(PARENT), 0);
-    ASSERT_EQ(rt_file_close(PARENT), 0);
-}
-
-void run_sql(const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open("PARENT.db", &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-std::string file_bytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(testing_support::write_parents({7}), "");
 }
 
 // Whatever ENSUREOPEN returns to: a second open of the file then gives 52.
@@ -134,7 +115,7 @@ TEST_F(EnsureOpen, InvalidFileEndsWithInvalidFileAndIsLeftAlone) {
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error, "Invalid File|Error: (" + rt::error_text(47) +
                                          " (47)) accessing PARENT" + END + "\nInvalid File!\n");
-    EXPECT_EQ(file_bytes("PARENT.db"), "this is not a data file");
+    EXPECT_EQ(testing_support::file_bytes("PARENT.db"), "this is not a data file");
 }
 
 TEST_F(EnsureOpen, InvalidKeyIsRebuiltWhenTheUserAgreesAndEndsTheApplicationWhenNot) {
@@ -150,7 +131,7 @@ TEST_F(EnsureOpen, InvalidKeyIsRebuiltWhenTheUserAgreesAndEndsTheApplicationWhen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         make_parent_with_one_record();
-        run_sql("DROP INDEX \"IDKEY\"");
+        testing_support::run_sql(PARENT, "DROP INDEX \"IDKEY\"");
         auto result = run_in_child([&] {
             answer_with(c.answer);
             ensure_open_and_report(false);
