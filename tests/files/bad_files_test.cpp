@@ -198,16 +198,16 @@ TEST_F(BadFileTest, KeyEntriesOutOfStepAreFoundByTheFullCheck) {
         "UPDATE sqlite_schema SET sql = 'CREATE INDEX \"IDKEY\" ON \"records\"(\"ID\", \"SUB\")' "
         "WHERE name = 'IDKEY'");
     SampleFile sample;
-    ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_close(sample.file), 0);
 
     const std::string journal = std::string(kPath) + "-journal";
     write_bytes(journal, crash_journal(file_bytes(kPath)));
-    EXPECT_EQ(rt_file_open(sample.file, 0x22), rt::RT_KEY_INVALID);
+    EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_KEY_INVALID);
     EXPECT_FALSE(std::filesystem::exists(journal));  // played back
     EXPECT_FALSE(sample.file.state);
     EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
-    ASSERT_EQ(rt_file_open(sample.file, 0x22), 0);
+    ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
     EXPECT_EQ(read_all(sample), kSampleKeyOrder);
     EXPECT_EQ(rt_file_close(sample.file), 0);
 }
@@ -305,7 +305,7 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
         const std::vector<std::string> beside = folder_listing();
 
         SampleFile sample;
-        EXPECT_EQ(rt_file_open(sample.file, 0x22), c.open_code);
+        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), c.open_code);
         EXPECT_EQ(file_bytes(victim), "not to be removed");
         EXPECT_EQ(file_bytes(kPath), before);
         if (c.open_code != rt::RT_OK) {
@@ -350,7 +350,7 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
         std::filesystem::remove(kPath);
         c.make();
         SampleFile sample;
-        EXPECT_EQ(rt_file_open(sample.file, 0x22), c.code);
+        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), c.code);
         EXPECT_EQ(rt_error_text(), c.text);
         EXPECT_EQ(rt_driver_error_text(), c.driver_text);
         std::error_code not_a_file;  // the link has no permissions of its own
