@@ -252,8 +252,9 @@ bool read_kind_fields(ObjectReader& in, ControlDescription& control) {
             return in.only({"number", "kind", "x", "y", "width", "height"});
         case ControlKind::list: {
             in.only({"number", "kind", "x", "y", "width", "height", "format", "paged", "alert_keys",
-                     "status"});
+                     "status", "name"});
             in.string("format", control.format_text, true);
+            in.string("name", control.name, false);
             in.boolean("paged", control.paged);
             in.string("status", control.status, false);
             QJsonArray keys;

@@ -67,6 +67,7 @@ struct ControlDescription {
     bool paged = false;           // list
     std::vector<int> alert_keys;  // list: key codes (ui.h KeyCode)
     std::string status;           // list: status-bar text while it has the focus
+    std::string name;             // list: its name for screen readers
 };
 
 struct Point {

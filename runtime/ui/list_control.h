@@ -76,6 +76,8 @@ class ListControl : public QWidget {
     int expand_row() const;
     void set_expand_row(int row);
     void refresh();  // repaint from the queue now
+    // The name screen readers give the list (its view and page bar).
+    void set_accessible_name(const std::string& name);
 
     struct Impl;
 

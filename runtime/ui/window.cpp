@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/ui/accessibility.h"
 #include "runtime/ui/list_control.h"
 #include "runtime/ui/menus.h"
 #include "runtime/ui/runtime_state.h"
@@ -41,6 +42,7 @@ Window::~Window() {
 
 std::unique_ptr<Window> Window::build(WindowDescription description, bool frame,
                                       std::vector<Binding> bindings, std::string& error) {
+    install_accessibility();
     std::unique_ptr<Window> window(new Window(std::move(description), frame));
     window->widget_ = new WindowWidget(*window);
     WindowWidget* widget = window->widget_;

@@ -81,6 +81,7 @@ bool Window::build_controls(std::vector<Binding>& bindings, std::string& error) 
             case ControlKind::list: {
                 ListOptions options{d.format, d.paged, d.alert_keys, units_.x};
                 control.list = new ListControl(std::move(options), canvas_);
+                control.list->set_accessible_name(d.name);
                 if (binding != nullptr)
                     control.list->bind(std::get<QueueBase*>(*binding));
                 int number = d.number;

@@ -151,6 +151,14 @@ void ListControl::set_expand_row(int row) {
     impl_->state.expand_row = row;
 }
 
+void ListControl::set_accessible_name(const std::string& name) {
+    const QString text = QString::fromStdString(name);
+    setAccessibleName(text);
+    impl_->view->setAccessibleName(text);
+    if (impl_->bar != nullptr)
+        impl_->bar->setAccessibleName(text);
+}
+
 void ListControl::refresh() {
     int rows = impl_->model.rowCount();
     if (rows > 0)

@@ -165,6 +165,14 @@ QVariant QueueModel::headerData(int section, Qt::Orientation orientation, int ro
     const ListColumn& column = format_.columns[static_cast<std::size_t>(section)];
     if (role == Qt::DisplayRole)
         return QString::fromStdString(column.heading);
+    if (role == Qt::AccessibleTextRole) {
+        // A column without a heading is named by what it shows.
+        if (!column.heading.empty())
+            return QString::fromStdString(column.heading);
+        const bool number =
+            !column.picture.empty() && (column.picture[0] == 'n' || column.picture[0] == 'N');
+        return number ? QStringLiteral("Number") : QStringLiteral("Text");
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignment_of(column.align));
     return {};

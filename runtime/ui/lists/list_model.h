@@ -9,7 +9,8 @@
 //
 // The display role is the field through the column's picture without trailing
 // blanks; the tool-tip and accessible-text roles the same without leading
-// blanks either (what a reader of the row is told).
+// blanks either (what a reader of the row is told). A heading's accessible
+// text is the heading, or "Number" or "Text" for a column without one.
 //
 // Roles beyond Qt's text, alignment, decoration, foreground and background
 // roles, for the tree column (the column with a level field):
