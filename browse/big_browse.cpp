@@ -32,10 +32,11 @@ const std::array<const char*, 5> TREE1_ICONS = {
     "..\\video\\star1.ico", "..\\video\\star2.ico",
 };
 
-// What differs between the two trees, for the pieces of the window that
-// treat them alike.
+// One tree as the window's dispatch and reload see it: its list, the
+// procedure's variables of that tree and its routines. The tree's files are
+// the lineage engine's (lineage_trees.cpp).
 template <class Row>
-struct TreeParts {
+struct TreeInWindow {
     int control;
     rt::Queue<Row>& queue;
     int32_t& row;
@@ -46,7 +47,7 @@ struct TreeParts {
     void (BigBrowse::*contract)();
 };
 
-TreeParts<Tree1Row> tree1(BigBrowse& b) {
+TreeInWindow<Tree1Row> tree1_in_window(BigBrowse& b) {
     return {TREE1_LIST,
             b.TREE1QUEUE,
             b.TREE1ROW,
@@ -56,7 +57,7 @@ TreeParts<Tree1Row> tree1(BigBrowse& b) {
             &BigBrowse::EXPANDTREE1,
             &BigBrowse::CONTRACTTREE1};
 }
-TreeParts<Tree2Row> tree2(BigBrowse& b) {
+TreeInWindow<Tree2Row> tree2_in_window(BigBrowse& b) {
     return {TREE2_LIST,
             b.TREE2QUEUE,
             b.TREE2ROW,
@@ -69,7 +70,7 @@ TreeParts<Tree2Row> tree2(BigBrowse& b) {
 
 // Remembers the level and position of the tree's selected row.
 template <class Row>
-void save_selection(const TreeParts<Row>& t) {
+void save_selection(const TreeInWindow<Row>& t) {
     t.row = rt_choice(t.control);
     rt_queue_get_at(t.queue, t.row);
     t.saved_level = t.queue.LEVEL;
@@ -80,7 +81,7 @@ void save_selection(const TreeParts<Row>& t) {
 // its absolute level (so whether its branch is open or closed now) and its
 // position. Nothing is selected when the row is no longer there.
 template <class Row>
-void reload_tree(BigBrowse& b, const TreeParts<Row>& t) {
+void reload_tree(BigBrowse& b, const TreeInWindow<Row>& t) {
     rt_queue_free(t.queue);
     (b.*t.load)();
     if (t.saved_level == 0)
@@ -98,7 +99,7 @@ void reload_tree(BigBrowse& b, const TreeParts<Row>& t) {
 // selected row's branch as a click on its expand box would, and the branch
 // events themselves.
 template <class Row>
-void tree_event(BigBrowse& b, const TreeParts<Row>& t) {
+void tree_event(BigBrowse& b, const TreeInWindow<Row>& t) {
     switch (rt_event()) {
         case rt::EVENT_NEW_SELECTION:
             t.row = rt_choice(t.control);
@@ -135,8 +136,8 @@ void dispatch_by_kind(BigBrowse& b) {
             rt_select(PARENT_LIST);
             break;
         case rt::EVENT_GAIN_FOCUS:
-            save_selection(tree1(b));
-            save_selection(tree2(b));
+            save_selection(tree1_in_window(b));
+            save_selection(tree2_in_window(b));
             b.FORCEREFRESH = 1;
             b.REFRESHWINDOW();
             b.WINDOWINITIALIZED = 1;
@@ -176,10 +177,10 @@ void dispatch_by_control(BigBrowse& b) {
             parent_list_event(b);
             break;
         case TREE2_LIST:
-            tree_event(b, tree2(b));
+            tree_event(b, tree2_in_window(b));
             break;
         case TREE1_LIST:
-            tree_event(b, tree1(b));
+            tree_event(b, tree1_in_window(b));
             break;
         case CLOSE_BUTTON:
             if (rt_event() == rt::EVENT_ACCEPTED) {
@@ -256,11 +257,11 @@ void BigBrowse::REFRESHWINDOW() {
 }
 
 void BigBrowse::RELOADTREE1() {
-    reload_tree(*this, tree1(*this));
+    reload_tree(*this, tree1_in_window(*this));
 }
 
 void BigBrowse::RELOADTREE2() {
-    reload_tree(*this, tree2(*this));
+    reload_tree(*this, tree2_in_window(*this));
 }
 
 void BigBrowse::CLOSEBROWSE() {

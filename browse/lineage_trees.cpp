@@ -2,6 +2,7 @@
 // tree engine (lineage_tree.h), given the table of its tree.
 #include "browse/big_browse.h"
 #include "browse/lineage_tree.h"
+#include "data/relations.h"
 
 namespace {
 
@@ -15,9 +16,30 @@ constexpr int32_t YELLOW = 0x0000FFFF;
 constexpr int32_t BLACK = 0;
 constexpr int32_t DEFAULT_COLOR = -1;
 
-// The level above the children: the trees read only its id.
-const TreeLevel PARENT_LEVEL{&PARENT,        &PAR_IDKEY, {&PAR.PARENTID}, &PAR.STRING,
-                             rt::CLEAR_ZERO, false,      "Parent"};
+// A file's level in a tree, from its place in FAMILY, with the record
+// buffer's id fields in key order.
+template <class Record, class... Ids>
+constexpr TreeLevel level_of(const RelatedFile<Record>& f, rt::ClearMode start,
+                             bool position_through_key, Ids Record::*... ids) {
+    return {f.file, f.key, {&(f.buffer->*ids)...}, &f.buffer->STRING, start, position_through_key,
+            f.name};
+}
+
+// A tree's levels: the parent, read for its id only; one child file, whose
+// rows are positioned through the key and start at the lowest CHILDID; the
+// first grandchild file under it and the great-grandchild file under that,
+// which start at id 0 and are positioned on the file.
+constexpr std::array<TreeLevel, lineage::DEEPEST_LEVEL + 1> levels_under(const ChildFile& child) {
+    const GrandFile& grand = child.grands[0];
+    return {
+        level_of(FAMILY, rt::CLEAR_ZERO, false, &ParentRecord::PARENTID),
+        level_of(child, rt::CLEAR_LOWEST, true, &ChildRecord::PARENTID, &ChildRecord::CHILDID),
+        level_of(grand, rt::CLEAR_ZERO, false, &GrandRecord::PARENTID, &GrandRecord::CHILDID,
+                 &GrandRecord::GRANDCHILDID),
+        level_of(grand.great, rt::CLEAR_ZERO, false, &GreatRecord::PARENTID, &GreatRecord::CHILDID,
+                 &GreatRecord::GRANDCHILDID, &GreatRecord::GREATGRANDCHILDID),
+    };
+}
 
 // Tree 1's rows by kind: the title; children (icon 3 under parent 2); grand-
 // children; great-grandchildren (icon 1 under grandchild 3).
@@ -28,65 +50,18 @@ const std::array<RowStyle, lineage::DEEPEST_LEVEL + 1> TREE1_STYLES{{
     {DEFAULT_COLOR, DEFAULT_COLOR, DEFAULT_COLOR, DEFAULT_COLOR, 2, &GT1.GRANDCHILDID, 3, 1},
 }};
 
-// A child's rows are positioned through the key and start at the lowest
-// CHILDID; the deeper levels start at id 0 and are positioned on the file.
-const TreeTables TREE1{
+// Tree 1 follows CHILD1 (GRAND1, GREAT1), tree 2 follows CHILD2 (GRAND3, GREAT3).
+constinit const TreeTables TREE1{
     .title = "Child 1 Lineage Tree",
     .list = TREE1_LIST,
-    .levels = {{
-        PARENT_LEVEL,
-        {&CHILD1,
-         &CH1_IDKEY,
-         {&CH1.PARENTID, &CH1.CHILDID},
-         &CH1.STRING,
-         rt::CLEAR_LOWEST,
-         true,
-         "Child1"},
-        {&GRAND1,
-         &GR1_IDKEY,
-         {&GR1.PARENTID, &GR1.CHILDID, &GR1.GRANDCHILDID},
-         &GR1.STRING,
-         rt::CLEAR_ZERO,
-         false,
-         "Grand1"},
-        {&GREAT1,
-         &GT1_IDKEY,
-         {&GT1.PARENTID, &GT1.CHILDID, &GT1.GRANDCHILDID, &GT1.GREATGRANDCHILDID},
-         &GT1.STRING,
-         rt::CLEAR_ZERO,
-         false,
-         "Great1"},
-    }},
+    .levels = levels_under(FAMILY.children[0]),
     .styles = &TREE1_STYLES,
 };
 
-const TreeTables TREE2{
+constinit const TreeTables TREE2{
     .title = "Child 2  Lineage Tree",
     .list = TREE2_LIST,
-    .levels = {{
-        PARENT_LEVEL,
-        {&CHILD2,
-         &CH2_IDKEY,
-         {&CH2.PARENTID, &CH2.CHILDID},
-         &CH2.STRING,
-         rt::CLEAR_LOWEST,
-         true,
-         "Child2"},
-        {&GRAND3,
-         &GR3_IDKEY,
-         {&GR3.PARENTID, &GR3.CHILDID, &GR3.GRANDCHILDID},
-         &GR3.STRING,
-         rt::CLEAR_ZERO,
-         false,
-         "Grand3"},
-        {&GREAT3,
-         &GT3_IDKEY,
-         {&GT3.PARENTID, &GT3.CHILDID, &GT3.GRANDCHILDID, &GT3.GREATGRANDCHILDID},
-         &GT3.STRING,
-         rt::CLEAR_ZERO,
-         false,
-         "Great3"},
-    }},
+    .levels = levels_under(FAMILY.children[1]),
     .styles = nullptr,
 };
 

@@ -3,11 +3,8 @@
 //
 // Four generations: PARENT; CHILD1, CHILD2; GRAND1..GRAND4; GREAT1..GREAT4.
 // A record's ids are its path from the parent down, and IDKEY is that whole
-// path, so the records of one upper record are neighbours in key order:
-//   CHILD1, CHILD2 belong to PARENT   on PARENTID
-//   GRAND1, GRAND2 belong to CHILD1   on PARENTID, CHILDID
-//   GRAND3, GRAND4 belong to CHILD2   on PARENTID, CHILDID
-//   GREATn belongs to GRANDn          on PARENTID, CHILDID, GRANDCHILDID
+// path, so the records of one upper record are neighbours in key order;
+// which file is under which is the table in data/relations.h.
 // Each file has one global record buffer (PAR, CH1, ..., GT4); every read
 // delivers into it, every write takes from it. STRING is 10 characters,
 // blank-padded.

@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "data/dictionary.h"
-#include "gendata/lineage.h"
+#include "data/relations.h"
 #include "runtime/files/files.h"
 #include "runtime/ui/ui.h"
 
@@ -77,11 +77,13 @@ class GenData {
     // count reads 1316 after a full run) and the window closed and released.
     void close_window();
 
-    // Generation of one child file's records under the current parent, and of
-    // one grandchild line's records under the current child of that file.
-    void generate_children(const ChildLine& line);
-    void generate_grands(const ChildLine& line, const GrandLine& grands);
-    void generate_greats(const GrandLine& grands);
+    // Generation of one child file's records under the current parent, of one
+    // of its grandchild files' records under the current child, and of that
+    // grandchild file's great-grandchild records under the current grandchild
+    // (the files as FAMILY relates them).
+    void generate_children(const ChildFile& children);
+    void generate_grands(const ChildFile& children, const GrandFile& grands);
+    void generate_greats(const GrandFile& grands);
 
     // Appends the file's record buffer. Only a record actually stored counts in
     // RECORDSCREATED; a failed append is reported and generation goes on.
@@ -92,8 +94,9 @@ class GenData {
     // most one report per file and run, so a file that refuses every append
     // shows one box, not hundreds.
     void report_failure(rt::FileDecl& file, std::string_view doing);
-    // Sets a progress line to the label followed by the id in plain decimal.
-    void show_progress(int control, std::string_view label, int32_t id);
+    // Sets a progress line to the file's name, a colon and two blanks, and the
+    // id in plain decimal: "Child1:  3".
+    void show_progress(int control, std::string_view name, int32_t id);
     // Brings the window up to date on screen (rt_display of all controls).
     // Tests observe the window at each refresh by overriding it; the benchmark
     // measures a run without refreshes the same way.

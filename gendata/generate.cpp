@@ -33,45 +33,45 @@ void GenData::generate() {
     for (PAR.PARENTID = 1; PAR.PARENTID <= RECORDS_PER_RELATION; ++PAR.PARENTID) {
         PAR.STRING = path_text("", 'P', PAR.PARENTID);
         append(PARENT);
-        show_progress(PARENT_PROGRESS, PARENT_LABEL, PAR.PARENTID);
-        for (const ChildLine& line : CHILD_LINES) generate_children(line);
+        show_progress(PARENT_PROGRESS, FAMILY.name, PAR.PARENTID);
+        for (const ChildFile& children : FAMILY.children) generate_children(children);
     }
 }
 
-void GenData::generate_children(const ChildLine& line) {
-    ChildRecord& child = *line.child;
+void GenData::generate_children(const ChildFile& children) {
+    ChildRecord& child = *children.buffer;
     for (child.CHILDID = 1; child.CHILDID <= RECORDS_PER_RELATION; ++child.CHILDID) {
         child.PARENTID = PAR.PARENTID;
         child.STRING = path_text(PAR.STRING.clipped(), 'C', child.CHILDID);
-        append(*line.child_file);
-        show_progress(CHILD_PROGRESS, line.child_label, child.CHILDID);
-        for (const GrandLine& grands : line.grands) generate_grands(line, grands);
+        append(*children.file);
+        show_progress(CHILD_PROGRESS, children.name, child.CHILDID);
+        for (const GrandFile& grands : children.grands) generate_grands(children, grands);
     }
 }
 
-void GenData::generate_grands(const ChildLine& line, const GrandLine& grands) {
-    GrandRecord& grand = *grands.grand;
+void GenData::generate_grands(const ChildFile& children, const GrandFile& grands) {
+    GrandRecord& grand = *grands.buffer;
     for (grand.GRANDCHILDID = 1; grand.GRANDCHILDID <= RECORDS_PER_RELATION; ++grand.GRANDCHILDID) {
         grand.PARENTID = PAR.PARENTID;
-        grand.CHILDID = line.child->CHILDID;
-        grand.STRING = path_text(line.child->STRING.clipped(), 'G', grand.GRANDCHILDID);
-        append(*grands.grand_file);
-        show_progress(GRAND_PROGRESS, grands.grand_label, grand.GRANDCHILDID);
+        grand.CHILDID = children.buffer->CHILDID;
+        grand.STRING = path_text(children.buffer->STRING.clipped(), 'G', grand.GRANDCHILDID);
+        append(*grands.file);
+        show_progress(GRAND_PROGRESS, grands.name, grand.GRANDCHILDID);
         generate_greats(grands);
     }
 }
 
-void GenData::generate_greats(const GrandLine& grands) {
-    const GrandRecord& grand = *grands.grand;
-    GreatRecord& great = *grands.great;
+void GenData::generate_greats(const GrandFile& grands) {
+    const GrandRecord& grand = *grands.buffer;
+    GreatRecord& great = *grands.great.buffer;
     for (great.GREATGRANDCHILDID = 1; great.GREATGRANDCHILDID <= RECORDS_PER_RELATION;
          ++great.GREATGRANDCHILDID) {
         great.PARENTID = grand.PARENTID;
         great.CHILDID = grand.CHILDID;
         great.GRANDCHILDID = grand.GRANDCHILDID;
         great.STRING = path_text(grand.STRING.clipped(), 'T', great.GREATGRANDCHILDID);
-        append(*grands.great_file);
-        show_progress(GREAT_PROGRESS, grands.great_label, great.GREATGRANDCHILDID);
+        append(*grands.great.file);
+        show_progress(GREAT_PROGRESS, grands.great.name, great.GREATGRANDCHILDID);
         refresh();
     }
 }
@@ -95,6 +95,6 @@ void GenData::report_failure(rt::FileDecl& file, std::string_view doing) {
     rt_stop(text);
 }
 
-void GenData::show_progress(int control, std::string_view label, int32_t id) {
-    rt_set_property(WINDOW, control, rt::PROP_TEXT, std::string(label) + std::to_string(id));
+void GenData::show_progress(int control, std::string_view name, int32_t id) {
+    rt_set_property(WINDOW, control, rt::PROP_TEXT, std::string(name) + ":  " + std::to_string(id));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/dictionary.h"
+#include "data/ensure_open.h"
 #include "gendata/gendata.h"
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
@@ -202,7 +203,7 @@ TEST_F(Failures, ForeignObjectsUnderAFilesNameAreReplacedOrEndTheRunWithOneWarni
         if (c.boxes.empty()) {
             EXPECT_EQ(std::filesystem::symlink_status(rt_file_name(GRAND2)).type(),
                       std::filesystem::file_type::regular);
-            ASSERT_EQ(rt_file_open(GRAND2, 0x22), rt::RT_OK);
+            ASSERT_EQ(rt_file_open(GRAND2, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
             EXPECT_EQ(read_file(GRAND2), expected_records(3));
             rt_file_close(GRAND2);
         } else {

@@ -162,7 +162,7 @@ TEST_F(Progress, LastValuesDisplayedArePaintedBeforeTheWindowCloses) {
         {"displays within one frame",
          [](GenData& p) {
              p.RECORDSCREATED = 1316;
-             p.show_progress(GREAT_PROGRESS, "Great4:  ", 4);
+             p.show_progress(GREAT_PROGRESS, "Great4", 4);
              p.refresh();
          }},
     };
