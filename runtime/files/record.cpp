@@ -20,7 +20,9 @@ Value buffer_value(const FieldDecl& field) {
 
 int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
     row.recno = sqlite3_column_int64(stmt, 0);
-    row.values.clear();
+    // Each value is assigned in place, so a row read again and again (a
+    // cursor's scratch row) keeps its storage: no allocation per record.
+    row.values.resize(file.fields.size());
     for (std::size_t i = 0; i < file.fields.size(); ++i) {
         const FieldDecl& field = file.fields[i];
         int column = static_cast<int>(i) + 1;
@@ -33,7 +35,7 @@ int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
                 number > std::numeric_limits<int32_t>::max()) {
                 return RT_BAD_RECORD;
             }
-            row.values.emplace_back(number);
+            row.values[i] = number;
         } else {
             if (type != SQLITE_TEXT)
                 return RT_BAD_RECORD;
@@ -41,8 +43,10 @@ int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
             int length = sqlite3_column_bytes(stmt, column);
             if (text == nullptr || length > field.width)
                 return RT_BAD_RECORD;
-            row.values.emplace_back(
-                std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+            std::string* chars = std::get_if<std::string>(&row.values[i]);
+            if (chars == nullptr)
+                chars = &row.values[i].emplace<std::string>();
+            chars->assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
         }
     }
     return RT_OK;

@@ -32,7 +32,8 @@ Value buffer_value(const FieldDecl& field);
 // Reads a row whose columns are the record number then the fields in record
 // order. Gives RT_OK, or RT_BAD_RECORD when a value does not fit its field: a
 // Long that is not an integer or lies outside 32 bits, a text that is not text
-// or is longer than its width. Nothing is written to any buffer.
+// or is longer than its width. Nothing is written to any buffer. The row's
+// storage is reused; after RT_BAD_RECORD its values are unspecified.
 [[nodiscard]] int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row);
 
 // Copies a decoded row into the file's record buffer; texts are blank-padded.

@@ -12,11 +12,15 @@
 
 #include "data/ensure_open.h"
 #include "runtime/core/errors.h"
-#include "tests/files/planted_journals.h"
 #include "tests/files/sample_file.h"
+#include "tests/support/planted_journals.h"
 
 namespace files_test {
 namespace {
+
+using testing_support::crash_journal;
+using testing_support::page_size_of;
+using testing_support::rollback_journal;
 
 const char* kPath = "SAMPLE.db";
 

@@ -1,18 +1,22 @@
-// Data files made by someone else: a schema with a trigger, a view or an
-// index on an expression; stored values that do not fit their fields; pages
-// damaged at random. None of them runs anything or crashes the program: it
-// ends with "Invalid File", or the browse reports a read error and closes
-// with every file given back.
+// Data files made by someone else: a schema with a trigger, a view, an index
+// on an expression or a key defined otherwise; files planted beside a data
+// file; pages damaged at random. None of them runs anything, touches anything
+// outside the data folder or crashes the program: it ends with "Invalid
+// File", a key is rebuilt on the user's word, or the browse reports a read
+// error and closes with every file given back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "browse/big_browse.h"
@@ -24,6 +28,7 @@
 #include "tests/reliability/told_messages.h"
 #include "tests/support/browse_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/planted_journals.h"
 #include "tests/support/program_test.h"
 #include "tests/support/stored_files.h"
 #include "warnings/warn_user.h"
@@ -34,90 +39,135 @@ namespace {
 using testing_support::ChildResult;
 using testing_support::run_in_child;
 
-// Each trick sets up the table "tally", which its trigger would write to.
+// The key IDKEY defined otherwise than declared, on the stored entries of an
+// index over PARENTID: any check of it or query through it would compute an
+// expression of the file's for every record, for seconds each.
+#define EXPENSIVE "length(hex(zeroblob(100000000 + PARENTID * 0)))"
+#define REDEFINED_KEY(definition)                                                              \
+    "DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(PARENTID); PRAGMA writable_schema = ON; " \
+    "UPDATE sqlite_schema SET sql = 'CREATE INDEX IDKEY ON records(" definition                \
+    ")' WHERE name = 'IDKEY'"
+
+// Each trick either sets up the table "tally", which its trigger would write
+// to, or redefines the key.
 struct SchemaTrick {
+    const char* name;  // in the test's name
     const char* title;
     const char* sql;
-    bool readable = true;  // false: no SQLite connection can read the file's tables
+    bool tally = true;         // false: no table "tally" can be read
+    bool key_invalid = false;  // the key alone is at fault: rebuilt on the user's word
 };
 
-const std::vector<SchemaTrick> kTricks = {
-    {"a trigger on every change of the records",
+const SchemaTrick kTricks[] = {
+    {"TriggersOnRecords", "a trigger on every change of the records",
      "CREATE TABLE tally(n); "
      "CREATE TRIGGER on_insert AFTER INSERT ON records BEGIN INSERT INTO tally VALUES (1); END; "
      "CREATE TRIGGER on_delete BEFORE DELETE ON records BEGIN INSERT INTO tally VALUES (2); END; "
      "CREATE TRIGGER on_update AFTER UPDATE ON records BEGIN INSERT INTO tally VALUES (3); END"},
-    {"a trigger, and the key index dropped as if it only needed a rebuild",
+    {"TriggerAndDroppedKey", "a trigger, and the key index dropped as if it only needed a rebuild",
      "CREATE TABLE tally(n); DROP INDEX IDKEY; "
      "CREATE TRIGGER on_insert AFTER INSERT ON records BEGIN INSERT INTO tally VALUES (1); END"},
-    {"a trigger on the declaration",
+    {"TriggerOnDeclaration", "a trigger on the declaration",
      "CREATE TABLE tally(n); "
      "CREATE TRIGGER on_declaration AFTER UPDATE ON declaration BEGIN DELETE FROM records; END"},
-    {"a view", "CREATE TABLE tally(n); CREATE VIEW everything AS SELECT * FROM records"},
-    {"a view, and the key index dropped",
+    {"View", "a view", "CREATE TABLE tally(n); CREATE VIEW everything AS SELECT * FROM records"},
+    {"ViewAndDroppedKey", "a view, and the key index dropped",
      "CREATE TABLE tally(n); DROP INDEX IDKEY; CREATE VIEW everything AS SELECT * FROM records"},
-    {"the records replaced by a view of them",
+    {"RecordsAsView", "the records replaced by a view of them",
      "CREATE TABLE tally(n); ALTER TABLE records RENAME TO hidden; "
      "CREATE VIEW records AS SELECT * FROM hidden"},
-    {"an index on an expression",
+    {"ExpressionIndex", "an index on an expression",
      "CREATE TABLE tally(n); CREATE INDEX odd ON records(abs(PARENTID) + 1)"},
-    {"an index on an expression, and the key index dropped",
+    {"ExpressionIndexAndDroppedKey", "an index on an expression, and the key index dropped",
      "CREATE TABLE tally(n); DROP INDEX IDKEY; CREATE INDEX odd ON records(abs(PARENTID) + 1)"},
-    {"a view that never ends",
+    {"EndlessView", "a view that never ends",
      "CREATE TABLE tally(n); CREATE VIEW forever AS WITH RECURSIVE c(x) AS "
      "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c"},
-    {"a trigger that never ends",
+    {"EndlessTrigger", "a trigger that never ends",
      "CREATE TABLE tally(n); CREATE TRIGGER forever AFTER INSERT ON records BEGIN "
      "INSERT INTO tally WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
      "SELECT x FROM c; END"},
-    {"a schema entry that does not parse",
+    {"UnparsableEntry", "a schema entry that does not parse",
      "CREATE TABLE tally(n); PRAGMA writable_schema = ON; "
      "INSERT INTO sqlite_master VALUES ('table', 'broken', 'broken', 0, 'CREATE TABLE broken(')",
      false},
+    {"KeyOnExpression", "the key on an expression that computes for seconds a record",
+     REDEFINED_KEY(EXPENSIVE), false, true},
+    {"KeyOnCondition", "the key on a condition that computes for seconds a record",
+     REDEFINED_KEY("PARENTID) WHERE (" EXPENSIVE " > 0"), false, true},
+    {"KeyWithUnknownCollation", "the key with a collation nobody has",
+     REDEFINED_KEY("PARENTID COLLATE nosuch"), false, true},
 };
 
-class HostileFiles : public testing_support::ProgramTest {};
-
-TEST_F(HostileFiles, SchemaTricksEndWithInvalidFileAndRunNothing) {
-    // The browse opens CHILD1 first and PARENT last; GREAT1 is one of the rest.
-    for (rt::FileDecl* target : {&CHILD1, &PARENT, &GREAT1}) {
-        for (const SchemaTrick& trick : kTricks) {
-            SCOPED_TRACE(target->label + ": " + trick.title);
-            generate_family();
-            testing_support::run_sql(*target, trick.sql);
-            const std::string path = rt_file_name(*target);
-            const FolderBytes before = data_file_bytes();
-
-            const ChildResult browse = run_program(browse_and_close);
-            EXPECT_EQ(browse.exit_status, FATAL_EXIT_STATUS) << browse.standard_error;
-            EXPECT_EQ(told_captions(browse.standard_error),
-                      std::vector<std::string>{"Invalid File"})
-                << browse.standard_error;
-            EXPECT_NE(browse.standard_error.find("Invalid File!"), std::string::npos);
-            EXPECT_TRUE(data_file_bytes() == before);
-            if (trick.readable) {
-                EXPECT_EQ(stored_rows(path, "tally"), 0);
-            }
-
-            // The generator replaces the file whole: the old one, kept here
-            // under another name, is never written, so no trigger of it runs.
-            const std::string kept = "kept-" + path;
-            std::filesystem::create_hard_link(path, kept);
-            const ChildResult generate = run_program(GENDATA);
-            EXPECT_EQ(generate.exit_status, 0) << generate.standard_error;
-            EXPECT_TRUE(told_captions(generate.standard_error).empty()) << generate.standard_error;
-            std::ifstream old_file(kept, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old_file), {}), before.at(path));
-            if (trick.readable) {
-                EXPECT_EQ(stored_rows(kept, "tally"), 0);
-            }
-            std::filesystem::remove(kept);
-            expect_complete_family();
-            if (HasFailure())
-                return;
-        }
-    }
+// Names the trick in the test's list.
+void PrintTo(const SchemaTrick& trick, std::ostream* out) {
+    *out << trick.title;
 }
+
+// The browse opens CHILD1 first and PARENT last; GREAT1 is one of the rest.
+rt::FileDecl* const kTargets[] = {&CHILD1, &PARENT, &GREAT1};
+
+class HostileSchema : public testing_support::ProgramTest,
+                      public testing::WithParamInterface<std::tuple<rt::FileDecl*, SchemaTrick>> {};
+
+// A file with a trick ends the program with "Invalid File" and runs nothing;
+// a file whose key alone is redefined asks for the rebuild, which builds the
+// declared key without computing the file's. The generator replaces either
+// whole and never runs or computes anything of the old file.
+TEST_P(HostileSchema, EndsWithItsWarningAndRunsNothing) {
+    rt::FileDecl& target = *std::get<0>(GetParam());
+    const SchemaTrick& trick = std::get<1>(GetParam());
+    SCOPED_TRACE(target.label + ": " + trick.title);
+    generate_family();
+    testing_support::run_sql(target, trick.sql);
+    const std::string path = rt_file_name(target);
+    const FolderBytes before = data_file_bytes();
+
+    const ChildResult browse = run_program(browse_and_close);
+    if (trick.key_invalid) {
+        EXPECT_EQ(browse.exit_status, 0) << browse.standard_error;
+        EXPECT_EQ(told_captions(browse.standard_error), std::vector<std::string>{"Invalid Key"})
+            << browse.standard_error;
+        const Inspection mended = inspect(target);
+        EXPECT_EQ(mended.open_code, rt::RT_OK) << describe(mended);
+        EXPECT_EQ(mended.contents, Contents::Complete) << describe(mended);
+        testing_support::run_sql(target, trick.sql);  // again, for the generator
+    } else {
+        EXPECT_EQ(browse.exit_status, FATAL_EXIT_STATUS) << browse.standard_error;
+        EXPECT_EQ(told_captions(browse.standard_error), std::vector<std::string>{"Invalid File"})
+            << browse.standard_error;
+        EXPECT_NE(browse.standard_error.find("Invalid File!"), std::string::npos);
+        EXPECT_TRUE(data_file_bytes() == before);
+    }
+    if (trick.tally) {
+        EXPECT_EQ(stored_rows(path, "tally"), 0);
+    }
+
+    // The generator replaces the file whole: the old one, kept here under
+    // another name, is never written, so no trigger of it runs.
+    const std::string kept = "kept-" + path;
+    const FolderBytes planted = data_file_bytes();
+    std::filesystem::create_hard_link(path, kept);
+    const ChildResult generate = run_program(GENDATA);
+    EXPECT_EQ(generate.exit_status, 0) << generate.standard_error;
+    EXPECT_TRUE(told_captions(generate.standard_error).empty()) << generate.standard_error;
+    std::ifstream old_file(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old_file), {}), planted.at(path));
+    if (trick.tally) {
+        EXPECT_EQ(stored_rows(kept, "tally"), 0);
+    }
+    std::filesystem::remove(kept);
+    expect_complete_family();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tricks, HostileSchema,
+                         testing::Combine(testing::ValuesIn(kTargets), testing::ValuesIn(kTricks)),
+                         [](const testing::TestParamInfo<HostileSchema::ParamType>& info) {
+                             return std::get<0>(info.param)->label + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+class HostileFiles : public testing_support::ProgramTest {};
 
 // Something else than a data file under a data file's name: the browse opens
 // CHILD1 first. A name that leads nowhere is a missing file, which the
@@ -156,6 +206,111 @@ TEST_F(HostileFiles, ForeignObjectsInPlaceOfAFileEndTheProgramWithoutHanging) {
         EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : FATAL_EXIT_STATUS)
             << browse.standard_error;
         std::filesystem::remove(path);
+    }
+}
+
+// A write-ahead log that another SQLite program left beside PARENT.db when it
+// was killed before its checkpoint: five more parents, in a log that SQLite
+// would merge into whatever PARENT.db it finds.
+void plant_stale_log() {
+    std::filesystem::copy_file("PARENT.db", "other.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("other.db", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                           "INSERT INTO records(PARENTID, STRING) VALUES (5, 'P5'), (6, 'P6'), "
+                           "(7, 'P7'), (8, 'P8'), (9, 'P9')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::filesystem::copy_file("other.db-wal", "PARENT.db-wal");
+    sqlite3_close(db);
+    std::filesystem::remove("other.db");
+}
+
+// Files beside PARENT.db, as a crash, another program or an attacker leaves
+// them. The browse plays back only a crash's own journal; anything else ends
+// it with "Invalid File" before anything is played back, removed or made, so
+// the file a journal names as its super-journal (outside the data folder)
+// stays. Generate Data then replaces PARENT.db together with what lies beside
+// it and leaves exactly the family.
+TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
+    using testing_support::plant_file;
+    const std::string victim = std::filesystem::absolute("elsewhere/victim").string();
+    const std::string journal = "PARENT.db-journal";
+    auto database = [] { return data_file_bytes().at("PARENT.db"); };
+    auto first_page_in_log_mode = [&] {
+        std::string page = database().substr(0, testing_support::page_size_of(database()));
+        page[18] = page[19] = 2;
+        return page;
+    };
+    struct Planted {
+        const char* title;
+        std::function<void()> plant;
+        std::vector<std::string> boxes;  // what the browse shows
+    };
+    const std::vector<Planted> cases = {
+        {"a journal that names a super-journal outside the folder",
+         [&] {
+             plant_file(journal, testing_support::rollback_journal(
+                                     testing_support::page_size_of(database()), 2, {}, victim));
+         },
+         {"Invalid File"}},
+        {"a journal that restores a write-ahead-log first page",
+         [&] {
+             plant_file(journal,
+                        testing_support::rollback_journal(testing_support::page_size_of(database()),
+                                                          2, {{1, first_page_in_log_mode()}}));
+         },
+         {"Invalid File"}},
+        {"a link in place of a crash's journal",
+         [&] {
+             plant_file("elsewhere/journal", testing_support::crash_journal(database()));
+             std::filesystem::create_symlink(std::filesystem::absolute("elsewhere/journal"),
+                                             journal);
+         },
+         {"Invalid File"}},
+        {"a stale write-ahead log of another program", plant_stale_log, {"Invalid File"}},
+        {"a stale write-ahead log and no PARENT.db",
+         [] {
+             plant_stale_log();
+             std::filesystem::remove("PARENT.db");
+         },
+         {}},
+        {"a shared-memory index",
+         [] { plant_file("PARENT.db-shm", std::string(32768, 's')); },
+         {"Invalid File"}},
+        {"a crash's journal",
+         [&] { plant_file(journal, testing_support::crash_journal(database())); },
+         {}},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove_all("elsewhere");
+        std::filesystem::create_directory("elsewhere");
+        plant_file(victim, "not to be removed");
+        generate_family();
+        c.plant();
+        const FolderBytes before = data_file_bytes();
+
+        const ChildResult browse = run_program(browse_and_close);
+        EXPECT_EQ(told_captions(browse.standard_error), c.boxes) << browse.standard_error;
+        EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : FATAL_EXIT_STATUS)
+            << browse.standard_error;
+        EXPECT_TRUE(std::filesystem::exists(victim));
+        if (!c.boxes.empty()) {
+            EXPECT_TRUE(data_file_bytes() == before) << "a refused file was written";
+        }
+
+        const ChildResult generate = run_program(GENDATA);
+        EXPECT_EQ(generate.exit_status, 0) << generate.standard_error;
+        EXPECT_TRUE(told_captions(generate.standard_error).empty()) << generate.standard_error;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const std::string sidecar = std::string("PARENT.db") + suffix;
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(sidecar)))
+                << sidecar;
+        }
+        expect_complete_family();
+        EXPECT_EQ(testing_support::file_bytes(victim), "not to be removed");
     }
 }
 

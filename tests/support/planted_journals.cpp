@@ -1,6 +1,8 @@
-#include "tests/files/planted_journals.h"
+#include "tests/support/planted_journals.h"
 
-namespace files_test {
+#include <fstream>
+
+namespace testing_support {
 namespace {
 
 constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
@@ -55,6 +57,10 @@ std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
     return out;
 }
 
+void plant_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 uint32_t page_size_of(const std::string& database) {
     uint32_t size =
         static_cast<unsigned char>(database[16]) << 8 | static_cast<unsigned char>(database[17]);
@@ -66,4 +72,4 @@ std::string crash_journal(const std::string& database) {
     return rollback_journal(page_size, get32(database, 28), {{1, database.substr(0, page_size)}});
 }
 
-}  // namespace files_test
+}  // namespace testing_support

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace files_test {
+namespace testing_support {
 
 struct JournalPage {
     uint32_t number;    // from 1
@@ -24,7 +24,10 @@ std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
 // given: a hot journal that restores its first page as it stands.
 std::string crash_journal(const std::string& database);
 
+// Writes bytes as the whole file at path.
+void plant_file(const std::string& path, const std::string& bytes);
+
 // The page size a database's header states.
 uint32_t page_size_of(const std::string& database);
 
-}  // namespace files_test
+}  // namespace testing_support
