@@ -5,11 +5,15 @@
 //     (QUICKSCAN off) and with a streamed scan (QUICKSCAN on);
 //   - the same 1000 reads with plain SQLite prepared statements inside one
 //     read transaction, as the floor: one streamed statement, and one LIMIT 1
-//     seek per record.
-// The ratios of the driver to the floor are printed after the table.
+//     seek per record;
+//   - opening and closing a parent file of 10^3, 10^5 and 10^6 records, which
+//     must cost the same at any size.
+// The ratios of the driver to the floor, and of each file size to the
+// smallest, are printed after the table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bench/support/bench_main.h"
@@ -145,11 +149,54 @@ BENCHMARK(BM_PlainSqliteKeySeekAndRead)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
 
+// A parent file of that many records, made once and kept aside under its own
+// name; it is PARENT.db while its run lasts.
+std::string parent_file_of(int64_t records) {
+    const std::string kept = "parents-" + std::to_string(records) + ".db";
+    if (std::filesystem::exists(kept))
+        return kept;
+    if (rt_file_create(PARENT) != 0 || rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != 0)
+        return {};
+    rt_file_begin_batch(PARENT);
+    for (int64_t i = 1; i <= records; ++i) {
+        PAR.PARENTID = static_cast<int32_t>(i);
+        PAR.STRING = "P" + std::to_string(i);
+        rt_file_append(PARENT);
+    }
+    rt_file_end_batch(PARENT);
+    if (rt_error_code() != 0 || rt_file_close(PARENT) != 0)
+        return {};
+    std::filesystem::rename("PARENT.db", kept);
+    return kept;
+}
+
+// One open and close of the file as the program opens it.
+void BM_OpenAndClose(benchmark::State& state) {
+    const std::string kept = parent_file_of(state.range(0));
+    if (kept.empty()) {
+        state.SkipWithError(rt_error_text().c_str());
+        return;
+    }
+    std::filesystem::rename(kept, "PARENT.db");
+    for (auto _ : state) {
+        if (rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != 0 || rt_file_close(PARENT) != 0)
+            state.SkipWithError(rt_error_text().c_str());
+    }
+    std::filesystem::rename("PARENT.db", kept);
+    state.SetLabel("open of " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_OpenAndClose)
+    ->ArgName("records")
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 // The driver's reads against the plain statements doing the same work: the
 // single seeks against one LIMIT 1 seek per record, the streamed scan against
-// one streamed statement.
+// one streamed statement; and the open of each file size against the smallest.
 int main(int argc, char** argv) {
     return bench_support::run_benchmarks(
         argc, argv,
@@ -158,5 +205,9 @@ int main(int argc, char** argv) {
              {"driver / plain SQLite, a seek per record", "BM_DriverKeySetAndRead/quickscan:0",
               "BM_PlainSqliteKeySeekAndRead/streamed:0"},
              {"driver / plain SQLite, streamed", "BM_DriverKeySetAndRead/quickscan:1",
-              "BM_PlainSqliteKeySeekAndRead/streamed:1"}}});
+              "BM_PlainSqliteKeySeekAndRead/streamed:1"},
+             {"driver with single seeks / plain SQLite, streamed",
+              "BM_DriverKeySetAndRead/quickscan:0", "BM_PlainSqliteKeySeekAndRead/streamed:1"},
+             {"open, 10^5 / 10^3 records", "open of 100000", "open of 1000"},
+             {"open, 10^6 / 10^3 records", "open of 1000000", "open of 1000"}}});
 }
