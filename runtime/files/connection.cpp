@@ -127,7 +127,9 @@ int Connection::open_new(const std::string& path) {
 }
 
 int Connection::open_sqlite(const std::string& path, int flags) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    // A connection serves one thread: SQLite's own lock around every call
+    // (each column read of each record among them) buys nothing here.
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_extended_result_codes(db_, 1);
     if (rc == SQLITE_OK)
