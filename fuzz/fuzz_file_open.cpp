@@ -1,13 +1,19 @@
 // Fuzz target: opening a data file that came from outside. An input is the
 // whole content of PARENT.db, written into a private temporary folder that is
 // the working directory while the input runs (libFuzzer's own paths stay
-// relative to the folder it was started in). The file is opened as the program
-// opens it (a damaged key is rebuilt, then the open is tried again), read
-// through in key order forwards and backwards, a record re-read by its
-// position, read again through a streaming view as the browse reads it, and
-// closed. Every call must end in one of the runtime's error codes, the same
-// one rt_error_code() then gives, and a file that does not open must be left
-// as it was; a crash, a hang or anything else is a finding.
+// relative to the folder it was started in). Its last byte chooses what is
+// planted beside it: nothing, a crash's journal of its first page, a journal
+// that names a super-journal, one that restores its first page in
+// write-ahead-log mode, a write-ahead log, a shared-memory index, a link in
+// place of a journal or of a log. The file is opened as the program opens it
+// (a damaged key is rebuilt, then the open is tried again), read through in
+// record order and in key order forwards and backwards, a record re-read by
+// its position, read again through a streaming view as the browse reads it,
+// and closed. Every call must end in one of the runtime's error codes, the
+// same one rt_error_code() then gives; a file that does not open must be left
+// as it was with everything beside it, and the file a journal names as its
+// super-journal is never touched; a crash, a hang or anything else is a
+// finding.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +27,7 @@
 #include "data/dictionary.h"
 #include "fuzz/fuzz_support.h"
 #include "runtime/core/errors.h"
+#include "tests/support/planted_journals.h"
 
 namespace {
 
@@ -64,17 +71,103 @@ void read_through(Sequence& sequence, int (*step)(Sequence&)) {
                      "an open file reads as open");
 }
 
-std::string file_bytes() {
-    std::ifstream in("PARENT.db", std::ios::binary);
+std::string file_bytes(const char* path = "PARENT.db") {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void write_file(const std::uint8_t* data, std::size_t size) {
-    std::filesystem::remove("PARENT.db");
-    std::filesystem::remove("PARENT.db-journal");
+constexpr const char* kSidecars[] = {"PARENT.db-journal", "PARENT.db-wal", "PARENT.db-shm"};
+constexpr const char* kSuperJournal = "super-journal";
+constexpr const char* kSuperJournalText = "named by a journal";
+
+// What lies beside the data file: each sidecar's bytes, or where its link leads.
+std::string beside() {
+    std::string seen;
+    for (const char* sidecar : kSidecars) {
+        std::error_code none;
+        if (std::filesystem::is_symlink(sidecar, none))
+            seen += std::string(sidecar) + " -> " + std::filesystem::read_symlink(sidecar).string();
+        else if (std::filesystem::exists(sidecar, none))
+            seen += std::string(sidecar) + ": " + file_bytes(sidecar);
+        seen += '\n';
+    }
+    return seen;
+}
+
+// The page size the input's header states, when it is one SQLite could use.
+uint32_t page_size(const std::string& input) {
+    uint32_t size = input.size() >= 100 ? testing_support::page_size_of(input) : 0;
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 4096;
+}
+
+// What plant_beside planted.
+enum Planted {
+    kNothing,
+    kCrashJournal,
+    kSuperJournalNamed,
+    kLogModePage,
+    kLog,
+    kSharedMemory,
+    kJournalLink,
+    kLogLink,
+    kKinds
+};
+
+Planted plant_beside(const std::string& input) {
+    const uint32_t page = page_size(input);
+    // As many pages as the file holds, so a journal played back cuts nothing off.
+    const auto pages = static_cast<uint32_t>((input.size() + page - 1) / page);
+    std::string first(input.substr(0, page));
+    first.resize(page, '\0');
+    const auto kind =
+        static_cast<Planted>(input.empty() ? 0 : static_cast<unsigned char>(input.back()) % kKinds);
+    switch (kind) {
+        case kCrashJournal:
+            testing_support::plant_file(
+                kSidecars[0], testing_support::rollback_journal(page, pages, {{1, first}}));
+            break;
+        case kSuperJournalNamed:
+            testing_support::plant_file(
+                kSidecars[0],
+                testing_support::rollback_journal(
+                    page, pages, {}, std::filesystem::absolute(kSuperJournal).string()));
+            break;
+        case kLogModePage:
+            first[18] = first[19] = 2;
+            testing_support::plant_file(
+                kSidecars[0], testing_support::rollback_journal(page, pages, {{1, first}}));
+            break;
+        case kLog:
+            testing_support::plant_file(kSidecars[1], input);
+            break;
+        case kSharedMemory:
+            testing_support::plant_file(kSidecars[2], input);
+            break;
+        case kJournalLink:
+            testing_support::plant_file(
+                "elsewhere", testing_support::rollback_journal(page, pages, {{1, first}}));
+            std::filesystem::create_symlink("elsewhere", kSidecars[0]);
+            break;
+        case kLogLink:
+            std::filesystem::create_symlink("nowhere", kSidecars[1]);
+            break;
+        default:
+            break;
+    }
+    return kind;
+}
+
+Planted write_file(const std::uint8_t* data, std::size_t size) {
+    for (const char* path : {"PARENT.db", "elsewhere"}) std::filesystem::remove(path);
+    for (const char* sidecar : kSidecars) std::filesystem::remove(sidecar);
+    if (!std::filesystem::exists(kSuperJournal))
+        testing_support::plant_file(kSuperJournal, kSuperJournalText);
+    const std::string input(reinterpret_cast<const char*>(data), size);
     std::ofstream out("PARENT.db", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out << input;
+    out.close();
     fuzz::fuzz_check(static_cast<bool>(out), "the input is written");
+    return plant_beside(input);
 }
 
 // The browse's way through the open file: a view in key order that streams its
@@ -95,9 +188,17 @@ void read_view() {
 // The program's way through a data file: open (rebuilding a damaged key), read
 // both ways, re-read by position, close.
 void run_input(const std::uint8_t* data, std::size_t size) {
-    write_file(data, size);
+    const Planted kind = write_file(data, size);
+    const std::string planted = beside();
     int code = checked(rt_file_open(PARENT, 0x22));
-    if (code != rt::RT_OK) {
+    fuzz::fuzz_check(file_bytes(kSuperJournal) == kSuperJournalText,
+                     "the file a journal names is never touched");
+    // Only a crash's journal is ever played back (and then removed), leaving
+    // the file as the journal restored it.
+    const bool played = planted != beside();
+    fuzz::fuzz_check(!played || (kind == kCrashJournal && !std::filesystem::exists(kSidecars[0])),
+                     "only a crash's journal is played back");
+    if (code != rt::RT_OK && !played) {
         fuzz::fuzz_check(
             file_bytes() == std::string_view(reinterpret_cast<const char*>(data), size),
             "a file that does not open is left as it was");
@@ -108,6 +209,8 @@ void run_input(const std::uint8_t* data, std::size_t size) {
                      "a file is open exactly when its open succeeded");
     if (code != rt::RT_OK)
         return;
+    // Damage inside the file is met by the reads: through record order, then the key.
+    read_through(PARENT, rt_file_next);
     if (checked(rt_file_set(PARENT, PAR_IDKEY)) == rt::RT_OK)
         read_through(PARENT, rt_file_next);
     const std::string position = rt_file_position(PARENT);

@@ -1,5 +1,6 @@
 #include "tests/support/planted_journals.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace testing_support {
@@ -58,7 +59,11 @@ std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
 }
 
 void plant_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    // A new file rather than one cut to nothing and written again, which a
+    // file system may flush to disk at once.
+    std::error_code none;
+    std::filesystem::remove(path, none);
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 uint32_t page_size_of(const std::string& database) {
