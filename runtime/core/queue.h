@@ -26,8 +26,11 @@
 // outlives its queue shows nothing rather than reading freed memory.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "runtime/core/errors.h"
+#include "runtime/core/queue_store.h"
 #include "runtime/core/values.h"
 
 namespace rt {
@@ -49,7 +53,8 @@ class QueueObserver {
     // changing; observers must not read it then.
     virtual void before_insert(int entry) = 0;
     virtual void after_insert() = 0;
-    virtual void before_remove(int entry) = 0;
+    // `count` entries from `entry` on go in one change.
+    virtual void before_remove(int entry, int count) = 0;
     virtual void after_remove() = 0;
     virtual void changed(int entry) = 0;
     virtual void before_reset() = 0;
@@ -89,6 +94,65 @@ class QueueBase {
 };
 
 namespace detail {
+
+template <class M>
+struct member_of;
+template <class C, class T>
+struct member_of<T C::*> {
+    using type = T;
+};
+template <class M>
+using member_t = typename member_of<M>::type;
+
+// How an entry holds a field: an integral number as itself, a fixed-length
+// text as its characters without trailing blanks.
+template <class T>
+using Stored = std::conditional_t<std::is_integral_v<T>, T, std::string_view>;
+
+// An entry's bytes: its fields in order, each integral number as a zigzag
+// varint, each text as a varint length and its characters without trailing
+// blanks (padding them again gives back the same fixed-length text). So an
+// entry costs about what its text costs, not its fields' full widths.
+inline void put_varint(std::string& out, unsigned long long v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+inline unsigned long long get_varint(const char*& p) {
+    unsigned long long v = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        v |= static_cast<unsigned long long>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return v;
+    }
+}
+template <class T>
+void put_field(std::string& out, const T& v) {
+    if constexpr (std::is_integral_v<T>) {
+        const auto x = static_cast<long long>(v);
+        put_varint(out, (static_cast<unsigned long long>(x) << 1) ^
+                            static_cast<unsigned long long>(x >> 63));
+    } else {
+        std::string_view text = v.clipped();
+        put_varint(out, text.size());
+        out.append(text);
+    }
+}
+template <class T>
+Stored<T> get_field(const char*& p) {
+    const unsigned long long v = get_varint(p);
+    if constexpr (std::is_integral_v<T>) {
+        return static_cast<T>(static_cast<long long>((v >> 1) ^ (~(v & 1) + 1)));
+    } else {
+        std::string_view text(p, static_cast<std::size_t>(v));
+        p += v;
+        return text;
+    }
+}
+
 template <class T>
 FieldValue to_field_value(const T& v) {
     if constexpr (std::is_integral_v<T>) {
@@ -114,29 +178,42 @@ class Queue : public Row, public QueueBase {
     int field_count() const override { return detail::field_count_of<Row>(); }
     FieldValue value(int entry, int field) const override {
         FieldValue out;
-        const Row& r = entries_[static_cast<std::size_t>(entry - 1)];
-        int i = 0;
-        std::apply(
-            [&](auto... m) { ((i++ == field ? (out = detail::to_field_value(r.*m), 0) : 0), ...); },
-            Row::fields());
+        with_field(entry, field, [&](auto member, auto stored) {
+            std::remove_cv_t<detail::member_t<decltype(member)>> v{};
+            v = stored;
+            out = detail::to_field_value(v);
+        });
         return out;
     }
-    int records() const override { return static_cast<int>(entries_.size()); }
+    int records() const override { return store_.size(); }
 
-    // Entry n (from 1), read-only, for tests and the runtime. REQUIRES: valid n.
-    const Row& entry(int n) const { return entries_[static_cast<std::size_t>(n - 1)]; }
+    // Entry n (from 1) as a row, for tests and the runtime. REQUIRES: valid n.
+    Row entry(int n) const {
+        Row r;
+        const char* p = store_.get(n - 1).data();
+        std::apply(
+            [&](auto... m) { ((r.*m = detail::get_field<detail::member_t<decltype(m)>>(p)), ...); },
+            Row::fields());
+        return r;
+    }
+    // One field of entry n without reading the whole entry: the number, or
+    // the text without trailing blanks (valid until the queue next changes).
+    // REQUIRES: valid n; member is one of Row::fields().
+    template <class M>
+    detail::Stored<detail::member_t<M>> field(int n, M member) const {
+        detail::Stored<detail::member_t<M>> out{};
+        with_field(n, field_index(member), [&](auto m, auto stored) {
+            if constexpr (std::is_same_v<decltype(m), M>)
+                out = stored;
+        });
+        return out;
+    }
 
     // The operations; see the rt_queue_* functions below.
     void append() { insert_at(records() + 1); }
     void insert_at(int n) {
-        if (n < 1)
-            n = 1;
-        if (n > records() + 1)
-            n = records() + 1;
-        notify([&](QueueObserver& o) { o.before_insert(n); });
-        entries_.insert(entries_.begin() + (n - 1), buffer());
-        current_ = n;
-        notify([](QueueObserver& o) { o.after_insert(); });
+        insert_entry(std::clamp(n, 1, records() + 1));
+        ordered_ = false;
         set_error(RT_OK);
     }
     void get_at(int n) {
@@ -144,7 +221,7 @@ class Queue : public Row, public QueueBase {
             set_error(RT_RECORD_NOT_FOUND);
             return;
         }
-        buffer() = entries_[static_cast<std::size_t>(n - 1)];
+        buffer() = entry(n);
         current_ = n;
         set_error(RT_OK);
     }
@@ -153,7 +230,8 @@ class Queue : public Row, public QueueBase {
             set_error(RT_RECORD_NOT_FOUND);
             return;
         }
-        entries_[static_cast<std::size_t>(current_ - 1)] = buffer();
+        store_.replace(current_ - 1, encode());
+        ordered_ = false;
         notify([&](QueueObserver& o) { o.changed(current_); });
         set_error(RT_OK);
     }
@@ -162,67 +240,167 @@ class Queue : public Row, public QueueBase {
             set_error(RT_RECORD_NOT_FOUND);
             return;
         }
-        int n = current_;
-        notify([&](QueueObserver& o) { o.before_remove(n); });
-        entries_.erase(entries_.begin() + (n - 1));
-        // The entry that took its place, if any, stays current by number;
-        // after the last entry there is none.
-        current_ = n <= records() ? n : 0;
-        notify([](QueueObserver& o) { o.after_remove(); });
-        set_error(RT_OK);
+        remove_entries(current_, 1);
+    }
+    void remove_range(int first, int last) {
+        if (first < 1 || last > records() || first > last) {
+            set_error(RT_RECORD_NOT_FOUND);
+            return;
+        }
+        remove_entries(first, last - first + 1);
     }
     void free() {
         notify([](QueueObserver& o) { o.before_reset(); });
-        entries_.clear();
+        store_.clear();
         current_ = 0;
         notify([](QueueObserver& o) { o.after_reset(); });
         set_error(RT_OK);
     }
 
-    // Ascending on the listed fields; a new entry goes after every entry equal to it.
+    // Ascending on the listed fields; a new entry goes after every entry equal
+    // to it. While every insert is a sorted add on the same fields, the place
+    // is found by binary search.
     template <class... M>
     void add_sorted(M... fields) {
+        const std::vector<int> order{field_index(fields)...};
+        const bool sorted = sorted_by(order);
         int n = 1;
-        while (n <= records() &&
-               !less(buffer(), entries_[static_cast<std::size_t>(n - 1)], fields...))
-            ++n;
-        insert_at(n);
+        if (sorted) {
+            n = first_entry([&](int e) { return compare(e, fields...) < 0; });
+        } else {
+            while (n <= records() && compare(n, fields...) >= 0) ++n;
+        }
+        insert_entry(n);
+        ordered_ = sorted;
+        order_ = order;
+        set_error(RT_OK);
     }
     // The first entry equal to the row buffer on the listed fields becomes
-    // current and is read into the row buffer.
+    // current and is read into the row buffer. Found by binary search when
+    // the entries are in ascending order of these fields (sorted adds on
+    // them, or on these and further ones).
     template <class... M>
     void get_by_key(M... fields) {
-        for (int n = 1; n <= records(); ++n) {
-            if (equal(buffer(), entries_[static_cast<std::size_t>(n - 1)], fields...)) {
-                get_at(n);
-                return;
-            }
+        int n = 1;
+        if (sorted_by({field_index(fields)...})) {
+            n = first_entry([&](int e) { return compare(e, fields...) <= 0; });
+        } else {
+            while (n <= records() && compare(n, fields...) != 0) ++n;
+        }
+        if (n <= records() && compare(n, fields...) == 0) {
+            get_at(n);
+            return;
         }
         set_error(RT_RECORD_NOT_FOUND);
     }
 
+    // Bytes the entries take, for benchmarks.
+    std::size_t capacity_bytes() const { return store_.capacity_bytes(); }
+
   private:
-    template <class T>
-    static int compare_field(const T& a, const T& b) {
+    std::string_view encode() {
+        scratch_.clear();
+        std::apply([&](auto... m) { (detail::put_field(scratch_, buffer().*m), ...); },
+                   Row::fields());
+        return scratch_;
+    }
+    void insert_entry(int n) {
+        notify([&](QueueObserver& o) { o.before_insert(n); });
+        store_.insert(n - 1, encode());
+        current_ = n;
+        notify([](QueueObserver& o) { o.after_insert(); });
+    }
+    void remove_entries(int first, int count) {
+        notify([&](QueueObserver& o) { o.before_remove(first, count); });
+        store_.erase(first - 1, count);
+        // The entry that took the place of the first, if any, is current by
+        // number; after the last entry there is none.
+        current_ = first <= records() ? first : 0;
+        notify([](QueueObserver& o) { o.after_remove(); });
+        set_error(RT_OK);
+    }
+
+    // Calls f(member pointer, stored value) for field `field` of entry n.
+    template <class F>
+    void with_field(int n, int field, F&& f) const {
+        const char* p = store_.get(n - 1).data();
+        int i = 0;
+        bool done = false;
+        std::apply(
+            [&](auto... m) {
+                auto one = [&](auto member) {
+                    if (done)
+                        return;
+                    auto stored = detail::get_field<detail::member_t<decltype(member)>>(p);
+                    if (i++ == field) {
+                        f(member, stored);
+                        done = true;
+                    }
+                };
+                (one(m), ...);
+            },
+            Row::fields());
+    }
+    template <class M>
+    static int field_index(M member) {
+        int index = -1;
+        int i = 0;
+        std::apply(
+            [&](auto... m) {
+                auto one = [&](auto candidate) {
+                    if constexpr (std::is_same_v<decltype(candidate), M>) {
+                        if (candidate == member)
+                            index = i;
+                    }
+                    ++i;
+                };
+                (one(m), ...);
+            },
+            Row::fields());
+        return index;
+    }
+    // Whether the entries are known to be ascending in these fields: a
+    // queue of one entry or none always is.
+    bool sorted_by(const std::vector<int>& fields) const {
+        return records() <= 1 || (ordered_ && fields.size() <= order_.size() &&
+                                  std::equal(fields.begin(), fields.end(), order_.begin()));
+    }
+    // The first entry for which pred holds, records() + 1 when none; pred
+    // must hold for every entry after one for which it holds.
+    template <class P>
+    int first_entry(P pred) const {
+        int lo = 1, hi = records() + 1;
+        while (lo < hi) {
+            int mid = lo + (hi - lo) / 2;
+            if (pred(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+    // The row buffer against entry n on the listed fields, in order: <0, 0, >0.
+    template <class... M>
+    int compare(int n, M... fields) const {
+        int c = 0;
+        ((c == 0 ? (c = compare_field(buffer().*fields, field(n, fields))) : 0), ...);
+        return c;
+    }
+    template <class T, class S>
+    static int compare_field(const T& a, const S& b) {
         if constexpr (std::is_integral_v<T>) {
             return a < b ? -1 : (b < a ? 1 : 0);
         } else {
-            std::string_view x = a.clipped(), y = b.clipped();
-            return x < y ? -1 : (y < x ? 1 : 0);
+            std::string_view x = a.clipped();
+            return x < b ? -1 : (b < x ? 1 : 0);
         }
     }
-    template <class... M>
-    static bool less(const Row& a, const Row& b, M... fields) {
-        int c = 0;
-        ((c == 0 ? (c = compare_field(a.*fields, b.*fields), 0) : 0), ...);
-        return c < 0;
-    }
-    template <class... M>
-    static bool equal(const Row& a, const Row& b, M... fields) {
-        return ((compare_field(a.*fields, b.*fields) == 0) && ...);
-    }
 
-    std::vector<Row> entries_;
+    detail::QueueStore store_;
+    std::string scratch_;  // the row buffer's bytes, made anew for each write
+    // The entries are ascending in order_ (field numbers) while ordered_.
+    std::vector<int> order_;
+    bool ordered_ = false;
 };
 
 }  // namespace rt
@@ -267,6 +445,15 @@ int rt_queue_put(rt::Queue<Row>& q) {
 template <class Row>
 int rt_queue_delete(rt::Queue<Row>& q) {
     q.remove();
+    return rt_error_code();
+}
+// Deletes entries first to last (from 1) in one change, as many single
+// deletes at `first` would. The entry after them becomes current by number,
+// none when they were the last. Entries that are not there: RT_RECORD_NOT_FOUND
+// and nothing deleted.
+template <class Row>
+int rt_queue_delete_range(rt::Queue<Row>& q, int first, int last) {
+    q.remove_range(first, last);
     return rt_error_code();
 }
 // Removes every entry; the row buffer keeps its contents.

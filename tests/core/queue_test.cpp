@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,7 +252,9 @@ class Recorder : public rt::QueueObserver {
     explicit Recorder(const rt::QueueBase* q) : queue_(q) {}
     void before_insert(int entry) override { log("+" + std::to_string(entry) + "?"); }
     void after_insert() override { log("+"); }
-    void before_remove(int entry) override { log("-" + std::to_string(entry) + "?"); }
+    void before_remove(int entry, int count) override {
+        log("-" + std::to_string(entry) + "x" + std::to_string(count) + "?");
+    }
     void after_remove() override { log("-"); }
     void changed(int entry) override { log("=" + std::to_string(entry)); }
     void before_reset() override { log("0?"); }
@@ -281,12 +286,193 @@ TEST_F(QueueTest, ObserversAreToldOfEveryChangeAndOfTheEnd) {
     rt_queue_delete(*q);
     rt_queue_delete(*q);
     rt_queue_get_at(*q, 5);
+    for (int n = 0; n < 4; ++n) rt_queue_append(*q);
+    rt_queue_delete_range(*q, 2, 3);
+    rt_queue_delete_range(*q, 2, 3);  // past the end: no change, nothing told
     rt_queue_free(*q);
     q.reset();
-    const std::vector<std::string> expected = {"+1?:0", "+:1",   "+1?:1", "+:2",  "=1:2", "-1?:2",
-                                               "-:1",   "-1?:1", "-:0",   "0?:0", "0:0",  "gone"};
+    const std::vector<std::string> expected = {
+        "+1?:0", "+:1",     "+1?:1", "+:2",   "=1:2", "-1x1?:2", "-:1", "-1x1?:1",
+        "-:0",   "+1?:0",   "+:1",   "+2?:1", "+:2",  "+3?:2",   "+:3", "+4?:3",
+        "+:4",   "-2x2?:4", "-:2",   "0?:2",  "0:0",  "gone"};
     EXPECT_EQ(r.events, expected);
     EXPECT_TRUE(removed.events.empty());
 }
 
 }  // namespace
+
+// The queue against a plain vector of rows that does each operation the
+// simplest way (linear searches, whole rows), over long runs of random
+// operations: the stored form, its blocks and the sorted-search shortcut
+// must not change a single result.
+struct WideRow {
+    int32_t KEY = 0;
+    rt::FixedText<300> NAME;
+    int64_t BIG = 0;
+    uint8_t SMALL = 0;
+    static constexpr auto fields() {
+        return std::make_tuple(&WideRow::KEY, &WideRow::NAME, &WideRow::BIG, &WideRow::SMALL);
+    }
+};
+
+bool same(const WideRow& a, const WideRow& b) {
+    return a.KEY == b.KEY && a.NAME.view() == b.NAME.view() && a.BIG == b.BIG && a.SMALL == b.SMALL;
+}
+
+class Reference {
+  public:
+    std::vector<WideRow> rows;
+    WideRow buffer;
+    int current = 0;
+
+    int insert_at(int n) {
+        n = std::clamp(n, 1, static_cast<int>(rows.size()) + 1);
+        rows.insert(rows.begin() + (n - 1), buffer);
+        current = n;
+        return 0;
+    }
+    int get_at(int n) {
+        if (n < 1 || n > static_cast<int>(rows.size()))
+            return NF;
+        buffer = rows[n - 1];
+        current = n;
+        return 0;
+    }
+    int put() {
+        if (current < 1 || current > static_cast<int>(rows.size()))
+            return NF;
+        rows[current - 1] = buffer;
+        return 0;
+    }
+    int remove_range(int first, int last) {
+        if (first < 1 || last > static_cast<int>(rows.size()) || first > last)
+            return NF;
+        rows.erase(rows.begin() + (first - 1), rows.begin() + last);
+        current = first <= static_cast<int>(rows.size()) ? first : 0;
+        return 0;
+    }
+    // Ordered on KEY, then NAME without trailing blanks when with_name.
+    static int compare(const WideRow& a, const WideRow& b, bool with_name) {
+        if (a.KEY != b.KEY)
+            return a.KEY < b.KEY ? -1 : 1;
+        if (!with_name)
+            return 0;
+        return a.NAME.clipped().compare(b.NAME.clipped());
+    }
+    int add_sorted() {
+        int n = 1;
+        while (n <= static_cast<int>(rows.size()) && compare(buffer, rows[n - 1], true) >= 0) ++n;
+        return insert_at(n);
+    }
+    int get_by_key(bool with_name) {
+        for (int n = 1; n <= static_cast<int>(rows.size()); ++n)
+            if (compare(buffer, rows[n - 1], with_name) == 0)
+                return get_at(n);
+        return NF;
+    }
+};
+
+TEST_F(QueueTest, LongRandomRunsMatchAPlainVectorOfRows) {
+    std::mt19937 random(20261223);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const int64_t bigs[] = {0, -1, 1, INT64_MIN, INT64_MAX, 1LL << 40};
+    rt::Queue<WideRow> q;
+    Reference ref;
+    int peak = 0;
+    for (int step = 0; step < 40000; ++step) {
+        // Phases of sorted work and of free editing, each growing the queue.
+        const bool sorted_phase = (step / 4000) % 2 == 0;
+        WideRow row;
+        row.KEY = pick(-3, 40) == 40 ? INT32_MIN : pick(-3, 40);
+        row.NAME =
+            std::string(static_cast<std::size_t>(pick(0, 3) == 0 ? pick(0, 300) : pick(0, 4)),
+                        static_cast<char>('a' + pick(0, 2)));
+        if (pick(0, 5) == 0)
+            row.NAME = " x " + std::string(row.NAME.clipped());
+        row.BIG = bigs[pick(0, 5)];
+        row.SMALL = static_cast<uint8_t>(pick(0, 255));
+        const int size = rt_queue_records(q);
+        int op = sorted_phase ? pick(0, 9) : pick(0, 14);
+        if (op == 14 && pick(0, 200) != 0)
+            op = 13;  // empty the queue only now and then
+        q.buffer() = row;
+        ref.buffer = row;
+        int got = 0, want = 0;
+        std::string what;
+        switch (op) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+                what = "add_sorted";
+                got = rt_queue_add_sorted(q, &WideRow::KEY, &WideRow::NAME);
+                want = ref.add_sorted();
+                break;
+            case 5:
+            case 6:
+                what = "get_by_key(KEY, NAME)";
+                got = rt_queue_get_by_key(q, &WideRow::KEY, &WideRow::NAME);
+                want = ref.get_by_key(true);
+                break;
+            case 7:
+                what = "get_by_key(KEY)";
+                got = rt_queue_get_by_key(q, &WideRow::KEY);
+                want = ref.get_by_key(false);
+                break;
+            case 8: {
+                const int n = pick(-1, size + 2);
+                what = "get_at " + std::to_string(n);
+                got = rt_queue_get_at(q, n);
+                want = ref.get_at(n);
+                break;
+            }
+            case 9: {
+                const int first = pick(0, size + 1);
+                const int last = first + pick(-1, pick(0, 40) == 0 ? 300 : 3);
+                what = "delete_range " + std::to_string(first) + ".." + std::to_string(last);
+                got = rt_queue_delete_range(q, first, last);
+                want = ref.remove_range(first, last);
+                break;
+            }
+            case 10:
+            case 11: {
+                const int n = pick(0, size + 2);
+                what = "insert_at " + std::to_string(n);
+                got = rt_queue_insert_at(q, n);
+                want = ref.insert_at(n);
+                break;
+            }
+            case 12:
+                what = "put";
+                got = rt_queue_put(q);
+                want = ref.put();
+                break;
+            case 13:
+                what = "delete";
+                got = rt_queue_delete(q);
+                want = ref.remove_range(ref.current, ref.current);
+                break;
+            default:
+                what = "free";
+                rt_queue_free(q);
+                ref.rows.clear();
+                ref.current = 0;
+                break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        ASSERT_EQ(got, want);
+        ASSERT_EQ(rt_queue_pointer(q), ref.current);
+        ASSERT_TRUE(same(q.buffer(), ref.buffer));
+        ASSERT_EQ(rt_queue_records(q), static_cast<int>(ref.rows.size()));
+        peak = std::max(peak, rt_queue_records(q));
+        if (step % 500 == 0 || step == 39999) {
+            for (int n = 1; n <= rt_queue_records(q); ++n) {
+                SCOPED_TRACE("entry " + std::to_string(n));
+                ASSERT_TRUE(same(q.entry(n), ref.rows[n - 1]));
+                ASSERT_EQ(q.field(n, &WideRow::NAME), ref.rows[n - 1].NAME.clipped());
+            }
+        }
+    }
+    EXPECT_GT(peak, 1000);  // the runs reached many blocks
+}

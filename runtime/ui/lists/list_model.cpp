@@ -194,9 +194,9 @@ void QueueModel::after_insert() {
     row_above_changed();
 }
 
-void QueueModel::before_remove(int entry) {
+void QueueModel::before_remove(int entry, int count) {
     changing_row_ = entry - 1;
-    beginRemoveRows({}, changing_row_, changing_row_);
+    beginRemoveRows({}, changing_row_, changing_row_ + count - 1);
 }
 
 void QueueModel::after_remove() {

@@ -70,7 +70,7 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     // QueueObserver
     void before_insert(int entry) override;
     void after_insert() override;
-    void before_remove(int entry) override;
+    void before_remove(int entry, int count) override;
     void after_remove() override;
     void changed(int entry) override;
     void before_reset() override;
