@@ -23,6 +23,10 @@
 // open costs one probe read of the level below to tell whether it has
 // children; level-3 rows are never probed and never opened by a load.
 //
+// A load or expand that has inserted WAIT_CURSOR_ROWS rows shows the wait
+// cursor until it ends (or until it reports a read error), so that a branch
+// of many thousand rows does not look like a program that hangs.
+//
 // Read errors (any error other than RT_NO_RECORD): warning 35 with the name of
 // the level whose read failed, then the close-window event posted to the
 // browse window; only the load of the level where the error happened stops,
@@ -51,6 +55,7 @@
 namespace lineage {
 
 inline constexpr int DEEPEST_LEVEL = 3;
+inline constexpr int WAIT_CURSOR_ROWS = 2000;
 
 // One level of a tree. Level 0 is the parent: only its ids are read.
 struct TreeLevel {
@@ -140,6 +145,11 @@ class LineageTree {
     void contract();
 
   private:
+    // load_level without ending the wait cursor, for the loads inside a load.
+    void load_rows(int level);
+    // Counts a row inserted by a load and shows the wait cursor once there are many.
+    void count_row();
+    void end_wait();
     static bool is_record_level(int level) { return level >= 1 && level <= DEEPEST_LEVEL; }
     void apply_style(int level);
     // Sets the level's key to the first record under the record of the level
@@ -169,6 +179,8 @@ class LineageTree {
     rt::FixedText<255>& row_text_;
     rt::WindowHandle window_;
     bool window_shown_;
+    int rows_loaded_ = 0;
+    bool waiting_ = false;
 };
 
 // Implementation.
@@ -202,6 +214,12 @@ void LineageTree<Row>::load() {
 
 template <class Row>
 void LineageTree<Row>::load_level(int level) {
+    load_rows(level);
+    end_wait();
+}
+
+template <class Row>
+void LineageTree<Row>::load_rows(int level) {
     const TreeLevel& l = t_.levels[level];
     if (!start_range(level))
         return;
@@ -228,8 +246,9 @@ void LineageTree<Row>::load_level(int level) {
         }
         format(level);
         insert_after_current();
+        count_row();
         if (open)
-            load_level(level + 1);
+            load_rows(level + 1);
     }
 }
 
@@ -261,6 +280,21 @@ void LineageTree<Row>::expand() {
 }
 
 template <class Row>
+void LineageTree<Row>::count_row() {
+    if (++rows_loaded_ >= WAIT_CURSOR_ROWS && !waiting_) {
+        rt_set_cursor(rt::CURSOR_WAIT);
+        waiting_ = true;
+    }
+}
+
+template <class Row>
+void LineageTree<Row>::end_wait() {
+    if (waiting_)
+        rt_set_cursor(rt::CURSOR_NORMAL);
+    waiting_ = false;
+}
+
+template <class Row>
 void LineageTree<Row>::contract() {
     if (!get_row() || q_.LOADED == 0)
         return;
@@ -274,8 +308,17 @@ void LineageTree<Row>::contract() {
     if (is_record_level(level) && reget(level))
         format(level);
     rt_queue_put(q_);
-    while (rt_queue_get_at(q_, row_number_ + 1) == rt::RT_OK && std::abs(q_.LEVEL) > level)
-        rt_queue_delete(q_);
+    // The branch is every row directly below that is deeper; it goes in one
+    // delete, leaving the row buffer and the current entry as deleting it
+    // row by row would: the row after the branch read, or, when the branch
+    // ran to the end, its last row in the buffer and no current entry.
+    int last = row_number_;
+    while (last < rt_queue_records(q_) && std::abs(q_.field(last + 1, &Row::LEVEL)) > level) ++last;
+    if (last > row_number_) {
+        rt_queue_get_at(q_, last);
+        rt_queue_delete_range(q_, row_number_ + 1, last);
+    }
+    rt_queue_get_at(q_, row_number_ + 1);
 }
 
 template <class Row>
@@ -349,6 +392,7 @@ bool LineageTree<Row>::reget(int level) {
 
 template <class Row>
 void LineageTree<Row>::report(int level) {
+    end_wait();
     WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, t_.levels[level].name);
     if (window_shown_)
         rt_post_event(rt::EVENT_CLOSE_WINDOW);

@@ -1,0 +1,127 @@
+// Branches of many rows: the wait cursor while one loads, and the removal of
+// an open branch as one change of the queue that leaves the queue's current
+// entry where deleting the rows one by one would.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <string>
+#include <vector>
+
+#include "browse/lineage_tree.h"
+#include "data/dictionary.h"
+#include "tests/trees/trees_fixture.h"
+
+namespace trees_test {
+namespace {
+
+using BigBranchTest = TreesTest;
+
+bool wait_cursor_showing() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+rt::QueueBase& queue_of(BigBrowse& b, const Tree& tree) {
+    if (tree.styled)
+        return b.TREE1QUEUE;
+    return b.TREE2QUEUE;
+}
+
+// Notes, for each row inserted, whether the wait cursor showed, and each removal.
+class Watcher : public rt::QueueObserver {
+  public:
+    void before_insert(int) override { cursor_at_insert.push_back(wait_cursor_showing()); }
+    void after_insert() override {}
+    void before_remove(int entry, int count) override { removals.emplace_back(entry, count); }
+    void after_remove() override {}
+    void changed(int) override {}
+    void before_reset() override {}
+    void after_reset() override {}
+    void detached() override {}
+    std::vector<bool> cursor_at_insert;
+    std::vector<std::pair<int, int>> removals;
+};
+
+// Parent 1 with child (1,1) of `grandchildren` grandchildren and child (1,2) of one.
+std::string write_branch(int grandchildren) {
+    std::string failure = write_empty_files();
+    if (failure.empty())
+        failure = write_records(PARENT, {{{1}, "P1"}});
+    for (const Tree* tree : TREES) {
+        std::vector<Record> grand;
+        for (int32_t g = 1; g <= grandchildren; ++g) grand.push_back({{1, 1, g}, "G"});
+        grand.push_back({{1, 2, 1}, "G"});
+        if (failure.empty())
+            failure = write_records(*tree->files[1], {{{1, 1}, "C1"}, {{1, 2}, "C2"}});
+        if (failure.empty())
+            failure = write_records(*tree->files[2], grand);
+    }
+    return failure;
+}
+
+TEST_F(BigBranchTest, WaitCursorShowsWhileABranchOfManyThousandRowsLoads) {
+    struct Case {
+        int rows;
+        bool waits;
+    };
+    for (const Case c : {Case{4, false}, Case{lineage::WAIT_CURSOR_ROWS + 500, true}}) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        ASSERT_EQ(write_branch(c.rows), "");
+        start();
+        for (const Tree* tree : TREES) {
+            SCOPED_TRACE(tree->label);
+            load(*tree, 1);
+            Watcher watcher;
+            queue_of(*browse, *tree).add_observer(&watcher);
+            expand(*tree, 2);
+            queue_of(*browse, *tree).remove_observer(&watcher);
+            ASSERT_EQ(watcher.cursor_at_insert.size(), static_cast<std::size_t>(c.rows));
+            EXPECT_FALSE(watcher.cursor_at_insert.front());
+            EXPECT_EQ(watcher.cursor_at_insert.back(), c.waits);
+            EXPECT_FALSE(wait_cursor_showing()) << "the cursor is normal again after the load";
+        }
+        rt_window_release(browse->WINDOW);
+        browse.reset();
+        close_all_files();
+    }
+}
+
+TEST_F(BigBranchTest, ContractRemovesTheBranchInOneChange) {
+    ASSERT_EQ(write_branch(300), "");
+    start();
+    for (const Tree* tree : TREES) {
+        SCOPED_TRACE(tree->label);
+        struct Case {
+            const char* what;
+            int row;      // the row contracted
+            int removed;  // rows of its branch
+            int current;  // the queue's current entry afterwards
+        };
+        load(*tree, 1);
+        expand(*tree, 2);  // rows 3 to 302
+        expand(*tree, 303);
+        // The branch in the middle: the row after it is current. An open
+        // last row without children (a leaf opened): that row stays current.
+        // A branch at the end: no entry is current.
+        for (const Case c : {Case{"in the middle", 2, 300, 3}, Case{"open with no rows", 4, 0, 4},
+                             Case{"at the end", 3, 1, 0}}) {
+            SCOPED_TRACE(c.what);
+            if (c.removed == 0)
+                expand(*tree, c.row);
+            Watcher watcher;
+            queue_of(*browse, *tree).add_observer(&watcher);
+            contract(*tree, c.row);
+            queue_of(*browse, *tree).remove_observer(&watcher);
+            const std::vector<std::pair<int, int>> expected =
+                c.removed > 0 ? std::vector<std::pair<int, int>>{{c.row + 1, c.removed}}
+                              : std::vector<std::pair<int, int>>{};
+            EXPECT_EQ(watcher.removals, expected);
+            EXPECT_EQ(rt_queue_pointer(queue_of(*browse, *tree)), c.current);
+        }
+        EXPECT_EQ(rt_queue_records(queue_of(*browse, *tree)), 3);
+    }
+}
+
+}  // namespace
+}  // namespace trees_test
