@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QWheelEvent>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 
 #include "browse/browse_rows.h"
@@ -596,6 +597,69 @@ TEST_F(ListControlTest, AlertedKeysOnATreeAreReportedInsteadOfActedOn) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0], c.expected);
         EXPECT_EQ(control->selected_row(), c.selected);
+    }
+}
+
+// Each change signals only the rows it touches, also in a long list, and a
+// repaint of the list signals none.
+TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
+    struct Signals {
+        std::vector<std::pair<int, int>> changed, inserted, removed;  // rows from 0
+        bool operator==(const Signals&) const = default;
+    };
+    struct Case {
+        const char* what;
+        const char* format;
+        std::function<void(rt::Queue<Tree2Row>&, rt::ui::ListControl&)> act;
+        Signals expected;
+    };
+    auto put_at = [](int n) {
+        return [n](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) {
+            rt_queue_get_at(q, n);
+            q.DISPLAY = "changed";
+            rt_queue_put(q);
+        };
+    };
+    const Case cases[] = {
+        {"a repaint", kTree2Format, [](auto&, rt::ui::ListControl& c) { c.refresh(); }, {}},
+        {"a row rewritten in a tree: it and the row above",
+         kTree2Format,
+         put_at(500),
+         {{{498, 499}}, {}, {}}},
+        {"a row rewritten in a plain list: that row",
+         "40L@s10@",
+         put_at(500),
+         {{{499, 499}}, {}, {}}},
+        {"a row inserted: it, and the box of the row above",
+         kTree2Format,
+         [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) { rt_queue_insert_at(q, 5); },
+         {{{3, 3}}, {{4, 4}}, {}}},
+        {"a run of rows deleted: one removal",
+         kTree2Format,
+         [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) { rt_queue_delete_range(q, 10, 900); },
+         {{{8, 8}}, {}, {{9, 899}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::Queue<Tree2Row> q;
+        for (int n = 1; n <= 1000; ++n) add_tree2(q, "row", n % 2 == 0 ? 1 : -1);
+        auto control = make(c.format, false, 300, 200);
+        control->bind(&q);
+        QAbstractItemModel* model = view_of(*control)->model();
+        Signals got;
+        QObject::connect(model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& a, const QModelIndex& b) {
+                             got.changed.emplace_back(a.row(), b.row());
+                         });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsInserted,
+            [&](const QModelIndex&, int a, int b) { got.inserted.emplace_back(a, b); });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                         [&](const QModelIndex&, int a, int b) { got.removed.emplace_back(a, b); });
+        c.act(q, *control);
+        EXPECT_EQ(got.changed, c.expected.changed);
+        EXPECT_EQ(got.inserted, c.expected.inserted);
+        EXPECT_EQ(got.removed, c.expected.removed);
     }
 }
 

@@ -140,7 +140,7 @@ void ListControl::add_alert_key(int keycode) {
 
 void ListControl::set_icon(int index, const std::string& path) {
     impl_->icons.set(index, path);
-    refresh();
+    impl_->model.icons_changed();
 }
 
 int ListControl::expand_row() const {
@@ -160,10 +160,8 @@ void ListControl::set_accessible_name(const std::string& name) {
 }
 
 void ListControl::refresh() {
-    int rows = impl_->model.rowCount();
-    if (rows > 0)
-        emit impl_->model.dataChanged(impl_->model.index(0, 0),
-                                      impl_->model.index(rows - 1, impl_->model.columnCount() - 1));
+    // The model has told the view of every change of the queue as it
+    // happened, row by row; a repaint needs nothing more.
     impl_->view->viewport()->update();
 }
 

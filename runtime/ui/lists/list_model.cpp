@@ -79,6 +79,15 @@ ExpandBox QueueModel::expand_box(int row) const {
     return ExpandBox::none;
 }
 
+void QueueModel::icons_changed() {
+    if (rowCount() == 0)
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (format_.columns[static_cast<std::size_t>(c)].icon_field >= 0)
+            emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::DecorationRole});
+    }
+}
+
 QModelIndex QueueModel::index(int row, int column, const QModelIndex& parent) const {
     if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};

@@ -5,7 +5,9 @@
 // The model observes its queue and brackets every change with the matching
 // begin/end calls, so a view shows each insert, removal, rewrite and reset as
 // it happens and keeps its persistent indexes (the selection) on the same
-// entries. Without a queue, or after the queue has gone, it has no rows.
+// entries. Each change signals only the rows it touches (a rewritten row, and
+// in a tree the row above, whose expand box follows the row below it). Without a queue, or after
+// the queue has gone, it has no rows.
 //
 // The display role is the field through the column's picture without trailing
 // blanks; the tool-tip and accessible-text roles the same without leading
@@ -58,6 +60,8 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     // The signed level of a row (from 0) of a tree format; 0 otherwise.
     int level(int row) const;
     ExpandBox expand_box(int row) const;
+    // An icon of the icon list changed: the icon column of every row.
+    void icons_changed();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
