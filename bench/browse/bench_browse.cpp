@@ -1,8 +1,10 @@
-// The parent list's requests on a PARENT of 1,000,000 records next to the same
-// requests on a PARENT of 4, each timed from the user's action on the window
-// until its event loop waits again (the trees' reload included). The list
-// reads at most one page per request, whatever the file holds, so the ratio
-// of the two sizes, printed after the table, should stay near 1.
+// Browse All, and the parent list's requests, on a PARENT of 1,000,000
+// records next to the same on a PARENT of 4: Browse All from its call until
+// its window waits for input, the seven opens included; each request from the
+// user's action on the window until its event loop waits again (the trees'
+// reload included). The list reads at most one page per request and an open
+// costs the same at any size, so each ratio of the two sizes, printed after
+// the table, should stay near 1.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -89,6 +91,33 @@ void BM_Request(benchmark::State& state, const Request& request, int size) {
         state.SkipWithError("the list showed no parent");
 }
 
+// Browse All as the frame runs it, from the call until its window waits for
+// input, the seven opens of its files included; the window is closed again,
+// untimed, which closes the files.
+void BM_BrowseAll(benchmark::State& state, int size) {
+    std::filesystem::current_path(folder_for(size));
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        bool waited = false;
+        const Clock::time_point start = Clock::now();
+        testing_support::run_script(
+            [] { BIGBROWSE(); },
+            [&] {
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+                waited = true;
+                return false;
+            });
+        if (!waited) {
+            state.SkipWithError("the browse window never waited for input");
+            break;
+        }
+    }
+}
+
+std::string browse_all_name(int size) {
+    return "BM_BrowseAll/" + std::to_string(size);
+}
+
 // The registered name of a request on a file of the given size.
 std::string request_name(const Request& request, int size) {
     return std::string("BM_Request/") + request.name + "/" + std::to_string(size);
@@ -96,10 +125,13 @@ std::string request_name(const Request& request, int size) {
 
 }  // namespace
 
-// Writes both PARENT files, each in a folder of its own, registers every
-// request on both sizes and asks for the ratio of the sizes of each request.
+// Writes both PARENT files, each in a folder of its own, registers Browse All
+// and every request on both sizes and asks for the ratio of the sizes of each.
 int main(int argc, char** argv) {
-    std::vector<bench_support::Ratio> ratios;
+    std::vector<bench_support::Ratio> ratios = {
+        {"Browse All to its window waiting, with the seven opens: " + std::to_string(LARGE) +
+             " / " + std::to_string(SMALL) + " parents",
+         browse_all_name(LARGE), browse_all_name(SMALL)}};
     for (const Request& request : REQUESTS) {
         ratios.push_back({request.name + std::string(": ") + std::to_string(LARGE) + " / " +
                               std::to_string(SMALL) + " records",
@@ -115,6 +147,11 @@ int main(int argc, char** argv) {
                  std::iota(ids.begin(), ids.end(), 1);
                  if (std::string failure = testing_support::write_parents(ids); !failure.empty())
                      return failure;
+             }
+             for (int size : {LARGE, SMALL}) {
+                 benchmark::RegisterBenchmark(browse_all_name(size).c_str(), BM_BrowseAll, size)
+                     ->UseManualTime()
+                     ->Unit(benchmark::kMicrosecond);
              }
              for (const Request& request : REQUESTS) {
                  for (int size : {LARGE, SMALL}) {

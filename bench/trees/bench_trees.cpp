@@ -1,16 +1,34 @@
-// The cost of a full load of both lineage trees for one parent: on the
-// generated family (four children a parent), and for a parent with 1,000
-// children in a child file of 1,000 records and in one of 1,000,000 records.
-// The last two load the same rows, so their ratio shows whether the cost
-// follows the parent's own rows or the size of the file; it is printed after
-// the table. Each scenario's files are written once, when it first runs, into
-// a folder of its own.
+// The lineage trees at scale, each measure side by side with its reference
+// in one run, the ratios printed after the table:
+//   - a full load of both trees for one parent: on the generated family, and
+//     for a parent with 1,000 children in a child file of 1,000 records and
+//     in one of 1,000,000 (the same rows: the cost must follow the parent's
+//     rows, not the file's size);
+//   - tree 1 of a parent with 10,000 children, each with grandchildren,
+//     against plain SQLite reading the same children with one probe of the
+//     grandchild file each (the floor), per row;
+//   - opening and closing one branch of four rows in that 10,001-row tree
+//     against the same in the family's 5-row tree, by the tree engine alone
+//     and in the shown browse window, whose lists then lay out and paint;
+//   - the memory a row of a 1,000,000-row branch costs: the peak resident
+//     size the opening adds, per row, and the bytes the queue holds per row,
+//     by the engine alone and in the window (counters of the memory runs).
+// Each scenario's files are written once, when it first runs, into a folder
+// of its own.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <QApplication>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "bench/support/bench_main.h"
 #include "browse/big_browse.h"
@@ -20,9 +38,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 using testing_support::Record;
 
+constexpr int32_t FAMILY_SIZE = 4;
 constexpr int32_t BIG_PARENT_CHILDREN = 1000;
+// The wide tree: parent 5 with 10,000 children, each with four grandchildren;
+// under the grandchild (5, 1, 1) the huge branch of great-grandchildren.
+constexpr int32_t WIDE_PARENT = 5;
+constexpr int32_t WIDE_CHILDREN = 10'000;
+constexpr int32_t HUGE_BRANCH = 1'000'000;
 
 // CHILD1 holding `parents` parents of 1,000 children each, from parent `first` on.
 std::string write_big_children(int32_t first, int32_t parents) {
@@ -34,19 +59,56 @@ std::string write_big_children(int32_t first, int32_t parents) {
         });
 }
 
+// A file of the family's records of its generation followed by `count` more,
+// more(n) giving record n of those.
+std::string write_family_and(rt::FileDecl& file, int64_t count,
+                             const std::function<Record(int64_t)>& more) {
+    const std::vector<Record> family =
+        testing_support::family(testing_support::generation_of(file));
+    const auto first = static_cast<int64_t>(family.size());
+    return testing_support::write_generated(file, first + count, [&](int64_t n) {
+        return n < first ? family[static_cast<std::size_t>(n)] : more(n - first);
+    });
+}
+
+// The family, and the wide parent's children, grandchildren and the huge branch.
+std::string write_wide_tree() {
+    std::string failure = write_family_and(CHILD1, WIDE_CHILDREN, [](int64_t n) {
+        return Record{{WIDE_PARENT, static_cast<int32_t>(n) + 1}, "C" + std::to_string(n + 1)};
+    });
+    if (failure.empty()) {
+        failure = write_family_and(GRAND1, int64_t{WIDE_CHILDREN} * FAMILY_SIZE, [](int64_t n) {
+            const auto grandchild = static_cast<int32_t>(n % FAMILY_SIZE) + 1;
+            return Record{{WIDE_PARENT, static_cast<int32_t>(n / FAMILY_SIZE) + 1, grandchild},
+                          "G" + std::to_string(grandchild)};
+        });
+    }
+    if (failure.empty()) {
+        failure = write_family_and(GREAT1, HUGE_BRANCH, [](int64_t n) {
+            return Record{{WIDE_PARENT, 1, 1, static_cast<int32_t>(n) + 1},
+                          "T" + std::to_string(n + 1)};
+        });
+    }
+    return failure;
+}
+
 struct Scenario {
     const char* name;
     int32_t parent;       // whose trees are loaded
     int32_t first_big;    // CHILD1: parents of 1,000 children each from this one on,
     int32_t big_parents;  // this many of them; 0: the family's CHILD1
+    bool wide;            // the family with the wide parent and its huge branch
     fs::path dir;
 };
 
 Scenario scenarios[] = {
-    {"family", 2, 0, 0, {}},
-    {"children_1000_in_1k_file", 500, 500, 1, {}},
-    {"children_1000_in_1m_file", 500, 1, 1000, {}},
+    {"family", 2, 0, 0, false, {}},
+    {"children_1000_in_1k_file", 500, 500, 1, false, {}},
+    {"children_1000_in_1m_file", 500, 1, 1000, false, {}},
+    {"wide", WIDE_PARENT, 0, 0, true, {}},
 };
+Scenario& family_files = scenarios[0];
+Scenario& wide_files = scenarios[3];
 
 // Writes the scenario's files into a folder of its own, the first time it runs.
 std::string prepare(Scenario& s) {
@@ -61,23 +123,31 @@ std::string prepare(Scenario& s) {
     std::string failure = testing_support::write_family();
     if (failure.empty() && s.big_parents > 0)
         failure = write_big_children(s.first_big, s.big_parents);
+    if (failure.empty() && s.wide)
+        failure = write_wide_tree();
     if (!failure.empty())
         s.dir.clear();  // tried again when it runs again
     return failure;
 }
 
+// Makes the scenario's folder current, its files written, and opens the
+// files the browse reads when `open`; false after reporting a failure.
+bool enter(benchmark::State& state, Scenario& s, bool open) {
+    std::string failure = prepare(s);
+    if (failure.empty())
+        fs::current_path(s.dir);
+    if (failure.empty() && open)
+        failure = testing_support::open_browse_files();
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
+    return failure.empty();
+}
+
 void BM_LoadBothTrees(benchmark::State& state) {
     Scenario& s = scenarios[state.range(0)];
     state.SetLabel(s.name);
-    std::string failure = prepare(s);
-    if (failure.empty()) {
-        fs::current_path(s.dir);
-        failure = testing_support::open_browse_files();
-    }
-    if (!failure.empty()) {
-        state.SkipWithError(failure.c_str());
+    if (!enter(state, s, true))
         return;
-    }
     BigBrowse browse;
     int64_t rows = 0;
     for (auto _ : state) {
@@ -95,12 +165,245 @@ void BM_LoadBothTrees(benchmark::State& state) {
 
 BENCHMARK(BM_LoadBothTrees)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Tree 1 of the wide parent: its title row and 10,000 closed children.
+void BM_WideTreeLoad(benchmark::State& state) {
+    if (!enter(state, wide_files, true))
+        return;
+    BigBrowse browse;
+    for (auto _ : state) {
+        PAR.PARENTID = WIDE_PARENT;
+        rt_queue_free(browse.TREE1QUEUE);
+        browse.LOADTREE1();
+    }
+    if (rt_queue_records(browse.TREE1QUEUE) != WIDE_CHILDREN + 1)
+        state.SkipWithError("the tree does not show every child");
+    testing_support::close_all_files();
+    state.SetItemsProcessed(state.iterations() * WIDE_CHILDREN);
+}
+BENCHMARK(BM_WideTreeLoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor: the same children read with one streamed statement through the
+// key, each with one probe of the grandchild file, every value taken out.
+void BM_WideTreeFloor(benchmark::State& state) {
+    if (!enter(state, wide_files, false))
+        return;
+    sqlite3* children = nullptr;
+    sqlite3* grand = nullptr;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* probe = nullptr;
+    bool ok =
+        sqlite3_open_v2("CHILD1.db", &children, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_open_v2("GRAND1.db", &grand, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(children,
+                           "SELECT recno, PARENTID, CHILDID, STRING FROM records"
+                           " WHERE (PARENTID, CHILDID, recno) >= (?, ?, ?)"
+                           " ORDER BY PARENTID, CHILDID, recno",
+                           -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(grand,
+                           "SELECT recno, PARENTID, CHILDID, GRANDCHILDID, STRING FROM records"
+                           " WHERE (PARENTID, CHILDID, GRANDCHILDID, recno) >= (?, ?, 0, ?)"
+                           " ORDER BY PARENTID, CHILDID, GRANDCHILDID, recno LIMIT 1",
+                           -1, &probe, nullptr) == SQLITE_OK;
+    int64_t rows = 0;
+    std::string text;
+    for (auto _ : state) {
+        if (!ok)
+            break;
+        rows = 0;
+        sqlite3_bind_int(read, 1, WIDE_PARENT);
+        sqlite3_bind_int(read, 2, INT32_MIN);
+        sqlite3_bind_int64(read, 3, INT64_MIN);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const int32_t parent = sqlite3_column_int(read, 1);
+            const int32_t child = sqlite3_column_int(read, 2);
+            if (parent != WIDE_PARENT)
+                break;
+            text.assign(reinterpret_cast<const char*>(sqlite3_column_text(read, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_int64(read, 0));
+            sqlite3_bind_int(probe, 1, parent);
+            sqlite3_bind_int(probe, 2, child);
+            sqlite3_bind_int64(probe, 3, INT64_MIN);
+            if (sqlite3_step(probe) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_int(probe, 1) == parent &&
+                                         sqlite3_column_int(probe, 2) == child);
+            }
+            sqlite3_reset(probe);
+            ++rows;
+        }
+        sqlite3_reset(read);
+    }
+    if (!ok || rows != WIDE_CHILDREN)
+        state.SkipWithError("the floor did not read every child");
+    sqlite3_finalize(read);
+    sqlite3_finalize(probe);
+    sqlite3_close(children);
+    sqlite3_close(grand);
+    state.SetItemsProcessed(state.iterations() * WIDE_CHILDREN);
+}
+BENCHMARK(BM_WideTreeFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A browse object over the open files with tree 1 loaded for `parent`. Its
+// window holds the lists' expand-row property: shown with the trees' lists
+// bound to the trees' queues when `in_window`, else hidden with those lists
+// bound to queues of their own, so that only the engine and its queue work.
+struct TreeSetup {
+    BigBrowse browse;
+    rt::Queue<Tree1Row> unshown1;
+    rt::Queue<Tree2Row> unshown2;
+    bool in_window;
+
+    TreeSetup(int32_t parent, bool window) : in_window(window) {
+        if (in_window) {
+            browse.WINDOW = rt_window_load(
+                "BIGBROWSE$WINDOW", {&browse.PARENTQUEUE, &browse.TREE2QUEUE, &browse.TREE1QUEUE});
+            rt_window_open(browse.WINDOW);
+            browse.WINDOWOPENED = 1;
+        } else {
+            browse.WINDOW =
+                rt_window_load("BIGBROWSE$WINDOW", {&browse.PARENTQUEUE, &unshown2, &unshown1});
+        }
+        PAR.PARENTID = parent;
+        browse.LOADTREE1();
+        settle();
+    }
+    ~TreeSetup() {
+        if (browse.WINDOW != 0)
+            rt_window_release(browse.WINDOW);
+        testing_support::close_all_files();
+    }
+    // In the window, what the change leaves to the lists: layout and paint.
+    void settle() const {
+        if (in_window)
+            QApplication::processEvents();
+    }
+    void expand(int row) {
+        rt_set_property(browse.WINDOW, TREE1_LIST, rt::PROP_EXPAND_ROW, row);
+        browse.EXPANDTREE1();
+        settle();
+    }
+    void contract(int row) {
+        rt_set_property(browse.WINDOW, TREE1_LIST, rt::PROP_EXPAND_ROW, row);
+        browse.CONTRACTTREE1();
+        settle();
+    }
+};
+
+enum BranchOp { EXPAND, CONTRACT };
+enum Where { ENGINE, WINDOW };
+
+// Opening or closing the branch of four grandchildren of one child: in the
+// family's tree of 5 rows (child (1, 2), row 3) or in the wide tree of
+// 10,001 rows (child (5, 5000), row 5001). Only the operation is timed; the
+// other one puts the tree back between iterations.
+void BM_Branch(benchmark::State& state, BranchOp op, bool wide, Where where) {
+    if (!enter(state, wide ? wide_files : family_files, true))
+        return;
+    TreeSetup tree(wide ? WIDE_PARENT : 1, where == WINDOW);
+    const int row = wide ? WIDE_CHILDREN / 2 + 1 : 3;
+    const int rows = rt_queue_records(tree.browse.TREE1QUEUE);
+    for (auto _ : state) {
+        if (op == CONTRACT)
+            tree.expand(row);
+        const Clock::time_point start = Clock::now();
+        if (op == EXPAND) {
+            tree.expand(row);
+        } else {
+            tree.contract(row);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (op == EXPAND)
+            tree.contract(row);
+    }
+    if (rows != (wide ? WIDE_CHILDREN + 1 : FAMILY_SIZE + 1) ||
+        rt_queue_records(tree.browse.TREE1QUEUE) != rows)
+        state.SkipWithError("the tree is not as it should be");
+    state.counters["tree_rows"] = rows;
+}
+
+// The process's resident and peak resident size in bytes, from /proc.
+long long status_bytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::atoll(line.c_str() + std::strlen(field)) * 1024;
+    }
+    return -1;
+}
+// Starts the peak resident size again from the present one.
+bool reset_peak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return static_cast<bool>(clear);
+}
+
+// Opening the grandchild (5, 1, 1) of the wide tree, whose branch holds
+// 1,000,000 great-grandchildren: the peak resident size it adds, per row.
+void BM_HugeBranchMemory(benchmark::State& state, Where where) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!enter(state, wide_files, true))
+            break;
+        auto tree = std::make_unique<TreeSetup>(WIDE_PARENT, where == WINDOW);
+        tree->expand(2);  // child (5, 1): its grandchildren from row 3 on
+        const int before = rt_queue_records(tree->browse.TREE1QUEUE);
+        const bool reset = reset_peak();
+        const long long resident = status_bytes("VmRSS:");
+        state.ResumeTiming();
+        tree->expand(3);
+        state.PauseTiming();
+        const long long peak = status_bytes("VmHWM:");
+        const int added = rt_queue_records(tree->browse.TREE1QUEUE) - before;
+        state.counters["peak_bytes_per_row"] = static_cast<double>(peak - resident) / added;
+        state.counters["queue_bytes_per_row"] =
+            static_cast<double>(tree->browse.TREE1QUEUE.capacity_bytes()) /
+            rt_queue_records(tree->browse.TREE1QUEUE);
+        tree.reset();
+        state.ResumeTiming();
+        if (!reset) {
+            state.SkipWithError("the peak resident size cannot be reset here");
+        } else if (added != HUGE_BRANCH) {
+            state.SkipWithError("the branch does not show every row");
+        }
+    }
+}
+
+std::string branch_name(BranchOp op, bool wide, Where where) {
+    return std::string("BM_Branch/") + (op == EXPAND ? "expand" : "contract") +
+           (wide ? "/tree_10001_rows" : "/tree_5_rows") + (where == WINDOW ? "/window" : "/engine");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<bench_support::Ratio> ratios = {
+        {"1,000 children, 1,000,000-record file / 1,000-record file", scenarios[2].name,
+         scenarios[1].name},
+        {"tree load / plain SQLite, per row (10,000 children, one probe each)", "BM_WideTreeLoad",
+         "BM_WideTreeFloor"},
+    };
+    for (Where where : {ENGINE, WINDOW}) {
+        for (BranchOp op : {EXPAND, CONTRACT}) {
+            for (bool wide : {false, true}) {
+                benchmark::RegisterBenchmark(branch_name(op, wide, where).c_str(), BM_Branch, op,
+                                             wide, where)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+            ratios.push_back({std::string(op == EXPAND ? "expand" : "contract") +
+                                  " 4 rows, 10,001-row tree / 5-row tree" +
+                                  (where == WINDOW ? ", in the window" : ", engine"),
+                              branch_name(op, true, where), branch_name(op, false, where)});
+        }
+    }
+    for (Where where : {ENGINE, WINDOW}) {
+        benchmark::RegisterBenchmark(
+            where == WINDOW ? "BM_HugeBranchMemory/window" : "BM_HugeBranchMemory/engine",
+            BM_HugeBranchMemory, where)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     return bench_support::run_benchmarks(
-        argc, argv,
-        {.name = "bench-trees",
-         .ratios = {{"1,000 children, 1,000,000-record file / 1,000-record file", scenarios[2].name,
-                     scenarios[1].name}}});
+        argc, argv, {.name = "bench-trees", .window = true, .ratios = std::move(ratios)});
 }

@@ -630,14 +630,33 @@ TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
          "40L@s10@",
          put_at(500),
          {{{499, 499}}, {}, {}}},
-        {"a row inserted: it, and the box of the row above",
+        {"a deeper row inserted: it, and the row above, whose box opens",
          kTree2Format,
-         [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) { rt_queue_insert_at(q, 5); },
+         [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) {
+             q.LEVEL = 2;
+             rt_queue_insert_at(q, 5);
+         },
          {{{3, 3}}, {{4, 4}}, {}}},
-        {"a run of rows deleted: one removal",
+        {"a sibling inserted: it alone",
+         kTree2Format,
+         [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) {
+             q.LEVEL = 1;
+             rt_queue_insert_at(q, 5);
+         },
+         {{}, {{4, 4}}, {}}},
+        {"the deeper rows under a row removed: the row above, whose box closes",
+         kTree2Format,
+         [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) {
+             q.LEVEL = 2;
+             rt_queue_insert_at(q, 5);
+             rt_queue_insert_at(q, 6);
+             rt_queue_delete_range(q, 5, 6);
+         },
+         {{{3, 3}, {3, 3}}, {{4, 4}, {5, 5}}, {{4, 5}}}},
+        {"a run of rows deleted under a closed row: one removal",
          kTree2Format,
          [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) { rt_queue_delete_range(q, 10, 900); },
-         {{{8, 8}}, {}, {{9, 899}}}},
+         {{}, {}, {{9, 899}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -195,6 +195,7 @@ Qt::ItemFlags QueueModel::flags(const QModelIndex& index) const {
 
 void QueueModel::before_insert(int entry) {
     changing_row_ = entry - 1;
+    box_above_ = expand_box(changing_row_ - 1);
     beginInsertRows({}, changing_row_, changing_row_);
 }
 
@@ -205,6 +206,7 @@ void QueueModel::after_insert() {
 
 void QueueModel::before_remove(int entry, int count) {
     changing_row_ = entry - 1;
+    box_above_ = expand_box(changing_row_ - 1);
     beginRemoveRows({}, changing_row_, changing_row_ + count - 1);
 }
 
@@ -214,9 +216,12 @@ void QueueModel::after_remove() {
 }
 
 void QueueModel::row_above_changed() {
-    // Whether a row shows an open box depends on the row below it.
+    // Whether a row shows an open box depends on the row below it; rows
+    // inserted or removed under a row whose box stays as it was (a sibling
+    // after a sibling, a closed row's branch) leave it alone, so a branch of
+    // k rows signals the row above it once at most, not k times.
     int row = changing_row_ - 1;
-    if (format_.tree() && row >= 0 && row < rowCount())
+    if (format_.tree() && row >= 0 && row < rowCount() && expand_box(row) != box_above_)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 

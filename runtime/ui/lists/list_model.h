@@ -5,8 +5,9 @@
 // The model observes its queue and brackets every change with the matching
 // begin/end calls, so a view shows each insert, removal, rewrite and reset as
 // it happens and keeps its persistent indexes (the selection) on the same
-// entries. Each change signals only the rows it touches (a rewritten row, and
-// in a tree the row above, whose expand box follows the row below it). Without a queue, or after
+// entries. Each change signals only the rows it touches: a rewritten row, and
+// in a tree the row above a change when its expand box (which follows the row
+// below it) changes. Without a queue, or after
 // the queue has gone, it has no rows.
 //
 // The display role is the field through the column's picture without trailing
@@ -91,7 +92,8 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     const ListFormat& format_;
     const IconList& icons_;
     QueueBase* queue_ = nullptr;
-    int changing_row_ = -1;  // the row being inserted or removed (from 0)
+    int changing_row_ = -1;                  // the row being inserted or removed (from 0)
+    ExpandBox box_above_ = ExpandBox::none;  // the box of the row above it before the change
 };
 
 }  // namespace rt::ui
