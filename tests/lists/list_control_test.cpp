@@ -471,14 +471,17 @@ TEST_F(ListControlTest, KeysWithCommandModifiersAreNoCharactersAndArrowsScrollAT
     add_parent(parents, 1);
     add_parent(parents, 2);
     paged->set_selected_row(1);
-    rt::Queue<Tree2Row> rows;
-    // 800 dialog units of 1.5 pixels: wider than the narrow list, within the wide one.
+    // Both trees are narrower than their column (800 dialog units of 1.5
+    // pixels); the rows of one reach beyond it, those of the other fit.
+    rt::Queue<Tree2Row> long_rows, short_rows;
     auto narrow = make(kTree2Format, false, 300, 200);
-    auto wide = make(kTree2Format, false, 1300, 200);
-    narrow->bind(&rows);
-    wide->bind(&rows);
-    add_tree2(rows, "title", 0);
-    add_tree2(rows, "a", 1);
+    auto wide = make(kTree2Format, false, 300, 200);
+    narrow->bind(&long_rows);
+    wide->bind(&short_rows);
+    add_tree2(long_rows, "title", 0);
+    add_tree2(long_rows, std::string(120, 'W').c_str(), 1);
+    add_tree2(short_rows, "title", 0);
+    add_tree2(short_rows, "a", 1);
     narrow->set_selected_row(2);
     wide->set_selected_row(2);
     const int step = rt::ui::RowDelegate::indent(view_of(*narrow));
@@ -500,6 +503,7 @@ TEST_F(ListControlTest, KeysWithCommandModifiersAreNoCharactersAndArrowsScrollAT
         {"Right again", narrow.get(), Qt::Key_Right, {}, {}, step},
         {"Left", narrow.get(), Qt::Key_Left, {}, {}, -step},
         {"Right where the rows fit", wide.get(), Qt::Key_Right, {}, {}, 0},
+        {"Left where the rows fit", wide.get(), Qt::Key_Left, {}, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "runtime/ui/lists/list_model.h"
 #include "runtime/ui/lists/list_state.h"
@@ -165,10 +166,23 @@ bool ListView::sideways_key(const QKeyEvent& event) {
         return false;
     if (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right)
         return false;
-    // One indentation step, as far as the rows reach; nothing when they fit.
+    // One indentation step, as far as the rows' contents reach: the columns
+    // are wider than what they show, and nothing beyond is worth a step.
     QScrollBar* bar = horizontalScrollBar();
     const int step = RowDelegate::indent(this);
-    bar->setValue(bar->value() + (event.key() == Qt::Key_Right ? step : -step));
+    if (event.key() == Qt::Key_Left) {
+        bar->setValue(bar->value() - step);
+        return true;
+    }
+    int reach = 0;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            reach = std::max(reach, header()->sectionPosition(column) +
+                                        sizeHintForIndex(model()->index(row, column)).width());
+        }
+    }
+    const int last = std::max(0, reach - viewport()->width());
+    bar->setValue(std::max(bar->value(), std::min(bar->value() + step, last)));
     return true;
 }
 

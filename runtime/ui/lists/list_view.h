@@ -17,8 +17,9 @@
 //                             alert-key; it never moves by itself. Other lists
 //                             move their selection as usual and report each
 //                             move as new-selection; plain Left and Right
-//                             scroll them sideways by one indentation step
-//                             (nothing when the rows fit).
+//                             scroll them sideways by one indentation step,
+//                             Right only while the rows' texts reach beyond
+//                             the view (nothing when they fit).
 //   a key with Ctrl, Alt or   no character (Alt+F is a mnemonic, not "f");
 //   Meta                      Ctrl+Left/Right have codes of their own
 // Programmatic selection (select_row) raises nothing.
