@@ -35,7 +35,7 @@ fail() {
 children() {
     local stat
     for stat in /proc/[0-9]*/stat; do
-        read -r -a fields <"$stat" 2>/dev/null || continue
+        read -r -a fields 2>/dev/null <"$stat" || continue
         # Field 2, the command name, is one word for the processes looked for.
         [ "${fields[3]}" = "$1" ] && echo "${fields[0]}"
     done
@@ -73,6 +73,15 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 [ -n "$server" ] && [ -n "$app" ] || fail "the server and the program did not both start"
+# The program takes its instance lock only once its runtime runs on the
+# served display, so the lock shows that it got through its start there.
+lock="$XDG_RUNTIME_DIR/relation-test-$(id -u).lock"
+for _ in $(seq 300); do
+    [ -e "$lock" ] && break
+    kill -0 "$app" 2>/dev/null || fail "the program ended during its start on the served display"
+    sleep 0.1
+done
+[ -e "$lock" ] || fail "the program did not get through its start on the served display"
 [ "$(stat -c %a "$XDG_CONFIG_HOME/relation-test/vnc-passwd")" = 600 ] ||
     fail "the password file stays readable by others"
 port="$(sed -n 's/.*served on port \([0-9]*\) .*/\1/p' "$work/remote.log")"
@@ -109,7 +118,7 @@ for type in $types; do
 done
 
 # The program ends: the server goes with it, and the script with both.
-kill "$app"
+kill "$app" 2>/dev/null || fail "the program ended before the test ended it"
 for _ in $(seq 100); do
     kill -0 "$remote_pid" 2>/dev/null || break
     sleep 0.1
