@@ -166,16 +166,21 @@ bool ListView::sideways_key(const QKeyEvent& event) {
         return false;
     if (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right)
         return false;
-    // One indentation step, as far as the rows' contents reach: the columns
-    // are wider than what they show, and nothing beyond is worth a step.
+    // One indentation step, as far as the texts of the rows in sight reach:
+    // the columns are wider than what they show, and nothing beyond is worth
+    // a step.
     QScrollBar* bar = horizontalScrollBar();
     const int step = RowDelegate::indent(this);
     if (event.key() == Qt::Key_Left) {
         bar->setValue(bar->value() - step);
         return true;
     }
+    // (A long queue then costs no more than a short one.)
+    const int first = std::max(0, indexAt(QPoint(0, 0)).row());
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int end = bottom.isValid() ? bottom.row() + 1 : model()->rowCount();
     int reach = 0;
-    for (int row = 0; row < model()->rowCount(); ++row) {
+    for (int row = first; row < end; ++row) {
         for (int column = 0; column < model()->columnCount(); ++column) {
             reach = std::max(reach, header()->sectionPosition(column) +
                                         sizeHintForIndex(model()->index(row, column)).width());

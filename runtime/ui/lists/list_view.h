@@ -18,8 +18,8 @@
 //                             move their selection as usual and report each
 //                             move as new-selection; plain Left and Right
 //                             scroll them sideways by one indentation step,
-//                             Right only while the rows' texts reach beyond
-//                             the view (nothing when they fit).
+//                             Right only while the texts of the rows in sight
+//                             reach beyond the view (nothing when they fit).
 //   a key with Ctrl, Alt or   no character (Alt+F is a mnemonic, not "f");
 //   Meta                      Ctrl+Left/Right have codes of their own
 // Programmatic selection (select_row) raises nothing.
