@@ -32,7 +32,7 @@
 namespace {
 
 // Far more records than an input of the fuzzer's size can hold.
-constexpr int kMaxReads = 100000;
+constexpr int MAX_READS = 100000;
 
 std::filesystem::path work_folder;
 int start_folder = -1;  // the folder the fuzzer was started in, to return to
@@ -64,7 +64,7 @@ int checked(int code) {
 template <class Sequence>
 void read_through(Sequence& sequence, int (*step)(Sequence&)) {
     int code = rt::RT_OK;
-    for (int reads = 0; reads < kMaxReads && code == rt::RT_OK; ++reads)
+    for (int reads = 0; reads < MAX_READS && code == rt::RT_OK; ++reads)
         code = checked(step(sequence));
     fuzz::fuzz_check(code != rt::RT_OK, "a read reaches an end");
     fuzz::fuzz_check(code != rt::RT_NOT_OPEN && code != rt::RT_ALREADY_OPEN,
@@ -76,14 +76,14 @@ std::string file_bytes(const char* path = "PARENT.db") {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-constexpr const char* kSidecars[] = {"PARENT.db-journal", "PARENT.db-wal", "PARENT.db-shm"};
-constexpr const char* kSuperJournal = "super-journal";
-constexpr const char* kSuperJournalText = "named by a journal";
+constexpr const char* SIDECARS[] = {"PARENT.db-journal", "PARENT.db-wal", "PARENT.db-shm"};
+constexpr const char* SUPER_JOURNAL = "super-journal";
+constexpr const char* SUPER_JOURNAL_TEXT = "named by a journal";
 
 // What lies beside the data file: each sidecar's bytes, or where its link leads.
 std::string beside() {
     std::string seen;
-    for (const char* sidecar : kSidecars) {
+    for (const char* sidecar : SIDECARS) {
         std::error_code none;
         if (std::filesystem::is_symlink(sidecar, none))
             seen += std::string(sidecar) + " -> " + std::filesystem::read_symlink(sidecar).string();
@@ -102,15 +102,15 @@ uint32_t page_size(const std::string& input) {
 
 // What plant_beside planted.
 enum Planted {
-    kNothing,
-    kCrashJournal,
-    kSuperJournalNamed,
-    kLogModePage,
-    kLog,
-    kSharedMemory,
-    kJournalLink,
-    kLogLink,
-    kKinds
+    NOTHING,
+    CRASH_JOURNAL,
+    SUPER_JOURNAL_NAMED,
+    LOG_MODE_PAGE,
+    LOG,
+    SHARED_MEMORY,
+    JOURNAL_LINK,
+    LOG_LINK,
+    PLANTED_KINDS
 };
 
 Planted plant_beside(const std::string& input) {
@@ -119,37 +119,37 @@ Planted plant_beside(const std::string& input) {
     const auto pages = static_cast<uint32_t>((input.size() + page - 1) / page);
     std::string first(input.substr(0, page));
     first.resize(page, '\0');
-    const auto kind =
-        static_cast<Planted>(input.empty() ? 0 : static_cast<unsigned char>(input.back()) % kKinds);
+    const auto kind = static_cast<Planted>(
+        input.empty() ? 0 : static_cast<unsigned char>(input.back()) % PLANTED_KINDS);
     switch (kind) {
-        case kCrashJournal:
+        case CRASH_JOURNAL:
             testing_support::plant_file(
-                kSidecars[0], testing_support::rollback_journal(page, pages, {{1, first}}));
+                SIDECARS[0], testing_support::rollback_journal(page, pages, {{1, first}}));
             break;
-        case kSuperJournalNamed:
+        case SUPER_JOURNAL_NAMED:
             testing_support::plant_file(
-                kSidecars[0],
+                SIDECARS[0],
                 testing_support::rollback_journal(
-                    page, pages, {}, std::filesystem::absolute(kSuperJournal).string()));
+                    page, pages, {}, std::filesystem::absolute(SUPER_JOURNAL).string()));
             break;
-        case kLogModePage:
+        case LOG_MODE_PAGE:
             first[18] = first[19] = 2;
             testing_support::plant_file(
-                kSidecars[0], testing_support::rollback_journal(page, pages, {{1, first}}));
+                SIDECARS[0], testing_support::rollback_journal(page, pages, {{1, first}}));
             break;
-        case kLog:
-            testing_support::plant_file(kSidecars[1], input);
+        case LOG:
+            testing_support::plant_file(SIDECARS[1], input);
             break;
-        case kSharedMemory:
-            testing_support::plant_file(kSidecars[2], input);
+        case SHARED_MEMORY:
+            testing_support::plant_file(SIDECARS[2], input);
             break;
-        case kJournalLink:
+        case JOURNAL_LINK:
             testing_support::plant_file(
                 "elsewhere", testing_support::rollback_journal(page, pages, {{1, first}}));
-            std::filesystem::create_symlink("elsewhere", kSidecars[0]);
+            std::filesystem::create_symlink("elsewhere", SIDECARS[0]);
             break;
-        case kLogLink:
-            std::filesystem::create_symlink("nowhere", kSidecars[1]);
+        case LOG_LINK:
+            std::filesystem::create_symlink("nowhere", SIDECARS[1]);
             break;
         default:
             break;
@@ -159,9 +159,9 @@ Planted plant_beside(const std::string& input) {
 
 Planted write_file(const std::uint8_t* data, std::size_t size) {
     for (const char* path : {"PARENT.db", "elsewhere"}) std::filesystem::remove(path);
-    for (const char* sidecar : kSidecars) std::filesystem::remove(sidecar);
-    if (!std::filesystem::exists(kSuperJournal))
-        testing_support::plant_file(kSuperJournal, kSuperJournalText);
+    for (const char* sidecar : SIDECARS) std::filesystem::remove(sidecar);
+    if (!std::filesystem::exists(SUPER_JOURNAL))
+        testing_support::plant_file(SUPER_JOURNAL, SUPER_JOURNAL_TEXT);
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::ofstream out("PARENT.db", std::ios::binary);
     out << input;
@@ -191,12 +191,12 @@ void run_input(const std::uint8_t* data, std::size_t size) {
     const Planted kind = write_file(data, size);
     const std::string planted = beside();
     int code = checked(rt_file_open(PARENT, 0x22));
-    fuzz::fuzz_check(file_bytes(kSuperJournal) == kSuperJournalText,
+    fuzz::fuzz_check(file_bytes(SUPER_JOURNAL) == SUPER_JOURNAL_TEXT,
                      "the file a journal names is never touched");
     // Only a crash's journal is ever played back (and then removed), leaving
     // the file as the journal restored it.
     const bool played = planted != beside();
-    fuzz::fuzz_check(!played || (kind == kCrashJournal && !std::filesystem::exists(kSidecars[0])),
+    fuzz::fuzz_check(!played || (kind == CRASH_JOURNAL && !std::filesystem::exists(SIDECARS[0])),
                      "only a crash's journal is played back");
     if (code != rt::RT_OK && !played) {
         fuzz::fuzz_check(

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int32_t kScanFileRecords = 20000;
-constexpr int kReads = 1000;
-constexpr int32_t kStartId = 5000;  // the scan starts well inside the file
+constexpr int32_t SCAN_FILE_RECORDS = 20000;
+constexpr int READS = 1000;
+constexpr int32_t START_ID = 5000;  // the scan starts well inside the file
 
 // Composes great-grandchild record number i in the GT1 buffer.
 void compose(int32_t i) {
@@ -58,25 +58,25 @@ void BM_AppendBatchWithKeyRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendBatchWithKeyRebuild)->Unit(benchmark::kMillisecond);
 
-// The driver: position at the start key, read kReads records forward.
+// The driver: position at the start key, read READS records forward.
 void BM_DriverKeySetAndRead(benchmark::State& state) {
     const bool quickscan = state.range(0) != 0;
-    if (!fill(kScanFileRecords) || rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE) != 0) {
+    if (!fill(SCAN_FILE_RECORDS) || rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE) != 0) {
         state.SkipWithError(rt_error_text().c_str());
         return;
     }
     rt_file_send(GREAT1, quickscan ? "QUICKSCAN=on" : "QUICKSCAN=off");
     for (auto _ : state) {
-        compose(kStartId);
+        compose(START_ID);
         rt_key_set(GT1_IDKEY);
-        for (int i = 0; i < kReads; ++i) {
+        for (int i = 0; i < READS; ++i) {
             if (rt_file_next(GREAT1) != 0)
                 state.SkipWithError("read failed");
         }
         benchmark::DoNotOptimize(GT1.GREATGRANDCHILDID);
     }
     rt_file_close(GREAT1);
-    state.SetItemsProcessed(state.iterations() * kReads);
+    state.SetItemsProcessed(state.iterations() * READS);
 }
 BENCHMARK(BM_DriverKeySetAndRead)
     ->ArgName("quickscan")
@@ -88,7 +88,7 @@ BENCHMARK(BM_DriverKeySetAndRead)
 // as one streamed statement or as one LIMIT 1 seek per record.
 void BM_PlainSqliteKeySeekAndRead(benchmark::State& state) {
     const bool streamed = state.range(0) != 0;
-    if (!fill(kScanFileRecords)) {
+    if (!fill(SCAN_FILE_RECORDS)) {
         state.SkipWithError(rt_error_text().c_str());
         return;
     }
@@ -123,9 +123,9 @@ void BM_PlainSqliteKeySeekAndRead(benchmark::State& state) {
         sqlite3_bind_int64(stmt, 5, recno);
     };
     for (auto _ : state) {
-        compose(kStartId);
+        compose(START_ID);
         int64_t recno = INT64_MIN;
-        for (int i = 0; i < kReads; ++i) {
+        for (int i = 0; i < READS; ++i) {
             if (!streamed || i == 0)
                 bind_from_buffer(recno);
             if (sqlite3_step(stmt) != SQLITE_ROW)
@@ -141,7 +141,7 @@ void BM_PlainSqliteKeySeekAndRead(benchmark::State& state) {
     sqlite3_finalize(stmt);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kReads);
+    state.SetItemsProcessed(state.iterations() * READS);
 }
 BENCHMARK(BM_PlainSqliteKeySeekAndRead)
     ->ArgName("streamed")

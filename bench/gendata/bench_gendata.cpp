@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFamilyRecords = 1316;
-constexpr int kBigParentRecords = 1000000;
+constexpr int FAMILY_RECORDS = 1316;
+constexpr int BIG_PARENT_RECORDS = 1000000;
 
 // The generator with its display refreshes left out.
 class UnrefreshedGenData : public GenData {
@@ -36,7 +36,7 @@ class UnrefreshedGenData : public GenData {
 };
 
 void count_records(benchmark::State& state, int32_t records) {
-    if (records != kFamilyRecords)
+    if (records != FAMILY_RECORDS)
         state.SkipWithError("the run did not append 1316 records");
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["per_record"] =
@@ -210,7 +210,7 @@ const fs::path& big_parent() {
         sqlite3_open(big.c_str(), &db);
         const std::string fill =
             "WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-            std::to_string(kBigParentRecords) +
+            std::to_string(BIG_PARENT_RECORDS) +
             ") INSERT INTO records (PARENTID, STRING) SELECT i, printf('%-10s', 'P' || i) FROM n";
         sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);

@@ -15,7 +15,7 @@
 namespace rt::ui {
 namespace {
 
-constexpr int kMaxSize = 10000;
+constexpr int MAX_SIZE = 10000;
 
 // Reads the fields of one JSON object, each checked against its type and range.
 // The first failure is kept in `error` as "<file>: <path>: <what>"; later calls
@@ -134,7 +134,7 @@ class ObjectReader {
     std::string& error_;
 };
 
-constexpr std::array<std::pair<const char*, StandardAction>, 9> kActions{{
+constexpr std::array<std::pair<const char*, StandardAction>, 9> ACTIONS{{
     {"printsetup", StandardAction::printsetup},
     {"exit", StandardAction::exit},
     {"cut", StandardAction::cut},
@@ -146,7 +146,7 @@ constexpr std::array<std::pair<const char*, StandardAction>, 9> kActions{{
     {"help", StandardAction::help},
 }};
 
-constexpr std::array<std::pair<const char*, ControlKind>, 5> kKinds{{
+constexpr std::array<std::pair<const char*, ControlKind>, 5> KINDS{{
     {"text", ControlKind::text},
     {"value", ControlKind::value},
     {"list", ControlKind::list},
@@ -154,13 +154,13 @@ constexpr std::array<std::pair<const char*, ControlKind>, 5> kKinds{{
     {"button", ControlKind::button},
 }};
 
-constexpr std::array<std::pair<const char*, Align>, 3> kAligns{{
+constexpr std::array<std::pair<const char*, Align>, 3> ALIGNS{{
     {"left", Align::left},
     {"center", Align::center},
     {"right", Align::right},
 }};
 
-constexpr std::array<std::pair<const char*, int>, 5> kKeyNames{{
+constexpr std::array<std::pair<const char*, int>, 5> KEY_NAMES{{
     {"mouse_left", KEY_MOUSE_LEFT},
     {"mouse_right", KEY_MOUSE_RIGHT},
     {"mouse_left_double", KEY_MOUSE_LEFT_DOUBLE},
@@ -177,7 +177,7 @@ bool read_menu_item(ObjectReader& in, MenuItem& item) {
     in.string("text", item.text, true);
     in.integer("id", item.id, true, -32768, -1);
     in.string("tip", item.tip, false);
-    return in.choice("action", item.action, kActions);
+    return in.choice("action", item.action, ACTIONS);
 }
 
 bool read_menu_entry(ObjectReader& in, MenuEntry& entry, std::string_view file,
@@ -192,7 +192,7 @@ bool read_menu_entry(ObjectReader& in, MenuEntry& entry, std::string_view file,
     if (!entry.menu && in.has("window_list"))
         return in.fail("window_list", "only a menu lists windows");
     in.boolean("window_list", entry.window_list);
-    in.choice("action", entry.item.action, kActions);
+    in.choice("action", entry.item.action, ACTIONS);
     QJsonArray items;
     if (!in.array("items", items))
         return false;
@@ -216,7 +216,7 @@ bool read_alert_keys(ObjectReader& in, const QJsonArray& keys, std::vector<int>&
             return in.fail(key, "must be a string");
         std::string name = keys.at(i).toString().toStdString();
         int code = KEY_NONE;
-        for (const auto& [known, value] : kKeyNames) {
+        for (const auto& [known, value] : KEY_NAMES) {
             if (name == known)
                 code = value;
         }
@@ -239,12 +239,12 @@ bool read_kind_fields(ObjectReader& in, ControlDescription& control) {
         case ControlKind::text:
             in.only({"number", "kind", "x", "y", "width", "height", "text", "align"});
             in.string("text", control.text, false);
-            return in.choice("align", control.align, kAligns);
+            return in.choice("align", control.align, ALIGNS);
         case ControlKind::value:
             control.align = Align::right;
             in.only({"number", "kind", "x", "y", "width", "height", "picture", "align"});
             in.string("picture", control.picture, true);
-            return in.choice("align", control.align, kAligns);
+            return in.choice("align", control.align, ALIGNS);
         case ControlKind::button:
             in.only({"number", "kind", "x", "y", "width", "height", "text"});
             return in.string("text", control.text, true);
@@ -272,7 +272,7 @@ bool read_kind_fields(ObjectReader& in, ControlDescription& control) {
 }
 
 bool read_control(ObjectReader& in, int expected_number, ControlDescription& control) {
-    if (!in.integer("number", control.number, true, 1, kMaxSize))
+    if (!in.integer("number", control.number, true, 1, MAX_SIZE))
         return false;
     if (control.number != expected_number) {
         return in.fail("number", "must be " + std::to_string(expected_number) +
@@ -280,13 +280,13 @@ bool read_control(ObjectReader& in, int expected_number, ControlDescription& con
     }
     if (!in.has("kind"))
         return in.fail("kind", "required field missing");
-    if (!in.choice("kind", control.kind, kKinds))
+    if (!in.choice("kind", control.kind, KINDS))
         return false;
-    in.integer("x", control.x, true, 0, kMaxSize);
-    in.integer("y", control.y, true, 0, kMaxSize);
-    int low = control.kind == ControlKind::line ? -kMaxSize : 1;
-    in.integer("width", control.width, true, low, kMaxSize);
-    in.integer("height", control.height, true, low, kMaxSize);
+    in.integer("x", control.x, true, 0, MAX_SIZE);
+    in.integer("y", control.y, true, 0, MAX_SIZE);
+    int low = control.kind == ControlKind::line ? -MAX_SIZE : 1;
+    in.integer("width", control.width, true, low, MAX_SIZE);
+    in.integer("height", control.height, true, low, MAX_SIZE);
     return in.ok() && read_kind_fields(in, control);
 }
 
@@ -296,7 +296,7 @@ bool read_status_zones(ObjectReader& in, const QJsonArray& zones, std::vector<in
         std::string key = "status[" + std::to_string(i) + "]";
         double width = zones.at(i).toDouble();
         bool whole = zones.at(i).isDouble() && width == std::floor(width);
-        if (!whole || !(width == -1 || (width >= 1 && width <= kMaxSize))) {
+        if (!whole || !(width == -1 || (width >= 1 && width <= MAX_SIZE))) {
             return in.fail(key, "must be -1 (the remaining width) or a width from 1 to 10000");
         }
         if (width == -1 && remaining_seen)
@@ -320,12 +320,12 @@ bool read_window(ObjectReader& in, std::string_view file, WindowDescription& win
         return in.fail(in.has("x") ? "y" : "x", "give both x and y, or neither");
     if (in.has("x")) {
         Point position;
-        in.integer("x", position.x, true, 0, kMaxSize);
-        in.integer("y", position.y, true, 0, kMaxSize);
+        in.integer("x", position.x, true, 0, MAX_SIZE);
+        in.integer("y", position.y, true, 0, MAX_SIZE);
         window.position = position;
     }
-    in.integer("width", window.width, true, 1, kMaxSize);
-    in.integer("height", window.height, true, 1, kMaxSize);
+    in.integer("width", window.width, true, 1, MAX_SIZE);
+    in.integer("height", window.height, true, 1, MAX_SIZE);
 
     QJsonArray menus, zones, controls;
     if (!in.array("menus", menus) || !in.array("status", zones) ||

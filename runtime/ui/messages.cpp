@@ -15,7 +15,7 @@
 namespace rt::ui {
 namespace {
 
-constexpr std::array<std::pair<int, QMessageBox::StandardButton>, 3> kButtons{{
+constexpr std::array<std::pair<int, QMessageBox::StandardButton>, 3> BUTTONS{{
     {BUTTON_OK, QMessageBox::Ok},
     {BUTTON_YES, QMessageBox::Yes},
     {BUTTON_NO, QMessageBox::No},
@@ -43,7 +43,7 @@ MessageRequest sound(MessageRequest request) {
         request.buttons = BUTTON_OK;
     if ((request.default_button & request.buttons) == 0 ||
         (request.default_button & (request.default_button - 1)) != 0) {
-        for (const auto& [button, standard] : kButtons) {
+        for (const auto& [button, standard] : BUTTONS) {
             if ((request.buttons & button) != 0) {
                 request.default_button = button;
                 break;
@@ -63,7 +63,7 @@ int real_box(const MessageRequest& request) {
     int escape = (request.buttons & BUTTON_NO) != 0   ? BUTTON_NO
                  : (request.buttons & BUTTON_OK) != 0 ? BUTTON_OK
                                                       : request.default_button;
-    for (const auto& [button, standard] : kButtons) {
+    for (const auto& [button, standard] : BUTTONS) {
         if ((request.buttons & button) == 0)
             continue;
         QPushButton* added = box.addButton(standard);
@@ -73,7 +73,7 @@ int real_box(const MessageRequest& request) {
             box.setEscapeButton(added);
     }
     box.exec();
-    for (const auto& [button, standard] : kButtons) {
+    for (const auto& [button, standard] : BUTTONS) {
         if (box.button(standard) != nullptr && box.clickedButton() == box.button(standard)) {
             return button;
         }

@@ -99,14 +99,14 @@ class Window {
     bool set_status_text(const std::string& text);
 
     // Re-reads bound values and lists (0: every control) and brings the
-    // window up to date on screen, at most once a frame (kFramePeriodMs): a
+    // window up to date on screen, at most once a frame (FRAME_PERIOD_MS): a
     // procedure that displays after every record pays for the frames shown,
     // not for each call. A display that falls inside the frame of the last
     // paint is shown by the next display after that frame, by the event loop
     // when one runs, or at the latest when the window closes, so the last
     // values are always seen.
     void display(int control);
-    static constexpr int kFramePeriodMs = 16;
+    static constexpr int FRAME_PERIOD_MS = 16;
 
   private:
     Window(WindowDescription description, bool frame);

@@ -118,7 +118,7 @@ void Window::display(int control) {
             c.list->refresh();
         }
     }
-    if (since_painted_.isValid() && since_painted_.elapsed() < kFramePeriodMs) {
+    if (since_painted_.isValid() && since_painted_.elapsed() < FRAME_PERIOD_MS) {
         paint_pending_ = true;
         return;
     }

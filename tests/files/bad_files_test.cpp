@@ -22,16 +22,16 @@ using testing_support::crash_journal;
 using testing_support::page_size_of;
 using testing_support::rollback_journal;
 
-const char* kPath = "SAMPLE.db";
+const char* PATH = "SAMPLE.db";
 
 void make_sample() {
     SampleFile sample;
-    write_sample(sample, kSampleRows);
+    write_sample(sample, SAMPLE_ROWS);
 }
 
 void make_sample_then(const std::string& sql) {
     make_sample();
-    run_sql(kPath, sql);
+    run_sql(PATH, sql);
 }
 
 struct BadFile {
@@ -40,15 +40,15 @@ struct BadFile {
     int open_code;
 };
 
-const std::vector<BadFile> kBadFiles = {
-    {"not a database", [] { write_bytes(kPath, std::string(300, 'x') + "not a database\n"); },
+const std::vector<BadFile> BAD_FILES = {
+    {"not a database", [] { write_bytes(PATH, std::string(300, 'x') + "not a database\n"); },
      rt::RT_FILE_INVALID},
     {"random bytes",
      [] {
          std::mt19937 random(7);
          std::string bytes(8192, '\0');
          for (char& c : bytes) c = static_cast<char>(random());
-         write_bytes(kPath, bytes);
+         write_bytes(PATH, bytes);
      },
      rt::RT_FILE_INVALID},
     {"random bytes after a database header",
@@ -56,28 +56,28 @@ const std::vector<BadFile> kBadFiles = {
          std::mt19937 random(11);
          std::string bytes(8192, '\0');
          for (char& c : bytes) c = static_cast<char>(random());
-         write_bytes(kPath, std::string("SQLite format 3", 16) + bytes);
+         write_bytes(PATH, std::string("SQLite format 3", 16) + bytes);
      },
      rt::RT_FILE_INVALID},
     {"truncated",
      [] {
          make_sample();
-         std::string bytes = file_bytes(kPath);
-         write_bytes(kPath, bytes.substr(0, bytes.size() / 2 + 100));
+         std::string bytes = file_bytes(PATH);
+         write_bytes(PATH, bytes.substr(0, bytes.size() / 2 + 100));
      },
      rt::RT_FILE_INVALID},
     {"header only",
      [] {
          make_sample();
-         write_bytes(kPath, file_bytes(kPath).substr(0, 100));
+         write_bytes(PATH, file_bytes(PATH).substr(0, 100));
      },
      rt::RT_FILE_INVALID},
-    {"empty file", [] { write_bytes(kPath, ""); }, rt::RT_FILE_INVALID},
+    {"empty file", [] { write_bytes(PATH, ""); }, rt::RT_FILE_INVALID},
     {"another application's database",
-     [] { run_sql(kPath, "CREATE TABLE t(x); INSERT INTO t VALUES (1)"); }, rt::RT_FILE_INVALID},
+     [] { run_sql(PATH, "CREATE TABLE t(x); INSERT INTO t VALUES (1)"); }, rt::RT_FILE_INVALID},
     {"our header on another application's tables",
      [] {
-         run_sql(kPath,
+         run_sql(PATH,
                  "PRAGMA application_id = 1381254214; PRAGMA user_version = 1; CREATE TABLE t(x)");
      },
      rt::RT_FILE_INVALID},
@@ -88,14 +88,14 @@ const std::vector<BadFile> kBadFiles = {
     {"a different layout under the same label",
      [] {
          SampleFile wider("SAMPLE", true);
-         write_sample(wider, kSampleRows);
+         write_sample(wider, SAMPLE_ROWS);
      },
      rt::RT_FILE_INVALID},
     {"another file of the same layout",
      [] {
          SampleFile other("OTHER");
-         write_sample(other, kSampleRows);
-         std::filesystem::rename("OTHER.db", kPath);
+         write_sample(other, SAMPLE_ROWS);
+         std::filesystem::rename("OTHER.db", PATH);
      },
      rt::RT_FILE_INVALID},
     {"a declaration row changed",
@@ -163,30 +163,30 @@ std::vector<std::string> folder_listing() {
 }
 
 TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
-    for (const BadFile& bad : kBadFiles) {
+    for (const BadFile& bad : BAD_FILES) {
         SCOPED_TRACE(bad.title);
-        std::filesystem::remove(kPath);
+        std::filesystem::remove(PATH);
         bad.make();
         if (HasFatalFailure())
             return;
-        const std::string before = file_bytes(kPath);
+        const std::string before = file_bytes(PATH);
         SampleFile sample;
         EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), bad.open_code);
         EXPECT_EQ(rt_error_code(), bad.open_code);
         EXPECT_FALSE(sample.file.state);
-        EXPECT_EQ(file_bytes(kPath), before);
+        EXPECT_EQ(file_bytes(PATH), before);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}),
                   1);  // nothing beside it
         if (bad.open_code != rt::RT_KEY_INVALID) {
             EXPECT_EQ(rt_file_rebuild_keys(sample.file), bad.open_code);
-            EXPECT_EQ(file_bytes(kPath), before);
+            EXPECT_EQ(file_bytes(PATH), before);
             continue;
         }
         // A damaged key is mended by a rebuild on the closed file; the records stay.
         EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
         EXPECT_FALSE(sample.file.state);
         ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
-        EXPECT_EQ(read_all(sample), kSampleKeyOrder);
+        EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample.file), 0);
     }
 }
@@ -205,14 +205,14 @@ TEST_F(BadFileTest, KeyEntriesOutOfStepAreFoundByTheFullCheck) {
     ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_close(sample.file), 0);
 
-    const std::string journal = std::string(kPath) + "-journal";
-    write_bytes(journal, crash_journal(file_bytes(kPath)));
+    const std::string journal = std::string(PATH) + "-journal";
+    write_bytes(journal, crash_journal(file_bytes(PATH)));
     EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_KEY_INVALID);
     EXPECT_FALSE(std::filesystem::exists(journal));  // played back
     EXPECT_FALSE(sample.file.state);
     EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
     ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
-    EXPECT_EQ(read_all(sample), kSampleKeyOrder);
+    EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
     EXPECT_EQ(rt_file_close(sample.file), 0);
 }
 
@@ -221,9 +221,9 @@ TEST_F(BadFileTest, KeyEntriesOutOfStepAreFoundByTheFullCheck) {
 // nothing is played back, removed or made, the file a super-journal names
 // stays where it is.
 TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
-    const std::string journal = std::string(kPath) + "-journal";
-    const std::string wal = std::string(kPath) + "-wal";
-    const std::string shm = std::string(kPath) + "-shm";
+    const std::string journal = std::string(PATH) + "-journal";
+    const std::string wal = std::string(PATH) + "-wal";
+    const std::string shm = std::string(PATH) + "-shm";
     const std::string victim = std::filesystem::absolute("elsewhere/victim").string();
     struct Sidecar {
         const char* title;
@@ -299,25 +299,25 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
     };
     for (const Sidecar& c : cases) {
         SCOPED_TRACE(c.title);
-        for (const char* planted : {kPath, "elsewhere"}) std::filesystem::remove_all(planted);
+        for (const char* planted : {PATH, "elsewhere"}) std::filesystem::remove_all(planted);
         for (const std::string& sidecar : {journal, wal, shm}) std::filesystem::remove_all(sidecar);
         std::filesystem::create_directory("elsewhere");
         write_bytes(victim, "not to be removed");
         make_sample();
-        const std::string before = file_bytes(kPath);
+        const std::string before = file_bytes(PATH);
         c.plant(before);
         const std::vector<std::string> beside = folder_listing();
 
         SampleFile sample;
         EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), c.open_code);
         EXPECT_EQ(file_bytes(victim), "not to be removed");
-        EXPECT_EQ(file_bytes(kPath), before);
+        EXPECT_EQ(file_bytes(PATH), before);
         if (c.open_code != rt::RT_OK) {
             EXPECT_EQ(folder_listing(), beside);
             EXPECT_EQ(rt_file_rebuild_keys(sample.file), c.open_code);
             continue;
         }
-        EXPECT_EQ(read_all(sample), kSampleKeyOrder);
+        EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample.file), 0);
     }
 }
@@ -332,7 +332,7 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
         const char* driver_text;
     };
     std::vector<Cause> causes = {
-        {"a link to itself", [] { std::filesystem::create_symlink(kPath, kPath); },
+        {"a link to itself", [] { std::filesystem::create_symlink(PATH, PATH); },
          rt::RT_ACCESS_DENIED, "Access denied: the file is not a regular file", ""},
         {"a newer layout version", [] { make_sample_then("PRAGMA user_version = 2"); },
          rt::RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
@@ -344,14 +344,14 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
         causes.push_back({"a file nobody may read",
                           [] {
                               make_sample();
-                              std::filesystem::permissions(kPath, std::filesystem::perms::none);
+                              std::filesystem::permissions(PATH, std::filesystem::perms::none);
                           },
                           rt::RT_ACCESS_DENIED,
                           "Access denied: permission to the file or its folder is refused", ""});
     }
     for (const Cause& c : causes) {
         SCOPED_TRACE(c.title);
-        std::filesystem::remove(kPath);
+        std::filesystem::remove(PATH);
         c.make();
         SampleFile sample;
         EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), c.code);
@@ -359,7 +359,7 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
         EXPECT_EQ(rt_driver_error_text(), c.driver_text);
         std::error_code not_a_file;  // the link has no permissions of its own
         std::filesystem::permissions(
-            kPath, std::filesystem::perms::owner_all,
+            PATH, std::filesystem::perms::owner_all,
             std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow,
             not_a_file);
     }
@@ -369,11 +369,11 @@ TEST_F(BadFileTest, MissingFileIsNotFound) {
     SampleFile sample;
     EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_FILE_NOT_FOUND);
     EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_FILE_NOT_FOUND);
-    EXPECT_FALSE(std::filesystem::exists(kPath));
+    EXPECT_FALSE(std::filesystem::exists(PATH));
 }
 
 TEST_F(BadFileTest, FolderInPlaceOfTheFileIsInvalid) {
-    std::filesystem::create_directory(kPath);
+    std::filesystem::create_directory(PATH);
     SampleFile sample;
     EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_FILE_INVALID);
 }
@@ -397,9 +397,9 @@ TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
     };
     for (const Unfit& u : unfit) {
         SCOPED_TRACE(u.title);
-        std::filesystem::remove(kPath);
+        std::filesystem::remove(PATH);
         make_sample_then(u.sql);
-        const std::string before = file_bytes(kPath);
+        const std::string before = file_bytes(PATH);
         SampleFile sample;
         ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
         // b1 has record number 1: read it by position, then reach it in key order
@@ -409,7 +409,7 @@ TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
         std::vector<std::string> names = read_all(sample, &code);
         EXPECT_EQ(code, rt::RT_BAD_RECORD);
         ASSERT_FALSE(names.empty());
-        EXPECT_LT(names.size(), kSampleKeyOrder.size());
+        EXPECT_LT(names.size(), SAMPLE_KEY_ORDER.size());
         EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
         EXPECT_EQ(rt_file_next(sample.file), rt::RT_BAD_RECORD);
         EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
@@ -425,7 +425,7 @@ TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
         EXPECT_EQ(rt_file_next(sample.view), rt::RT_BAD_RECORD);
         EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
         ASSERT_EQ(rt_file_close(sample.file), 0);
-        EXPECT_EQ(file_bytes(kPath), before);
+        EXPECT_EQ(file_bytes(PATH), before);
     }
 }
 

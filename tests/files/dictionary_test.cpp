@@ -22,27 +22,27 @@ struct Expected {
     std::vector<std::string> fields;
 };
 
-const std::vector<std::string> kParent = {"PARENTID", "STRING"};
-const std::vector<std::string> kChild = {"PARENTID", "CHILDID", "STRING"};
-const std::vector<std::string> kGrand = {"PARENTID", "CHILDID", "GRANDCHILDID", "STRING"};
-const std::vector<std::string> kGreat = {"PARENTID", "CHILDID", "GRANDCHILDID", "GREATGRANDCHILDID",
-                                         "STRING"};
+const std::vector<std::string> PARENT_FIELDS = {"PARENTID", "STRING"};
+const std::vector<std::string> CHILD_FIELDS = {"PARENTID", "CHILDID", "STRING"};
+const std::vector<std::string> GRAND_FIELDS = {"PARENTID", "CHILDID", "GRANDCHILDID", "STRING"};
+const std::vector<std::string> GREAT_FIELDS = {"PARENTID", "CHILDID", "GRANDCHILDID",
+                                               "GREATGRANDCHILDID", "STRING"};
 
-const std::vector<Expected> kFiles = {
-    {&PARENT, "PARENT", "PAR", 14, kParent}, {&CHILD1, "CHILD1", "CH1", 18, kChild},
-    {&CHILD2, "CHILD2", "CH2", 18, kChild},  {&GRAND1, "GRAND1", "GR1", 22, kGrand},
-    {&GRAND2, "GRAND2", "GR2", 22, kGrand},  {&GRAND3, "GRAND3", "GR3", 22, kGrand},
-    {&GRAND4, "GRAND4", "GR4", 22, kGrand},  {&GREAT1, "GREAT1", "GT1", 26, kGreat},
-    {&GREAT2, "GREAT2", "GT2", 26, kGreat},  {&GREAT3, "GREAT3", "GT3", 26, kGreat},
-    {&GREAT4, "GREAT4", "GT4", 26, kGreat},
+const std::vector<Expected> EXPECTED_FILES = {
+    {&PARENT, "PARENT", "PAR", 14, PARENT_FIELDS}, {&CHILD1, "CHILD1", "CH1", 18, CHILD_FIELDS},
+    {&CHILD2, "CHILD2", "CH2", 18, CHILD_FIELDS},  {&GRAND1, "GRAND1", "GR1", 22, GRAND_FIELDS},
+    {&GRAND2, "GRAND2", "GR2", 22, GRAND_FIELDS},  {&GRAND3, "GRAND3", "GR3", 22, GRAND_FIELDS},
+    {&GRAND4, "GRAND4", "GR4", 22, GRAND_FIELDS},  {&GREAT1, "GREAT1", "GT1", 26, GREAT_FIELDS},
+    {&GREAT2, "GREAT2", "GT2", 26, GREAT_FIELDS},  {&GREAT3, "GREAT3", "GT3", 26, GREAT_FIELDS},
+    {&GREAT4, "GREAT4", "GT4", 26, GREAT_FIELDS},
 };
 
 class DictionaryTest : public testing_support::TempDirTest {};
 
 TEST_F(DictionaryTest, FilesHaveTheirLayoutsAndIdKey) {
-    ASSERT_EQ(ALL_FILES.size(), kFiles.size());
-    for (std::size_t i = 0; i < kFiles.size(); ++i) {
-        const Expected& e = kFiles[i];
+    ASSERT_EQ(ALL_FILES.size(), EXPECTED_FILES.size());
+    for (std::size_t i = 0; i < EXPECTED_FILES.size(); ++i) {
+        const Expected& e = EXPECTED_FILES[i];
         SCOPED_TRACE(e.label);
         EXPECT_EQ(ALL_FILES[i], e.file);
         EXPECT_EQ(e.file->label, e.label);

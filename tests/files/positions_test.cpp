@@ -19,7 +19,7 @@ class PositionTest : public testing_support::TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        write_sample(sample_, kSampleRows);
+        write_sample(sample_, SAMPLE_ROWS);
         ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     }
 
@@ -36,7 +36,7 @@ class PositionTest : public testing_support::TempDirTest {
 
 TEST_F(PositionTest, EachRecordHasOneStableDistinctPosition) {
     std::vector<std::string> first = positions();
-    ASSERT_EQ(first.size(), kSampleRows.size());
+    ASSERT_EQ(first.size(), SAMPLE_ROWS.size());
     EXPECT_EQ(positions(), first);
     EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), first.size());
     ASSERT_EQ(rt_file_set(sample_.file, sample_.IDKEY), 0);
@@ -53,12 +53,12 @@ TEST_F(PositionTest, PaddedPositionReadsTheSameRecord) {
     rt::FixedText<512> padded;
     padded = all[3];
     ASSERT_EQ(rt_file_reget(sample_.file, padded.view()), 0);
-    EXPECT_EQ(sample_.SMP.NAME.clipped(), kSampleKeyOrder[3]);
+    EXPECT_EQ(sample_.SMP.NAME.clipped(), SAMPLE_KEY_ORDER[3]);
     EXPECT_TRUE(rt::text_equal(rt_file_position(sample_.file), padded.view()));
     ASSERT_EQ(rt_file_open(sample_.view), 0);
     ASSERT_EQ(rt_file_reset(sample_.view, padded.view()), 0);
     ASSERT_EQ(rt_file_next(sample_.view), 0);
-    EXPECT_EQ(sample_.SMP.NAME.clipped(), kSampleKeyOrder[3]);
+    EXPECT_EQ(sample_.SMP.NAME.clipped(), SAMPLE_KEY_ORDER[3]);
 }
 
 TEST_F(PositionTest, UnusablePositionsLeaveTheBufferAlone) {

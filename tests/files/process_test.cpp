@@ -103,13 +103,13 @@ class ProcessTest : public testing_support::TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        write_sample(sample_, kSampleRows);
+        write_sample(sample_, SAMPLE_ROWS);
     }
 
     // The file opens here and holds exactly the standard records.
     void expect_standard_file() {
         ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0) << rt_error_text();
-        EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+        EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample_.file), 0);
     }
 
@@ -151,7 +151,7 @@ TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     SampleFile theirs;
     OtherInstance other([&] {
         if (rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
-            read_all(theirs) != kSampleKeyOrder)
+            read_all(theirs) != SAMPLE_KEY_ORDER)
             return rt_error_code() != 0 ? rt_error_code() : 1;
         theirs.compose({0, 0, "first"});
         return rt_file_append(theirs.file);
@@ -163,7 +163,7 @@ TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     std::vector<std::string> names = read_all(sample_);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "first");
-    EXPECT_EQ(names.size(), kSampleKeyOrder.size() + 1);
+    EXPECT_EQ(names.size(), SAMPLE_KEY_ORDER.size() + 1);
 }
 
 TEST_F(ProcessTest, HaltClosesOpenFilesAndRollsBackTheirBatch) {

@@ -9,9 +9,9 @@
 
 namespace files_test {
 
-const std::vector<SampleRow> kSampleRows = {{2, 1, "b1"}, {1, 1, "a1"}, {2, 1, "b1dup"},
+const std::vector<SampleRow> SAMPLE_ROWS = {{2, 1, "b1"}, {1, 1, "a1"}, {2, 1, "b1dup"},
                                             {3, 5, "c5"}, {1, 2, "a2"}, {5, 0, "e0"}};
-const std::vector<std::string> kSampleKeyOrder = {"a1", "a2", "b1", "b1dup", "c5", "e0"};
+const std::vector<std::string> SAMPLE_KEY_ORDER = {"a1", "a2", "b1", "b1dup", "c5", "e0"};
 
 SampleFile::SampleFile(const char* label, bool extra_field)
     : IDKEY{&file, "IDKEY", {0, 1}}, view(&file, &IDKEY) {

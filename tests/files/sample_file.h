@@ -31,9 +31,9 @@ struct SampleRow {
 };
 
 // The standard contents, in append order.
-extern const std::vector<SampleRow> kSampleRows;
+extern const std::vector<SampleRow> SAMPLE_ROWS;
 // The NAMEs of the standard contents in IDKEY order.
-extern const std::vector<std::string> kSampleKeyOrder;
+extern const std::vector<std::string> SAMPLE_KEY_ORDER;
 
 // A declaration over its own record buffer. With extra_field the layout has a
 // fourth field (a different layout under the same label); label changes the

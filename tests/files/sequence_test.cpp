@@ -56,7 +56,7 @@ struct Case {
     std::vector<Step> steps;
 };
 
-const std::vector<Case> kCases = {
+const std::vector<Case> CASES = {
     {"a file just opened reads in record-number order",
      {op(Op::Reopen), read(Op::Next, "b1"), read(Op::Next, "a1"), read(Op::Next, "b1dup"),
       read(Op::Prev, "a1"), op(Op::Reopen), read(Op::Prev, "e0"), read(Op::Prev, "a2")}},
@@ -123,7 +123,7 @@ class SequenceTest : public testing_support::TempDirTest,
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        write_sample(sample_, kSampleRows);
+        write_sample(sample_, SAMPLE_ROWS);
         ASSERT_EQ(open_file(), 0);
     }
 
@@ -186,7 +186,7 @@ class SequenceTest : public testing_support::TempDirTest,
 };
 
 TEST_P(SequenceTest, EachStepGivesItsCodeAndRecord) {
-    for (const Case& c : kCases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(c.title);
         ASSERT_EQ(rt_file_close(sample_.view) == 0 || rt_error_code() == rt::RT_NOT_OPEN, true);
         sample_.SMP.NAME = "none";

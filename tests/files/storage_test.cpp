@@ -68,7 +68,7 @@ TEST_F(StorageTest, RecordsAreReadableColumnsWithBlankPaddedText) {
 }
 
 TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
-    write_sample(sample_, kSampleRows);
+    write_sample(sample_, SAMPLE_ROWS);
     write_bytes("SAMPLE.db-journal", "stale journal of the old file");
     ASSERT_EQ(rt_file_create(sample_.file), 0);
     EXPECT_EQ(folder(), std::vector<std::string>{"SAMPLE.db"});
@@ -81,10 +81,10 @@ TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
 }
 
 TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
-    write_sample(sample_, kSampleRows);
+    write_sample(sample_, SAMPLE_ROWS);
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     EXPECT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), rt::RT_ALREADY_OPEN);
-    EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+    EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
     // Another declaration of the same file meets the first one's lock.
     SampleFile twin;
     EXPECT_EQ(rt_file_open(twin.file, ENSUREOPEN_ACCESS_MODE), rt::RT_ACCESS_DENIED);
@@ -93,7 +93,7 @@ TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
 }
 
 TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
-    write_sample(sample_, kSampleRows);
+    write_sample(sample_, SAMPLE_ROWS);
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
     sample_.compose({9, 9, "lost"});
@@ -111,9 +111,9 @@ TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
 }
 
 TEST_F(StorageTest, AppendOutsideABatchIsWrittenAtOnce) {
-    write_sample(sample_, kSampleRows);
+    write_sample(sample_, SAMPLE_ROWS);
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
-    ASSERT_EQ(read_all(sample_), kSampleKeyOrder);
+    ASSERT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
     sample_.compose({9, 9, "now"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
     EXPECT_EQ(query("SELECT NAME FROM records WHERE ID = 9"), std::vector<std::string>{"now   "});
@@ -136,20 +136,20 @@ TEST_F(StorageTest, KeysRebuiltInsideABatchAreCommittedWithIt) {
     ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0);
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
-    for (const SampleRow& row : kSampleRows) {
+    for (const SampleRow& row : SAMPLE_ROWS) {
         sample_.compose(row);
         ASSERT_EQ(rt_file_append(sample_.file), 0);
     }
     ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0) << rt_driver_error_text();
-    EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+    EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
     ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
     ASSERT_EQ(rt_file_close(sample_.file), 0);
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
-    EXPECT_EQ(read_all(sample_), kSampleKeyOrder);
+    EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
 }
 
 TEST_F(StorageTest, AppendsDuringAStreamedScanAreSeenByTheNextRead) {
-    write_sample(sample_, kSampleRows);
+    write_sample(sample_, SAMPLE_ROWS);
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     ASSERT_EQ(rt_file_send(sample_.file, "QUICKSCAN=on"), "QUICKSCAN=on");
     ASSERT_EQ(rt_file_set(sample_.file, sample_.IDKEY), 0);
@@ -165,7 +165,7 @@ TEST_F(StorageTest, AppendsDuringAStreamedScanAreSeenByTheNextRead) {
 }
 
 TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
-    write_sample(sample_, kSampleRows);
+    write_sample(sample_, SAMPLE_ROWS);
     using rt::files::Bound;
     using rt::files::Direction;
     const std::vector<rt::files::SeekShape> shapes = {
@@ -191,7 +191,7 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
 }
 
 TEST_F(StorageTest, ConnectionsUseTheSettingsForUntrustedFiles) {
-    write_sample(sample_, kSampleRows);
+    write_sample(sample_, SAMPLE_ROWS);
     rt::files::Connection connection;
     ASSERT_EQ(connection.open(sample_.path(), ENSUREOPEN_ACCESS_MODE), 0);
     struct Setting {

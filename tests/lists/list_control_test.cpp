@@ -28,9 +28,9 @@ using lists_test::Event;
 using lists_test::ListTest;
 using rt::ui::ExpandBox;
 
-constexpr const char* kParentFormat = "6L@n1@40C~Parent~@s10@";
-constexpr const char* kTree1Format = "800L*IT@s200@";
-constexpr const char* kTree2Format = "800LT@s200@";
+constexpr const char* PARENT_FORMAT = "6L@n1@40C~Parent~@s10@";
+constexpr const char* TREE1_FORMAT = "800L*IT@s200@";
+constexpr const char* TREE2_FORMAT = "800LT@s200@";
 
 void add_parent(rt::Queue<ParentRow>& q, int32_t id) {
     q.PARENTID = id;
@@ -62,7 +62,7 @@ class ListControlTest : public ListTest {};
 
 TEST_F(ListControlTest, ModelPassesQtsModelTesterThroughEveryQueueChange) {
     rt::Queue<Tree1Row> q;
-    auto control = make(kTree1Format, false, 300, 200);
+    auto control = make(TREE1_FORMAT, false, 300, 200);
     control->bind(&q);
     static std::vector<std::string> complaints;
     complaints.clear();
@@ -92,7 +92,7 @@ TEST_F(ListControlTest, ModelPassesQtsModelTesterThroughEveryQueueChange) {
 
 TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
     rt::Queue<ParentRow> q;
-    auto control = make(kParentFormat, true, 120, 150);
+    auto control = make(PARENT_FORMAT, true, 120, 150);
     control->bind(&q);
     add_parent(q, 3);
     add_parent(q, 12);
@@ -132,13 +132,13 @@ TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
         EXPECT_EQ(tree->header()->sectionSize(1), 60);
     }
 
-    auto tree_control = make(kTree2Format, false, 120, 150);
+    auto tree_control = make(TREE2_FORMAT, false, 120, 150);
     EXPECT_FALSE(qobject_cast<QTreeView*>(view_of(*tree_control))->header()->isVisible());
 }
 
 TEST_F(ListControlTest, TextsWiderThanTheirColumnAreCutWithAMarkAndWholeInTheTip) {
     rt::Queue<ParentRow> q;
-    auto control = make(kParentFormat, true, 120, 300);
+    auto control = make(PARENT_FORMAT, true, 120, 300);
     control->bind(&q);
     auto* view = qobject_cast<QTreeView*>(view_of(*control));
     ASSERT_NE(view, nullptr);
@@ -183,7 +183,7 @@ TEST_F(ListControlTest, TextsWiderThanTheirColumnAreCutWithAMarkAndWholeInTheTip
 
 TEST_F(ListControlTest, TreeRowsCarryColoursFromTheirFields) {
     rt::Queue<Tree1Row> q;
-    auto control = make(kTree1Format, false, 300, 200);
+    auto control = make(TREE1_FORMAT, false, 300, 200);
     control->bind(&q);
     add_tree1(q, "title", 0, 0, -1, -1, -1, -1);
     add_tree1(q, "child", 1, 4, 0x0000FF00, 0, 0, 0x0000FFFF);
@@ -219,7 +219,7 @@ TEST_F(ListControlTest, TreeRowsCarryColoursFromTheirFields) {
 
 TEST_F(ListControlTest, ExpandBoxesFollowTheLevels) {
     rt::Queue<Tree2Row> q;
-    auto control = make(kTree2Format, false, 300, 200);
+    auto control = make(TREE2_FORMAT, false, 300, 200);
     control->bind(&q);
     const std::pair<int32_t, ExpandBox> rows[] = {
         {0, ExpandBox::open},     // title, children follow
@@ -292,7 +292,7 @@ void wheel(QWidget* target, int angle) {
 
 TEST_F(ListControlTest, PagedListReportsEachRequestAndDoesNotMoveByItself) {
     rt::Queue<ParentRow> q;
-    auto control = make(kParentFormat, true, 120, 160);
+    auto control = make(PARENT_FORMAT, true, 120, 160);
     control->bind(&q);
     const int visible = control->visible_row_count();
     ASSERT_GE(visible, 2);
@@ -378,7 +378,7 @@ TEST_F(ListControlTest, PagedListReportsEachRequestAndDoesNotMoveByItself) {
 
 TEST_F(ListControlTest, ClicksOnAPagedListSelectOrReport) {
     rt::Queue<ParentRow> q;
-    auto control = make(kParentFormat, true, 120, 160);
+    auto control = make(PARENT_FORMAT, true, 120, 160);
     control->bind(&q);
     for (int id = 1; id <= 3; ++id) add_parent(q, id);
     control->set_selected_row(1);
@@ -424,7 +424,7 @@ TEST_F(ListControlTest, ClicksOnAPagedListSelectOrReport) {
 
 TEST_F(ListControlTest, TreeExpandBoxClicksRaiseExpandedOrContracted) {
     rt::Queue<Tree1Row> q;
-    auto control = make(kTree1Format, false, 300, 200);
+    auto control = make(TREE1_FORMAT, false, 300, 200);
     control->bind(&q);
     add_tree1(q, "Child 1 Lineage Tree", 0);
     add_tree1(q, "open child", 1);
@@ -466,7 +466,7 @@ TEST_F(ListControlTest, TreeExpandBoxClicksRaiseExpandedOrContracted) {
 
 TEST_F(ListControlTest, KeysWithCommandModifiersAreNoCharactersAndArrowsScrollATreeByAStep) {
     rt::Queue<ParentRow> parents;
-    auto paged = make(kParentFormat, true, 120, 160);
+    auto paged = make(PARENT_FORMAT, true, 120, 160);
     paged->bind(&parents);
     add_parent(parents, 1);
     add_parent(parents, 2);
@@ -474,8 +474,8 @@ TEST_F(ListControlTest, KeysWithCommandModifiersAreNoCharactersAndArrowsScrollAT
     // Both trees are narrower than their column (800 dialog units of 1.5
     // pixels); the rows of one reach beyond it, those of the other fit.
     rt::Queue<Tree2Row> long_rows, short_rows;
-    auto narrow = make(kTree2Format, false, 300, 200);
-    auto wide = make(kTree2Format, false, 300, 200);
+    auto narrow = make(TREE2_FORMAT, false, 300, 200);
+    auto wide = make(TREE2_FORMAT, false, 300, 200);
     narrow->bind(&long_rows);
     wide->bind(&short_rows);
     add_tree2(long_rows, "title", 0);
@@ -525,7 +525,7 @@ TEST_F(ListControlTest, AFocusFrameSurroundsTheFocusedListAndLeavesItsRowsAlone)
     rt::Queue<Tree1Row> q;
     rt::ui::ListOptions options;
     std::string error;
-    ASSERT_TRUE(rt::ui::parse_list_format(kTree1Format, options.format, error)) << error;
+    ASSERT_TRUE(rt::ui::parse_list_format(TREE1_FORMAT, options.format, error)) << error;
     auto* list = new rt::ui::ListControl(options, &window);
     list->setGeometry(20, 20, 300, 200);
     list->bind(&q);
@@ -560,7 +560,7 @@ TEST_F(ListControlTest, AFocusFrameSurroundsTheFocusedListAndLeavesItsRowsAlone)
 
 TEST_F(ListControlTest, AlertedKeysOnATreeAreReportedInsteadOfActedOn) {
     rt::Queue<Tree2Row> q;
-    auto control = make(kTree2Format, false, 300, 200);
+    auto control = make(TREE2_FORMAT, false, 300, 200);
     control->bind(&q);
     add_tree2(q, "title", 0);
     add_tree2(q, "a", -1);
@@ -625,9 +625,9 @@ TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
         };
     };
     const Case cases[] = {
-        {"a repaint", kTree2Format, [](auto&, rt::ui::ListControl& c) { c.refresh(); }, {}},
+        {"a repaint", TREE2_FORMAT, [](auto&, rt::ui::ListControl& c) { c.refresh(); }, {}},
         {"a row rewritten in a tree: it and the row above",
-         kTree2Format,
+         TREE2_FORMAT,
          put_at(500),
          {{{498, 499}}, {}, {}}},
         {"a row rewritten in a plain list: that row",
@@ -635,21 +635,21 @@ TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
          put_at(500),
          {{{499, 499}}, {}, {}}},
         {"a deeper row inserted: it, and the row above, whose box opens",
-         kTree2Format,
+         TREE2_FORMAT,
          [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) {
              q.LEVEL = 2;
              rt_queue_insert_at(q, 5);
          },
          {{{3, 3}}, {{4, 4}}, {}}},
         {"a sibling inserted: it alone",
-         kTree2Format,
+         TREE2_FORMAT,
          [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) {
              q.LEVEL = 1;
              rt_queue_insert_at(q, 5);
          },
          {{}, {{4, 4}}, {}}},
         {"the deeper rows under a row removed: the row above, whose box closes",
-         kTree2Format,
+         TREE2_FORMAT,
          [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) {
              q.LEVEL = 2;
              rt_queue_insert_at(q, 5);
@@ -658,7 +658,7 @@ TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
          },
          {{{3, 3}, {3, 3}}, {{4, 4}, {5, 5}}, {{4, 5}}}},
         {"a run of rows deleted under a closed row: one removal",
-         kTree2Format,
+         TREE2_FORMAT,
          [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) { rt_queue_delete_range(q, 10, 900); },
          {{}, {}, {{9, 899}}}},
     };
@@ -688,7 +688,7 @@ TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
 
 TEST_F(ListControlTest, SelectionStaysOnItsEntryWhenRowsChangeAbove) {
     rt::Queue<Tree2Row> q;
-    auto control = make(kTree2Format, false, 300, 300);
+    auto control = make(TREE2_FORMAT, false, 300, 300);
     control->bind(&q);
     for (const char* t : {"title", "one", "two", "three"}) add_tree2(q, t, 1);
     control->set_selected_row(3);  // "two"
@@ -741,7 +741,7 @@ TEST_F(ListControlTest, SelectionStaysOnItsEntryWhenRowsChangeAbove) {
 
 TEST_F(ListControlTest, RefilledQueueKeepsTheSelectedRowNumber) {
     rt::Queue<Tree2Row> q;
-    auto control = make(kTree2Format, false, 300, 300);
+    auto control = make(TREE2_FORMAT, false, 300, 300);
     control->bind(&q);
     for (int i = 0; i < 4; ++i) add_tree2(q, "row", 1);
     control->set_selected_row(3);
@@ -757,7 +757,7 @@ TEST_F(ListControlTest, RefilledQueueKeepsTheSelectedRowNumber) {
 
 TEST_F(ListControlTest, AQueueThatGoesFirstLeavesAnEmptyList) {
     auto q = std::make_unique<rt::Queue<Tree2Row>>();
-    auto control = make(kTree2Format, false, 300, 300);
+    auto control = make(TREE2_FORMAT, false, 300, 300);
     control->bind(q.get());
     add_tree2(*q, "row", 1);
     control->set_selected_row(1);
@@ -782,7 +782,7 @@ TEST_F(ListControlTest, RemovingTheSelectedEntrySelectsTheRowInItsPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE("selected " + std::to_string(c.selected));
         rt::Queue<Tree2Row> q;
-        auto control = make(kTree2Format, false, 300, 300);
+        auto control = make(TREE2_FORMAT, false, 300, 300);
         control->bind(&q);
         for (const char* t : {"one", "two", "three"}) add_tree2(q, t, 1);
         control->set_selected_row(c.selected);
@@ -797,7 +797,7 @@ TEST_F(ListControlTest, RemovingTheSelectedEntrySelectsTheRowInItsPlace) {
 TEST_F(ListControlTest, VisibleRowCountIsKnownBeforeTheListIsShown) {
     rt::ui::ListOptions options;
     std::string error;
-    ASSERT_TRUE(rt::ui::parse_list_format(kParentFormat, options.format, error));
+    ASSERT_TRUE(rt::ui::parse_list_format(PARENT_FORMAT, options.format, error));
     options.paged = true;
     rt::ui::ListControl control(options);
     control.resize(120, 160);
@@ -824,7 +824,7 @@ int pixels_of(const QImage& image, const QRect& area, QColor colour) {
 
 TEST_F(ListControlTest, TreeRowsAreDrawnWithTheirColoursBoxAndIcon) {
     rt::Queue<Tree1Row> q;
-    auto control = make(kTree1Format, false, 300, 200);
+    auto control = make(TREE1_FORMAT, false, 300, 200);
     control->bind(&q);
     control->set_icon(1, "..\\video\\star1.ico");  // no file: the built-in picture
     add_tree1(q, "closed", -1, 1, 0x0000FF00, 0, 0, 0x0000FFFF);

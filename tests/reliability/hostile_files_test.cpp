@@ -58,7 +58,7 @@ struct SchemaTrick {
     bool key_invalid = false;  // the key alone is at fault: rebuilt on the user's word
 };
 
-const SchemaTrick kTricks[] = {
+const SchemaTrick TRICKS[] = {
     {"TriggersOnRecords", "a trigger on every change of the records",
      "CREATE TABLE tally(n); "
      "CREATE TRIGGER on_insert AFTER INSERT ON records BEGIN INSERT INTO tally VALUES (1); END; "
@@ -105,7 +105,7 @@ void PrintTo(const SchemaTrick& trick, std::ostream* out) {
 }
 
 // The browse opens CHILD1 first and PARENT last; GREAT1 is one of the rest.
-rt::FileDecl* const kTargets[] = {&CHILD1, &PARENT, &GREAT1};
+rt::FileDecl* const TARGETS[] = {&CHILD1, &PARENT, &GREAT1};
 
 class HostileSchema : public testing_support::ProgramTest,
                       public testing::WithParamInterface<std::tuple<rt::FileDecl*, SchemaTrick>> {};
@@ -161,7 +161,7 @@ TEST_P(HostileSchema, EndsWithItsWarningAndRunsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tricks, HostileSchema,
-                         testing::Combine(testing::ValuesIn(kTargets), testing::ValuesIn(kTricks)),
+                         testing::Combine(testing::ValuesIn(TARGETS), testing::ValuesIn(TRICKS)),
                          [](const testing::TestParamInfo<HostileSchema::ParamType>& info) {
                              return std::get<0>(info.param)->label + "_" +
                                     std::get<1>(info.param).name;

@@ -10,8 +10,8 @@
 namespace reliability {
 
 inline void drop_privileges() {
-    constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
         _exit(99);
 }
 

@@ -6,9 +6,9 @@
 namespace testing_support {
 namespace {
 
-constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr uint32_t kSector = 512;
-constexpr uint32_t kNonce = 0x5eed;
+constexpr unsigned char MAGIC[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr uint32_t SECTOR = 512;
+constexpr uint32_t NONCE = 0x5eed;
 
 void put32(std::string& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
@@ -16,7 +16,7 @@ void put32(std::string& out, uint32_t value) {
 
 // SQLite's page checksum: the nonce plus every 200th byte from the end.
 uint32_t checksum(const std::string& page) {
-    uint32_t sum = kNonce;
+    uint32_t sum = NONCE;
     for (int i = static_cast<int>(page.size()) - 200; i > 0; i -= 200)
         sum += static_cast<unsigned char>(page[static_cast<std::size_t>(i)]);
     return sum;
@@ -34,13 +34,13 @@ uint32_t get32(const std::string& bytes, std::size_t at) {
 std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
                              const std::vector<JournalPage>& pages,
                              const std::string& super_journal) {
-    std::string out(reinterpret_cast<const char*>(kMagic), sizeof kMagic);
+    std::string out(reinterpret_cast<const char*>(MAGIC), sizeof MAGIC);
     put32(out, static_cast<uint32_t>(pages.size()));
-    put32(out, kNonce);
+    put32(out, NONCE);
     put32(out, pages_before);
-    put32(out, kSector);
+    put32(out, SECTOR);
     put32(out, page_size);
-    out.resize(kSector, '\0');
+    out.resize(SECTOR, '\0');
     for (const JournalPage& page : pages) {
         put32(out, page.number);
         out += page.bytes;
@@ -53,7 +53,7 @@ std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
         out += super_journal;
         put32(out, static_cast<uint32_t>(super_journal.size()));
         put32(out, sum);
-        out.append(reinterpret_cast<const char*>(kMagic), sizeof kMagic);
+        out.append(reinterpret_cast<const char*>(MAGIC), sizeof MAGIC);
     }
     return out;
 }

@@ -79,7 +79,7 @@ ListControl::ListControl(ListOptions options, QWidget* parent)
     d.view = new ListView(d.state, this);
     d.view->setModel(&d.model);
     d.view->setItemDelegate(&d.delegate);
-    d.view->setIconSize(QSize(RowDelegate::kIconSize, RowDelegate::kIconSize));
+    d.view->setIconSize(QSize(RowDelegate::ICON_SIZE, RowDelegate::ICON_SIZE));
     d.view->header()->setVisible(d.options.format.headings());
     d.apply_widths();
     layout->addWidget(d.view);

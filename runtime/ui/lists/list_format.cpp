@@ -6,7 +6,7 @@ namespace rt::ui {
 
 namespace {
 
-constexpr int kMaxWidth = 32767;
+constexpr int MAX_WIDTH = 32767;
 
 // Reads one format left to right; every step either advances or fails with
 // a message about the column being read.
@@ -48,7 +48,7 @@ class FormatReader {
         long width = 0;
         while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
             width = width * 10 + (text_[pos_++] - '0');
-            if (width > kMaxWidth)
+            if (width > MAX_WIDTH)
                 return problem("the width is more than 32767");
         }
         if (pos_ == start)

@@ -22,7 +22,7 @@ Qt::Alignment alignment_of(char align) {
 }
 
 // Offsets of the four colour fields after the first one.
-constexpr int kText = 0, kBack = 1, kSelText = 2, kSelBack = 3;
+constexpr int COLOR_TEXT = 0, COLOR_BACK = 1, COLOR_SEL_TEXT = 2, COLOR_SEL_BACK = 3;
 
 }  // namespace
 
@@ -148,13 +148,13 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const {
             return icon.isNull() ? QVariant() : QVariant(icon);
         }
         case Qt::ForegroundRole:
-            return colour_role(row, column, kText);
+            return colour_role(row, column, COLOR_TEXT);
         case Qt::BackgroundRole:
-            return colour_role(row, column, kBack);
+            return colour_role(row, column, COLOR_BACK);
         case SelectedTextRole:
-            return colour_role(row, column, kSelText);
+            return colour_role(row, column, COLOR_SEL_TEXT);
         case SelectedBackgroundRole:
-            return colour_role(row, column, kSelBack);
+            return colour_role(row, column, COLOR_SEL_BACK);
         case LevelRole:
             if (column.level_field < 0)
                 return {};

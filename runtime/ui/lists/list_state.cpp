@@ -22,14 +22,14 @@ void ListState::raise(int event, int keycode, const std::string& keychar) const 
 }
 
 void ListState::wheel(int angle_delta) {
-    constexpr int kNotch = 120;
+    constexpr int NOTCH = 120;
     wheel_rest_ += angle_delta;
-    while (wheel_rest_ >= kNotch) {
-        wheel_rest_ -= kNotch;
+    while (wheel_rest_ >= NOTCH) {
+        wheel_rest_ -= NOTCH;
         raise(EVENT_SCROLL_UP, KEY_NONE);
     }
-    while (wheel_rest_ <= -kNotch) {
-        wheel_rest_ += kNotch;
+    while (wheel_rest_ <= -NOTCH) {
+        wheel_rest_ += NOTCH;
         raise(EVENT_SCROLL_DOWN, KEY_NONE);
     }
 }

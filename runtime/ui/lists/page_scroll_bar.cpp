@@ -9,15 +9,15 @@ namespace rt::ui {
 
 PageScrollBar::PageScrollBar(ListState& state, QWidget* parent)
     : QScrollBar(Qt::Vertical, parent), state_(state) {
-    setRange(0, 2 * kMiddle);
-    setPageStep(kMiddle / 2);
+    setRange(0, 2 * MIDDLE);
+    setPageStep(MIDDLE / 2);
     setSingleStep(1);
-    setValue(kMiddle);
+    setValue(MIDDLE);
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { on_action(a); });
     connect(this, &QAbstractSlider::sliderMoved, this, [this](int p) { on_moved(p); });
     connect(this, &QAbstractSlider::sliderReleased, this, [this] {
         end_reported_ = 0;
-        setValue(kMiddle);
+        setValue(MIDDLE);
     });
 }
 
@@ -46,7 +46,7 @@ void PageScrollBar::on_action(int action) {
             return;  // thumb moves are reported by on_moved
     }
     // The action has moved the position but not yet the value: put it back.
-    setSliderPosition(kMiddle);
+    setSliderPosition(MIDDLE);
     state_.raise(event, KEY_NONE);
 }
 

@@ -16,7 +16,7 @@ struct ListState;
 
 class PageScrollBar : public QScrollBar {
   public:
-    static constexpr int kMiddle = 50;
+    static constexpr int MIDDLE = 50;
 
     PageScrollBar(ListState& state, QWidget* parent = nullptr);
 

@@ -34,7 +34,7 @@ QRect RowDelegate::box_rect(const QRect& cell, int level, const QWidget* widget)
 int RowDelegate::row_height(const QWidget* widget) const {
     int text =
         widget ? widget->fontMetrics().height() : QFontMetrics(QApplication::font()).height();
-    return std::max(text, icons_ ? kIconSize : 0) + 4;
+    return std::max(text, icons_ ? ICON_SIZE : 0) + 4;
 }
 
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -48,7 +48,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         opt.palette.setColor(QPalette::HighlightedText, sel_text.value<QColor>());
     if (sel_back.isValid())
         opt.palette.setColor(QPalette::Highlight, sel_back.value<QColor>());
-    opt.decorationSize = QSize(kIconSize, kIconSize);
+    opt.decorationSize = QSize(ICON_SIZE, ICON_SIZE);
 
     QVariant level = index.data(LevelRole);
     if (level.isValid()) {

@@ -22,7 +22,7 @@ class RowDelegate : public QStyledItemDelegate {
     // icons: whether rows may carry icons (they then are at least icon-high).
     RowDelegate(bool icons, QObject* parent = nullptr);
 
-    static constexpr int kIconSize = 16;
+    static constexpr int ICON_SIZE = 16;
 
     // Width of one level step, from the widget's style.
     static int indent(const QWidget* widget);
