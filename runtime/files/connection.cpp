@@ -16,25 +16,25 @@
 namespace rt::files {
 namespace {
 
-constexpr int kAccessMask = 0x07;
-constexpr int kSharingMask = 0x70;
-constexpr int kDenyNone = 0x40;
-constexpr int kReadOnly = 0;
-constexpr int kReadWrite = 2;
-constexpr char kMagic[] = "SQLite format 3";  // the 16-byte header string, with its NUL
-constexpr off_t kHeaderSize = 100;
-constexpr std::size_t kPageSizeBytes = 16;  // offset of the page size, big-endian
-constexpr std::size_t kFormatBytes = 18;    // offset of the write and read format versions
-constexpr uint32_t kLargestPage = 65536;    // stored as 1
+constexpr int ACCESS_MASK = 0x07;
+constexpr int SHARING_MASK = 0x70;
+constexpr int DENY_NONE = 0x40;
+constexpr int READ_ONLY = 0;
+constexpr int READ_WRITE = 2;
+constexpr char MAGIC[] = "SQLite format 3";  // the 16-byte header string, with its NUL
+constexpr off_t HEADER_SIZE = 100;
+constexpr std::size_t PAGE_SIZE_BYTES = 16;  // offset of the page size, big-endian
+constexpr std::size_t FORMAT_BYTES = 18;     // offset of the write and read format versions
+constexpr uint32_t LARGEST_PAGE = 65536;     // stored as 1
 
 bool exclusive_sharing(int access_mode) {
-    return (access_mode & kSharingMask) != kDenyNone;
+    return (access_mode & SHARING_MASK) != DENY_NONE;
 }
 bool known_access(int access_mode) {
-    return (access_mode & kAccessMask) <= kReadWrite;
+    return (access_mode & ACCESS_MASK) <= READ_WRITE;
 }
 bool read_only(int access_mode) {
-    return (access_mode & kAccessMask) == kReadOnly;
+    return (access_mode & ACCESS_MASK) == READ_ONLY;
 }
 
 // A data file starts with SQLite's full header, written for a rollback
@@ -46,14 +46,14 @@ int check_header(int fd, uint32_t& page_size) {
     struct stat info {};
     if (fstat(fd, &info) != 0)
         return report_errno(errno);
-    unsigned char header[kFormatBytes + 2] = {};
-    bool ours = S_ISREG(info.st_mode) && info.st_size >= kHeaderSize &&
+    unsigned char header[FORMAT_BYTES + 2] = {};
+    bool ours = S_ISREG(info.st_mode) && info.st_size >= HEADER_SIZE &&
                 pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-                std::memcmp(header, kMagic, sizeof kMagic) == 0 && header[kFormatBytes] == 1 &&
-                header[kFormatBytes + 1] == 1;
-    page_size = uint32_t{header[kPageSizeBytes]} << 8 | header[kPageSizeBytes + 1];
+                std::memcmp(header, MAGIC, sizeof MAGIC) == 0 && header[FORMAT_BYTES] == 1 &&
+                header[FORMAT_BYTES + 1] == 1;
+    page_size = uint32_t{header[PAGE_SIZE_BYTES]} << 8 | header[PAGE_SIZE_BYTES + 1];
     if (page_size == 1)
-        page_size = kLargestPage;
+        page_size = LARGEST_PAGE;
     set_error(ours ? RT_OK : RT_FILE_INVALID);
     return rt_error_code();
 }

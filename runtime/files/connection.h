@@ -14,7 +14,7 @@
 namespace rt::files {
 
 // Read/write, others denied writing: the mode the program opens its files with.
-inline constexpr int kReadWriteDenyWrite = 0x22;
+inline constexpr int READ_WRITE_DENY_WRITE = 0x22;
 
 class Connection {
   public:

@@ -112,7 +112,7 @@ int replace_with(const std::string& path, const std::string& temp) {
     // The old file's journal would be played back into the new file, and a
     // write-ahead log beside it would be merged into it: they go with the old
     // file. unlink removes a link itself, never what it leads to.
-    for (const char* suffix : rt::files::kSidecarSuffixes) {
+    for (const char* suffix : rt::files::SIDECAR_SUFFIXES) {
         std::string sidecar = path + suffix;
         if (unlink(sidecar.c_str()) != 0 && errno != ENOENT)
             return rt::files::report_errno(errno);
@@ -131,7 +131,7 @@ int rt_file_create(rt::FileDecl& file) {
         return result(rt::RT_BAD_REQUEST);
     const std::string path = rt::files::data_file_path(file);
     int guard = -1;
-    int code = rt::files::lock_file(path, rt::files::kReadWriteDenyWrite, guard);
+    int code = rt::files::lock_file(path, rt::files::READ_WRITE_DENY_WRITE, guard);
     if (code != rt::RT_OK && code != rt::RT_FILE_NOT_FOUND)
         return code;
     if (guard >= 0)

@@ -7,7 +7,7 @@
 namespace rt::files {
 
 std::optional<int64_t> Cursor::current() const {
-    if (state_ != CursorState::OnRecord)
+    if (state_ != CursorState::ON_RECORD)
         return std::nullopt;
     return recno_;
 }
@@ -15,7 +15,7 @@ std::optional<int64_t> Cursor::current() const {
 void Cursor::place_at_start(const KeyDecl* order) {
     stop_stream();
     order_ = order;
-    state_ = CursorState::AtStart;
+    state_ = CursorState::AT_START;
     key_.clear();
     recno_ = 0;
 }
@@ -23,7 +23,7 @@ void Cursor::place_at_start(const KeyDecl* order) {
 void Cursor::place_at_key(const KeyDecl* order, std::vector<Value> key, int64_t recno) {
     stop_stream();
     order_ = order;
-    state_ = CursorState::AtKey;
+    state_ = CursorState::AT_KEY;
     key_ = std::move(key);
     recno_ = recno;
 }
@@ -38,7 +38,7 @@ void Cursor::place_on(const Row& row) {
 }
 
 void Cursor::land_on(const Row& row) {
-    state_ = CursorState::OnRecord;
+    state_ = CursorState::ON_RECORD;
     // Assigned element by element, so a scan reuses the bound's storage.
     key_.resize(order_ != nullptr ? order_->components.size() : 0);
     for (std::size_t i = 0; i < key_.size(); ++i) {
@@ -66,18 +66,18 @@ std::vector<Value> Cursor::key_of(const Row& row) const {
 
 SeekShape Cursor::shape_for(Direction direction, bool single) const {
     SeekShape shape{order_, Bound::None, direction, single};
-    if (state_ == CursorState::AtStart)
+    if (state_ == CursorState::AT_START)
         return shape;
     if (direction == Direction::Backward) {
         shape.bound = Bound::Before;
     } else {
-        shape.bound = state_ == CursorState::AtKey ? Bound::AtOrAfter : Bound::After;
+        shape.bound = state_ == CursorState::AT_KEY ? Bound::AtOrAfter : Bound::After;
     }
     return shape;
 }
 
 void Cursor::bind_bound(Statement& stmt) const {
-    if (state_ == CursorState::AtStart)
+    if (state_ == CursorState::AT_START)
         return;
     int index = 1;
     for (const Value& value : key_) bind_value(stmt, index++, value);

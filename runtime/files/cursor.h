@@ -1,11 +1,11 @@
 // A cursor over one file in one order: the file's own sequence or a view's.
 //
 // States (see files.h for what the services make of them):
-//   AtStart  - the next forward read gives the first record of the order, the
+//   AT_START  - the next forward read gives the first record of the order, the
 //              next backward read the last one.
-//   AtKey    - holds a bound (key values, record number): forward gives the
+//   AT_KEY    - holds a bound (key values, record number): forward gives the
 //              first record at or after it, backward the last record before it.
-//   OnRecord - holds the record last read: forward and backward continue from
+//   ON_RECORD - holds the record last read: forward and backward continue from
 //              it. Only in this state does the cursor have a current record.
 // The order is a key (records by its components, equal values by record
 // number) or, when the order is null, the record numbers alone.
@@ -28,10 +28,10 @@
 
 namespace rt::files {
 
-enum class CursorState { AtStart, AtKey, OnRecord };
+enum class CursorState { AT_START, AT_KEY, ON_RECORD };
 
 // The record-number bound that puts a key bound before every record with those key values.
-inline constexpr int64_t kBeforeAllRecords = std::numeric_limits<int64_t>::min();
+inline constexpr int64_t BEFORE_ALL_RECORDS = std::numeric_limits<int64_t>::min();
 
 class Cursor {
   public:
@@ -39,23 +39,23 @@ class Cursor {
 
     const KeyDecl* order() const { return order_; }
     CursorState state() const { return state_; }
-    // The record number of the current record; empty unless OnRecord.
+    // The record number of the current record; empty unless ON_RECORD.
     std::optional<int64_t> current() const;
 
-    // After: AtStart in the given order.
+    // After: AT_START in the given order.
     void place_at_start(const KeyDecl* order);
-    // After: AtKey with the bound (key values in component order, record number).
+    // After: AT_KEY with the bound (key values in component order, record number).
     // REQUIRES: key has one value per component of order (none when order is null).
     void place_at_key(const KeyDecl* order, std::vector<Value> key, int64_t recno);
-    // After: AtKey just before the row, so a forward read gives it again.
+    // After: AT_KEY just before the row, so a forward read gives it again.
     void place_before(const Row& row);
-    // After: OnRecord on the row, with no stream running.
+    // After: ON_RECORD on the row, with no stream running.
     void place_on(const Row& row);
     // Takes another cursor's order, state and bound (not its stream).
     void copy_position(const Cursor& other);
 
     // Reads the next record in the direction into the file's record buffer.
-    // Gives RT_OK (after: OnRecord on it), RT_NO_RECORD (nothing beyond; cursor
+    // Gives RT_OK (after: ON_RECORD on it), RT_NO_RECORD (nothing beyond; cursor
     // and buffer unchanged), RT_BAD_RECORD (a value does not fit its field;
     // cursor and buffer unchanged) or the code of a storage failure. Sets the
     // runtime error state.
@@ -66,7 +66,7 @@ class Cursor {
 
   private:
     std::vector<Value> key_of(const Row& row) const;
-    // OnRecord on the row, leaving a running stream as it is.
+    // ON_RECORD on the row, leaving a running stream as it is.
     void land_on(const Row& row);
     void bind_bound(Statement& stmt) const;
     // The statement for a read: the running stream, a fresh stream, or a
@@ -75,7 +75,7 @@ class Cursor {
                              bool streaming);
 
     const KeyDecl* order_;
-    CursorState state_ = CursorState::AtStart;
+    CursorState state_ = CursorState::AT_START;
     std::vector<Value> key_;
     int64_t recno_ = 0;
     SeekShape shape_for(Direction direction, bool single) const;

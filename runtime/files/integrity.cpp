@@ -55,7 +55,7 @@ int full_check(sqlite3* db, const FileDecl& file) {
     int rc = key_roots(db, file, roots);
     Statement stmt;
     if (rc == SQLITE_OK)
-        rc = stmt.prepare(db, std::string("PRAGMA integrity_check(") + kRecordsTable + ")");
+        rc = stmt.prepare(db, std::string("PRAGMA integrity_check(") + RECORDS_TABLE + ")");
     bool key_damage = false;
     bool table_damage = false;
     while (rc == SQLITE_OK && (rc = stmt.step()) == SQLITE_ROW) {

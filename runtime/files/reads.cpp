@@ -16,7 +16,7 @@ using rt::files::Cursor;
 using rt::files::Direction;
 using rt::files::result;
 
-constexpr std::size_t kMaxPosition = 512;
+constexpr std::size_t MAX_POSITION = 512;
 
 std::string position_of(const Cursor& cursor) {
     std::optional<int64_t> recno = cursor.current();
@@ -37,7 +37,7 @@ int parse_position(std::string_view position, int64_t& recno) {
         return result(rt::RT_RECORD_NOT_FOUND);
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), recno);
     bool exact = ec == std::errc{} && end == digits.data() + digits.size() && recno > 0 &&
-                 position.size() <= kMaxPosition && std::to_string(recno) == digits;
+                 position.size() <= MAX_POSITION && std::to_string(recno) == digits;
     return result(exact ? rt::RT_OK : rt::RT_BAD_REQUEST);
 }
 
@@ -115,7 +115,7 @@ int rt_key_set(KeyDecl& key) {
     for (int component : key.components) {
         values.push_back(rt::files::buffer_value(file.fields[static_cast<std::size_t>(component)]));
     }
-    file.state->cursor.place_at_key(&key, std::move(values), rt::files::kBeforeAllRecords);
+    file.state->cursor.place_at_key(&key, std::move(values), rt::files::BEFORE_ALL_RECORDS);
     return result(rt::RT_OK);
 }
 

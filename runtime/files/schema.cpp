@@ -12,7 +12,7 @@
 namespace rt::files {
 namespace {
 
-constexpr const char* kDeclarationTable = "declaration";
+constexpr const char* DECLARATION_TABLE = "declaration";
 
 struct DeclarationRow {
     std::string kind;
@@ -22,8 +22,8 @@ struct DeclarationRow {
 };
 
 std::string records_table_sql(const FileDecl& file) {
-    std::string sql = "CREATE TABLE " + quote_identifier(kRecordsTable) + "(" +
-                      quote_identifier(kRecnoColumn) + " INTEGER PRIMARY KEY";
+    std::string sql = "CREATE TABLE " + quote_identifier(RECORDS_TABLE) + "(" +
+                      quote_identifier(RECNO_COLUMN) + " INTEGER PRIMARY KEY";
     for (const FieldDecl& field : file.fields) {
         sql += ", " + quote_identifier(field.name) +
                (field.type == FieldType::Long ? " INTEGER" : " TEXT");
@@ -32,14 +32,14 @@ std::string records_table_sql(const FileDecl& file) {
 }
 
 std::string declaration_table_sql() {
-    return "CREATE TABLE " + quote_identifier(kDeclarationTable) +
+    return "CREATE TABLE " + quote_identifier(DECLARATION_TABLE) +
            "(\"position\" INTEGER PRIMARY KEY, \"kind\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
            "\"detail\" TEXT NOT NULL)";
 }
 
 std::string key_index_sql(const FileDecl& file, const KeyDecl& key) {
     std::string sql = "CREATE INDEX " + quote_identifier(key.name) + " ON " +
-                      quote_identifier(kRecordsTable) + "(";
+                      quote_identifier(RECORDS_TABLE) + "(";
     for (std::size_t i = 0; i < key.components.size(); ++i) {
         if (i > 0)
             sql += ", ";
@@ -83,7 +83,7 @@ int read_pragma(sqlite3* db, const char* name, int64_t& value) {
 
 int write_declaration_rows(sqlite3* db, const FileDecl& file) {
     Statement insert;
-    int rc = insert.prepare(db, "INSERT INTO " + quote_identifier(kDeclarationTable) +
+    int rc = insert.prepare(db, "INSERT INTO " + quote_identifier(DECLARATION_TABLE) +
                                     "(\"kind\", \"name\", \"detail\") VALUES (?, ?, ?)");
     if (rc != SQLITE_OK)
         return rc;
@@ -106,8 +106,8 @@ struct SchemaFindings {
 };
 
 int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& findings) {
-    std::map<std::string, std::string> tables = {{kRecordsTable, records_table_sql(file)},
-                                                 {kDeclarationTable, declaration_table_sql()}};
+    std::map<std::string, std::string> tables = {{RECORDS_TABLE, records_table_sql(file)},
+                                                 {DECLARATION_TABLE, declaration_table_sql()}};
     std::map<std::string, std::string> indexes;
     for (const KeyDecl* key : file.keys) indexes[key->name] = key_index_sql(file, *key);
 
@@ -125,7 +125,7 @@ int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& find
                 findings.file_invalid = true;
             tables.erase(t);
         } else if (auto i = indexes.find(name);
-                   i != indexes.end() && type == "index" && table == kRecordsTable) {
+                   i != indexes.end() && type == "index" && table == RECORDS_TABLE) {
             if (sql != i->second)
                 findings.key_invalid = true;
             indexes.erase(i);
@@ -145,7 +145,7 @@ int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& find
 int compare_declaration(sqlite3* db, const FileDecl& file, SchemaFindings& findings) {
     Statement stmt;
     int rc = stmt.prepare(db, "SELECT \"kind\", \"name\", \"detail\" FROM " +
-                                  quote_identifier(kDeclarationTable) + " ORDER BY \"position\"");
+                                  quote_identifier(DECLARATION_TABLE) + " ORDER BY \"position\"");
     if (rc != SQLITE_OK)
         return rc;
     std::vector<DeclarationRow> stored;
@@ -209,12 +209,12 @@ bool valid_declaration(const FileDecl& file) {
         label.find_first_of(std::string("/\0", 2)) != std::string::npos) {
         return false;
     }
-    std::set<std::string> columns = {folded(kRecnoColumn)};
+    std::set<std::string> columns = {folded(RECNO_COLUMN)};
     for (const FieldDecl& field : file.fields) {
         if (field.name.empty() || !valid_field(field) || !columns.insert(folded(field.name)).second)
             return false;
     }
-    std::set<std::string> objects = {folded(kRecordsTable), folded(kDeclarationTable)};
+    std::set<std::string> objects = {folded(RECORDS_TABLE), folded(DECLARATION_TABLE)};
     for (const KeyDecl* key : file.keys) {
         if (key == nullptr || key->name.empty() || !valid_key(file, *key) ||
             !objects.insert(folded(key->name)).second) {
@@ -235,8 +235,8 @@ std::string quote_identifier(std::string_view name) {
 }
 
 int write_schema(sqlite3* db, const FileDecl& file) {
-    std::string header = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                         "; PRAGMA user_version = " + std::to_string(kLayoutVersion);
+    std::string header = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
+                         "; PRAGMA user_version = " + std::to_string(LAYOUT_VERSION);
     int rc = execute(db, header.c_str());
     if (rc == SQLITE_OK)
         rc = execute(db, records_table_sql(file).c_str());
@@ -275,7 +275,7 @@ int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
         rc = read_pragma(db, "page_size", page_size);
     if (rc != SQLITE_OK)
         return report_schema_failure(db, rc);
-    if (application_id == kApplicationId && layout_version > kLayoutVersion) {
+    if (application_id == APPLICATION_ID && layout_version > LAYOUT_VERSION) {
         set_error(RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
                   "the file was made by a newer version of the program",
                   "layout " + std::to_string(layout_version));
@@ -283,7 +283,7 @@ int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
     }
     SchemaFindings findings;
     // A file shorter than its header says was cut off: its last pages are lost.
-    if (application_id != kApplicationId || layout_version != kLayoutVersion ||
+    if (application_id != APPLICATION_ID || layout_version != LAYOUT_VERSION ||
         page_count * page_size > file_bytes) {
         findings.file_invalid = true;
         return report_findings(findings);

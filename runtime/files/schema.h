@@ -9,7 +9,7 @@
 //                          so the file says what it is: the label and prefix,
 //                          each field's type and width, each key's components;
 //   one index per key    - named after the key, over its components in order.
-// Its header carries kApplicationId and kLayoutVersion. Identifiers come from
+// Its header carries APPLICATION_ID and LAYOUT_VERSION. Identifiers come from
 // the program's declarations and are quoted all the same.
 // REQUIRES of every declaration: no field is named "recno".
 #pragma once
@@ -24,10 +24,10 @@
 
 namespace rt::files {
 
-inline constexpr int32_t kApplicationId = 0x52544446;
-inline constexpr int32_t kLayoutVersion = 1;
-inline constexpr const char* kRecordsTable = "records";
-inline constexpr const char* kRecnoColumn = "recno";
+inline constexpr int32_t APPLICATION_ID = 0x52544446;
+inline constexpr int32_t LAYOUT_VERSION = 1;
+inline constexpr const char* RECORDS_TABLE = "records";
+inline constexpr const char* RECNO_COLUMN = "recno";
 
 // Whether the declaration can be stored: a label that names a file in the
 // working directory (not empty, no '/', not "." or ".."); fields with unique,

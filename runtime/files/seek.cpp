@@ -14,7 +14,7 @@ std::string order_columns(const FileDecl& file, const KeyDecl* order, const char
                        suffix + ", ";
         }
     }
-    return columns + quote_identifier(kRecnoColumn) + suffix;
+    return columns + quote_identifier(RECNO_COLUMN) + suffix;
 }
 
 std::string parameters(const KeyDecl* order) {
@@ -41,11 +41,11 @@ const char* comparison(Bound bound) {
 }  // namespace
 
 std::string seek_sql(const FileDecl& file, const SeekShape& shape) {
-    std::string sql = "SELECT " + quote_identifier(kRecnoColumn);
+    std::string sql = "SELECT " + quote_identifier(RECNO_COLUMN);
     for (const FieldDecl& field : file.fields) sql += ", " + quote_identifier(field.name);
-    sql += " FROM " + quote_identifier(kRecordsTable);
+    sql += " FROM " + quote_identifier(RECORDS_TABLE);
     if (shape.bound == Bound::RecordNumber)
-        return sql + " WHERE " + quote_identifier(kRecnoColumn) + " = ?";
+        return sql + " WHERE " + quote_identifier(RECNO_COLUMN) + " = ?";
     if (shape.bound != Bound::None) {
         sql += " WHERE (" + order_columns(file, shape.order, "") + ")" + comparison(shape.bound) +
                "(" + parameters(shape.order) + ")";
@@ -74,13 +74,13 @@ Statement* StatementCache::seek(const SeekShape& shape) {
 Statement* StatementCache::insert() {
     if (insert_)
         return insert_.get();
-    std::string columns = quote_identifier(kRecnoColumn);
+    std::string columns = quote_identifier(RECNO_COLUMN);
     std::string marks = "NULL";
     for (const FieldDecl& field : file_.fields) {
         columns += ", " + quote_identifier(field.name);
         marks += ", ?";
     }
-    return prepared(insert_, "INSERT INTO " + quote_identifier(kRecordsTable) + "(" + columns +
+    return prepared(insert_, "INSERT INTO " + quote_identifier(RECORDS_TABLE) + "(" + columns +
                                  ") VALUES (" + marks + ")");
 }
 

@@ -19,18 +19,18 @@ namespace {
 // The first header: magic, record count, checksum nonce, the database's size
 // before the change, sector size, page size. The name of a super-journal, when
 // there is one, ends the file: name, its length, its checksum, the magic.
-constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr off_t kJournalHeaderBytes = 28;
-constexpr off_t kSuperJournalTrailer = 16;
-constexpr uint32_t kRecordsToTheEnd = 0xffffffff;
-constexpr uint32_t kMinSector = 32;
-constexpr uint32_t kMaxSize = 65536;
+constexpr unsigned char JOURNAL_MAGIC[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+constexpr off_t JOURNAL_HEADER_BYTES = 28;
+constexpr off_t SUPER_JOURNAL_TRAILER = 16;
+constexpr uint32_t RECORDS_TO_THE_END = 0xffffffff;
+constexpr uint32_t MIN_SECTOR = 32;
+constexpr uint32_t MAX_SIZE = 65536;
 
 // The first page of a data file: SQLite's header string, its page size,
 // and the rollback-journal format bytes.
-constexpr char kDatabaseMagic[] = "SQLite format 3";
-constexpr std::size_t kPageSizeAt = 16;
-constexpr std::size_t kFormatAt = 18;
+constexpr char DATABASE_MAGIC[] = "SQLite format 3";
+constexpr std::size_t PAGE_SIZE_AT = 16;
+constexpr std::size_t FORMAT_AT = 18;
 
 uint32_t big_endian(const unsigned char* bytes) {
     return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
@@ -46,31 +46,31 @@ bool read_at(int fd, off_t at, void* buffer, std::size_t length) {
 }
 
 bool sound_first_page(const std::vector<unsigned char>& page, uint32_t page_size) {
-    uint32_t stored = uint32_t{page[kPageSizeAt]} << 8 | page[kPageSizeAt + 1];
-    return std::memcmp(page.data(), kDatabaseMagic, sizeof kDatabaseMagic) == 0 &&
-           (stored == 1 ? kMaxSize : stored) == page_size && page[kFormatAt] == 1 &&
-           page[kFormatAt + 1] == 1;
+    uint32_t stored = uint32_t{page[PAGE_SIZE_AT]} << 8 | page[PAGE_SIZE_AT + 1];
+    return std::memcmp(page.data(), DATABASE_MAGIC, sizeof DATABASE_MAGIC) == 0 &&
+           (stored == 1 ? MAX_SIZE : stored) == page_size && page[FORMAT_AT] == 1 &&
+           page[FORMAT_AT + 1] == 1;
 }
 
 bool names_super_journal(int fd, off_t size) {
-    unsigned char trailer[kSuperJournalTrailer];
-    if (size < kSuperJournalTrailer ||
-        !read_at(fd, size - kSuperJournalTrailer, trailer, sizeof trailer))
+    unsigned char trailer[SUPER_JOURNAL_TRAILER];
+    if (size < SUPER_JOURNAL_TRAILER ||
+        !read_at(fd, size - SUPER_JOURNAL_TRAILER, trailer, sizeof trailer))
         return false;
-    return std::memcmp(trailer + 8, kJournalMagic, sizeof kJournalMagic) == 0 &&
+    return std::memcmp(trailer + 8, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) == 0 &&
            big_endian(trailer) != 0;
 }
 
 // Walks the segments as SQLite plays them back and checks each record of
 // page 1. Gives whether the journal is one the program may have left.
 bool sound_hot_journal(int fd, off_t size, uint32_t page_size) {
-    unsigned char header[kJournalHeaderBytes];
+    unsigned char header[JOURNAL_HEADER_BYTES];
     if (!read_at(fd, 0, header, sizeof header) ||
-        std::memcmp(header, kJournalMagic, sizeof kJournalMagic) != 0) {
+        std::memcmp(header, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) != 0) {
         return false;
     }
     const uint32_t sector = big_endian(header + 20);
-    if (big_endian(header + 24) != page_size || !power_of_two_in(sector, kMinSector, kMaxSize) ||
+    if (big_endian(header + 24) != page_size || !power_of_two_in(sector, MIN_SECTOR, MAX_SIZE) ||
         names_super_journal(fd, size)) {
         return false;
     }
@@ -78,10 +78,10 @@ bool sound_hot_journal(int fd, off_t size, uint32_t page_size) {
     std::vector<unsigned char> page(page_size);
     off_t segment = 0;
     while (segment + off_t{sector} <= size && read_at(fd, segment, header, sizeof header) &&
-           std::memcmp(header, kJournalMagic, sizeof kJournalMagic) == 0) {
+           std::memcmp(header, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) == 0) {
         off_t at = segment + sector;
         uint32_t records = big_endian(header + 8);
-        if (records == kRecordsToTheEnd)
+        if (records == RECORDS_TO_THE_END)
             records = static_cast<uint32_t>((size - at) / record_bytes);
         for (uint32_t i = 0; i < records && at + record_bytes <= size; ++i, at += record_bytes) {
             unsigned char number[4];
@@ -120,7 +120,7 @@ int judge_journal(const std::string& journal, const struct stat& info, uint32_t 
 
 int inspect_sidecars(const std::string& path, uint32_t page_size, bool& hot) {
     hot = false;
-    for (const char* suffix : kSidecarSuffixes) {
+    for (const char* suffix : SIDECAR_SUFFIXES) {
         const std::string sidecar = path + suffix;
         struct stat info {};
         if (lstat(sidecar.c_str(), &info) != 0) {
@@ -128,7 +128,7 @@ int inspect_sidecars(const std::string& path, uint32_t page_size, bool& hot) {
                 continue;
             return report_errno(errno);
         }
-        int code = std::strcmp(suffix, kSidecarSuffixes[0]) == 0
+        int code = std::strcmp(suffix, SIDECAR_SUFFIXES[0]) == 0
                        ? judge_journal(sidecar, info, page_size, hot)
                        : RT_FILE_INVALID;
         if (code != RT_OK) {

@@ -14,7 +14,7 @@
 namespace rt::files {
 
 // The names SQLite gives the files beside "<path>": "<path>" and a suffix.
-inline constexpr const char* kSidecarSuffixes[] = {"-journal", "-wal", "-shm"};
+inline constexpr const char* SIDECAR_SUFFIXES[] = {"-journal", "-wal", "-shm"};
 
 // Looks at the sidecars of path, whose database pages are page_size bytes.
 // Gives RT_OK when there are none, or when the only one is a crash's journal:

@@ -10,10 +10,10 @@ namespace rt::files {
 namespace {
 
 // What RT_ACCESS_DENIED says, by cause.
-constexpr const char* kInUse = "Access denied: the file is in use by another program";
-constexpr const char* kRefused = "Access denied: permission to the file or its folder is refused";
-constexpr const char* kReadOnlySystem = "Access denied: the file system is read-only";
-constexpr const char* kNotRegular = "Access denied: the file is not a regular file";
+constexpr const char* IN_USE = "Access denied: the file is in use by another program";
+constexpr const char* REFUSED = "Access denied: permission to the file or its folder is refused";
+constexpr const char* READ_ONLY_SYSTEM = "Access denied: the file system is read-only";
+constexpr const char* NOT_REGULAR = "Access denied: the file is not a regular file";
 
 int driver_error(sqlite3* db, int rc) {
     std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -51,7 +51,7 @@ int report_sqlite(sqlite3* db, int rc) {
         return driver_error(db, rc);
     if (code == RT_ACCESS_DENIED) {
         int primary = rc & 0xFF;
-        set_error(code, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? kInUse : kRefused);
+        set_error(code, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? IN_USE : REFUSED);
         return code;
     }
     set_error(code);
@@ -67,17 +67,17 @@ int report_errno(int error_number) {
             set_error(RT_FILE_NOT_FOUND);
             return RT_FILE_NOT_FOUND;
         case EWOULDBLOCK:
-            set_error(RT_ACCESS_DENIED, kInUse);
+            set_error(RT_ACCESS_DENIED, IN_USE);
             return RT_ACCESS_DENIED;
         case EACCES:
         case EPERM:
-            set_error(RT_ACCESS_DENIED, kRefused);
+            set_error(RT_ACCESS_DENIED, REFUSED);
             return RT_ACCESS_DENIED;
         case EROFS:
-            set_error(RT_ACCESS_DENIED, kReadOnlySystem);
+            set_error(RT_ACCESS_DENIED, READ_ONLY_SYSTEM);
             return RT_ACCESS_DENIED;
         case ELOOP:
-            set_error(RT_ACCESS_DENIED, kNotRegular);
+            set_error(RT_ACCESS_DENIED, NOT_REGULAR);
             return RT_ACCESS_DENIED;
         case EISDIR:
             set_error(RT_FILE_INVALID);
