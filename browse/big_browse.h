@@ -23,6 +23,16 @@
 #include "runtime/files/files.h"
 #include "runtime/ui/ui.h"
 
+// Values of BigBrowse::FILLDIRECTION: which way a fill of the parent list reads.
+inline constexpr uint8_t BACKWARD = 1;  // previous records, each inserted at the top
+inline constexpr uint8_t FORWARD = 2;   // next records, each appended at the bottom
+
+// Values of BigBrowse::REFRESHMODE: where the next rebuild of the parent list
+// starts; 0 when none is pending.
+inline constexpr uint8_t MODE_AT_LOCATED = 1;  // at the record the list located
+inline constexpr uint8_t MODE_FROM_START = 3;  // at the first record of the file
+inline constexpr uint8_t MODE_AT_END = 4;      // ending at the last record of the file
+
 // Control numbers of the browse window.
 enum BrowseControl : int {
     PARENT_LIST = 1,  // the first list
@@ -93,8 +103,8 @@ class BigBrowse {
     int32_t CURRENTROW = 0;
     int32_t ROWCOUNT = 0;
     int32_t ITEMSTOFILL = 0;
-    uint8_t FILLDIRECTION = 0;  // 1 backward, inserting at the top; 2 forward, appending
-    uint8_t REFRESHMODE = 0;    // 1 at the located record, 3 from the start, 4 ending at the end
+    uint8_t FILLDIRECTION = 0;  // BACKWARD or FORWARD (below)
+    uint8_t REFRESHMODE = 0;    // 0, MODE_AT_LOCATED, MODE_FROM_START or MODE_AT_END (below)
     uint8_t ADDROWS = 0;
     uint8_t QUICKSCANON = 0;
     rt::FixedText<512> CURRENTPOSITION;

@@ -13,13 +13,6 @@
 
 namespace {
 
-constexpr uint8_t BACKWARD = 1;  // read previous records, inserting each at the top
-constexpr uint8_t FORWARD = 2;   // read next records, appending each at the bottom
-
-constexpr uint8_t MODE_AT_LOCATED = 1;
-constexpr uint8_t MODE_FROM_START = 3;
-constexpr uint8_t MODE_AT_END = 4;
-
 // The number of rows the parent list shows at once, asked afresh each time.
 int32_t visible_rows(rt::WindowHandle window) {
     return rt_property_number(rt_get_property(window, PARENT_LIST, rt::PROP_VISIBLE_ROWS));
