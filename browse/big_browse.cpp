@@ -125,7 +125,11 @@ void tree_event(BigBrowse& b, const TreeInWindow<Row>& t) {
     }
 }
 
-// Step 1 of a pass: by the event's kind alone.
+// The events that concern the whole window, whichever control they are for:
+// the first opening fills the window once, and regaining the focus rebuilds
+// the parent list around the current parent and reloads both trees with
+// their selected rows found again, since another program may have changed
+// the files meanwhile. Each event is then also handled by its control.
 void dispatch_by_kind(BigBrowse& b) {
     switch (rt_event()) {
         case rt::EVENT_OPEN_WINDOW:
@@ -169,8 +173,8 @@ void parent_list_event(BigBrowse& b) {
     }
 }
 
-// Step 2 of a pass: by the control the event is for. The two connector lines
-// and every event not named here are ignored.
+// The events of one control, after those of the whole window. The two
+// connector lines and every event not named here are ignored.
 void dispatch_by_control(BigBrowse& b) {
     switch (rt_field()) {
         case PARENT_LIST:

@@ -58,8 +58,8 @@ class GenData {
     // fixed order of ALL_FILES. Every file is open after it. A file that
     // another instance holds ends the application with ENSUREOPEN's access
     // warning before any file is replaced; a create that fails otherwise ends
-    // it with WARNING_FILE_CREATION_ERROR, so no earlier run's file is ever
-    // generated into and the files after it stay as they were.
+    // it with WARNING_FILE_CREATION_ERROR before any record is appended; the
+    // files after it stay as they were.
     void recreate_files();
     // A batch of writes has begun on every file (unchecked).
     void begin_batches();
