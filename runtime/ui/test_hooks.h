@@ -1,5 +1,6 @@
 // Hooks for tests of windows and procedures that run event loops. Only tests
-// include this header.
+// and the test support (tests/support/), which the benchmarks share, include
+// this header.
 //
 // A test scripts the user: the idle hook runs each time an event loop is
 // about to wait with an empty event queue (in rt_accept_start and
