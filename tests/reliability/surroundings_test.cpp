@@ -26,6 +26,7 @@
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
+#include "tests/support/browse_script.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_test.h"
 #include "tests/support/stored_files.h"
@@ -295,13 +296,11 @@ TEST_F(SmallDisk, RepairsTheBrowseNeedsOnAFullFileSystemEndTheProgram) {
 // Another instance of the program browsing the files: it holds them with
 // write denied to others.
 void browse_holding_files(Reporter& reporter) {
-    rt::set_message_responder([](const rt::MessageRequest&) { return rt::BUTTON_OK; });
-    rt::set_idle_hook([&] {
+    testing_support::MessageRecorder answered;
+    testing_support::run_script(BIGBROWSE, [&] {
         reporter.report(1);  // the files are open; wait until the test is done
-        rt_post_event(rt::EVENT_CLOSE_WINDOW);
+        return false;
     });
-    BIGBROWSE();
-    rt::set_idle_hook({});
     reporter.report(rt_file_close(PARENT) == rt::RT_NOT_OPEN ? 0 : 1);
 }
 
