@@ -76,7 +76,7 @@ void BigBrowse::FILLPARENTS() {
         rt_file_send(PARENT, "QUICKSCAN=on");
         QUICKSCANON = 1;
     }
-    auto read_error = [this] {
+    auto read_error = [] {
         WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, "Parent");
         rt_post_event(rt::EVENT_CLOSE_WINDOW);
     };
