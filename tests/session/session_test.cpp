@@ -21,8 +21,8 @@
 #include "runtime/ui/lists/row_delegate.h"
 #include "runtime/ui/test_hooks.h"
 #include "shell/main_frame.h"
-#include "tests/shell/frame_menus.h"
 #include "tests/support/browse_fixture.h"
+#include "tests/support/frame_menus.h"
 #include "tests/support/stored_files.h"
 
 namespace session_test {

@@ -16,8 +16,8 @@
 #include "runtime/ui/description.h"
 #include "runtime/ui/dialog_units.h"
 #include "shell/program.h"
-#include "tests/shell/frame_menus.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/frame_menus.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/shell/frame_menus.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/frame_menus.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

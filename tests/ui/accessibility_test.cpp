@@ -14,7 +14,7 @@
 
 #include "browse/browse_rows.h"
 #include "runtime/core/queue.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

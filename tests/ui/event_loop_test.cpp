@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <functional>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

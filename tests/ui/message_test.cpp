@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace rt {
 

@@ -13,7 +13,7 @@
 #include "runtime/core/queue.h"
 #include "runtime/core/values.h"
 #include "runtime/ui/description.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

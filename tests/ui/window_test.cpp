@@ -11,7 +11,7 @@
 #include "runtime/core/values.h"
 #include "runtime/ui/dialog_units.h"
 #include "tests/support/child_process.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 
