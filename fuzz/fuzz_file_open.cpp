@@ -25,6 +25,7 @@
 #include <string>
 
 #include "data/dictionary.h"
+#include "data/ensure_open.h"
 #include "fuzz/fuzz_support.h"
 #include "runtime/core/errors.h"
 #include "tests/support/planted_journals.h"
@@ -190,7 +191,7 @@ void read_view() {
 void run_input(const std::uint8_t* data, std::size_t size) {
     const Planted kind = write_file(data, size);
     const std::string planted = beside();
-    int code = checked(rt_file_open(PARENT, 0x22));
+    int code = checked(rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE));
     fuzz::fuzz_check(file_bytes(SUPER_JOURNAL) == SUPER_JOURNAL_TEXT,
                      "the file a journal names is never touched");
     // Only a crash's journal is ever played back (and then removed), leaving
@@ -204,7 +205,7 @@ void run_input(const std::uint8_t* data, std::size_t size) {
             "a file that does not open is left as it was");
     }
     if (code == rt::RT_KEY_INVALID && checked(rt_file_rebuild_keys(PARENT)) == rt::RT_OK)
-        code = checked(rt_file_open(PARENT, 0x22));
+        code = checked(rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE));
     fuzz::fuzz_check((code == rt::RT_OK) == static_cast<bool>(PARENT.state),
                      "a file is open exactly when its open succeeded");
     if (code != rt::RT_OK)

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "data/dictionary.h"
+#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/ui/description.h"
 
@@ -91,7 +92,8 @@ bool write_window_seeds(const fs::path& windows, const fs::path& out) {
 // PARENT.db made afresh by the driver in the current directory with `records`
 // records, then copied out as a seed.
 bool write_file_seed(const fs::path& out, int records) {
-    if (rt_file_create(PARENT) != rt::RT_OK || rt_file_open(PARENT, 0x22) != rt::RT_OK)
+    if (rt_file_create(PARENT) != rt::RT_OK ||
+        rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != rt::RT_OK)
         return fail("cannot create PARENT.db: " + rt_error_text());
     for (int id = 1; id <= records; ++id) {
         PAR.PARENTID = id;

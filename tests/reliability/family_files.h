@@ -1,6 +1,6 @@
 // What a data file holds after something went wrong while it was written.
 //
-// inspect opens the file as the program would (access mode 0x22); when the
+// inspect opens the file as the program would (ENSUREOPEN_ACCESS_MODE); when the
 // open calls the key invalid, it rebuilds the key and opens again, as
 // ENSUREOPEN does after the user agrees. It reads every record in key order;
 // a read that fails on a record fails the calling test. It closes the file.
