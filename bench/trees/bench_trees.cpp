@@ -6,7 +6,8 @@
 //     rows, not the file's size);
 //   - tree 1 of a parent with 10,000 children, each with grandchildren,
 //     against plain SQLite reading the same children with one probe of the
-//     grandchild file each (the floor), per row;
+//     grandchild file each (the floor), per row; and the same load with
+//     10,000 open branches recorded against none;
 //   - opening and closing one branch of four rows in that 10,001-row tree
 //     against the same in the family's 5-row tree, by the tree engine alone
 //     and in the shown browse window, whose lists then lay out and paint;
@@ -165,11 +166,19 @@ void BM_LoadBothTrees(benchmark::State& state) {
 
 BENCHMARK(BM_LoadBothTrees)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Tree 1 of the wide parent: its title row and 10,000 closed children.
+// Tree 1 of the wide parent: its title row and 10,000 closed children, each
+// looked up among the recorded open branches, of which there are none or
+// range(0) recorded for other records (half of them children, half
+// grandchildren): the lookups must cost about the same.
 void BM_WideTreeLoad(benchmark::State& state) {
     if (!enter(state, wide_files, true))
         return;
     BigBrowse browse;
+    for (int64_t n = 0; n < state.range(0); ++n) {
+        browse.EXPANDED1.LEVEL = n % 2 == 0 ? 1 : 2;
+        browse.EXPANDED1.POSITION = "x" + std::to_string(n);
+        rt_queue_add_sorted(browse.EXPANDED1, &ExpandedRow::LEVEL, &ExpandedRow::POSITION);
+    }
     for (auto _ : state) {
         PAR.PARENTID = WIDE_PARENT;
         rt_queue_free(browse.TREE1QUEUE);
@@ -180,10 +189,11 @@ void BM_WideTreeLoad(benchmark::State& state) {
     testing_support::close_all_files();
     state.SetItemsProcessed(state.iterations() * WIDE_CHILDREN);
 }
-BENCHMARK(BM_WideTreeLoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WideTreeLoad)->Arg(0)->Arg(10'000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The floor: the same children read with one streamed statement through the
-// key, each with one probe of the grandchild file, every value taken out.
+// key, each with one probe of the grandchild file, every value taken out,
+// each file read in one transaction as the driver holds its reads.
 void BM_WideTreeFloor(benchmark::State& state) {
     if (!enter(state, wide_files, false))
         return;
@@ -203,7 +213,9 @@ void BM_WideTreeFloor(benchmark::State& state) {
                            "SELECT recno, PARENTID, CHILDID, GRANDCHILDID, STRING FROM records"
                            " WHERE (PARENTID, CHILDID, GRANDCHILDID, recno) >= (?, ?, 0, ?)"
                            " ORDER BY PARENTID, CHILDID, GRANDCHILDID, recno LIMIT 1",
-                           -1, &probe, nullptr) == SQLITE_OK;
+                           -1, &probe, nullptr) == SQLITE_OK &&
+        sqlite3_exec(children, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(grand, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     int64_t rows = 0;
     std::string text;
     for (auto _ : state) {
@@ -380,8 +392,10 @@ int main(int argc, char** argv) {
     std::vector<bench_support::Ratio> ratios = {
         {"1,000 children, 1,000,000-record file / 1,000-record file", scenarios[2].name,
          scenarios[1].name},
-        {"tree load / plain SQLite, per row (10,000 children, one probe each)", "BM_WideTreeLoad",
+        {"tree load / plain SQLite, per row (10,000 children, one probe each)", "BM_WideTreeLoad/0",
          "BM_WideTreeFloor"},
+        {"tree load, 10,000 open branches recorded / none", "BM_WideTreeLoad/10000",
+         "BM_WideTreeLoad/0"},
     };
     for (Where where : {ENGINE, WINDOW}) {
         for (BranchOp op : {EXPAND, CONTRACT}) {

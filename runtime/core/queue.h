@@ -15,6 +15,13 @@
 //   };
 // Field types: integral numbers and FixedText<N>.
 //
+// Entries are stored compactly (numbers as varints, texts without trailing
+// blanks) in blocks of a few kilobytes (queue_store.h): an entry costs about
+// what its texts cost, and an insert or delete anywhere moves only its own
+// block. Reading entry n is O(log blocks). While a queue is filled only by
+// sorted adds on some fields, its sorted adds and key searches on those
+// fields (or a leading part of them) find their place by binary search.
+//
 // Every operation leaves the runtime error code (errors.h): 0, or
 // RT_RECORD_NOT_FOUND for a read past the end, a delete or put without a
 // current entry, and a key search that finds nothing. A failed operation
@@ -264,11 +271,12 @@ class Queue : public Row, public QueueBase {
     void add_sorted(M... fields) {
         const std::vector<int> order{field_index(fields)...};
         const bool sorted = sorted_by(order);
+        const auto key = std::make_tuple(stored(buffer().*fields)...);
         int n = 1;
         if (sorted) {
-            n = first_entry([&](int e) { return compare(e, fields...) < 0; });
+            n = first_entry([&](int e) { return compare(key, e, fields...) < 0; });
         } else {
-            while (n <= records() && compare(n, fields...) >= 0) ++n;
+            while (n <= records() && compare(key, n, fields...) >= 0) ++n;
         }
         insert_entry(n);
         ordered_ = sorted;
@@ -281,13 +289,14 @@ class Queue : public Row, public QueueBase {
     // them, or on these and further ones).
     template <class... M>
     void get_by_key(M... fields) {
+        const auto key = std::make_tuple(stored(buffer().*fields)...);
         int n = 1;
         if (sorted_by({field_index(fields)...})) {
-            n = first_entry([&](int e) { return compare(e, fields...) <= 0; });
+            n = first_entry([&](int e) { return compare(key, e, fields...) <= 0; });
         } else {
-            while (n <= records() && compare(n, fields...) != 0) ++n;
+            while (n <= records() && compare(key, n, fields...) != 0) ++n;
         }
-        if (n <= records() && compare(n, fields...) == 0) {
+        if (n <= records() && compare(key, n, fields...) == 0) {
             get_at(n);
             return;
         }
@@ -379,21 +388,31 @@ class Queue : public Row, public QueueBase {
         }
         return lo;
     }
-    // The row buffer against entry n on the listed fields, in order: <0, 0, >0.
-    template <class... M>
-    int compare(int n, M... fields) const {
+    // A field of the row buffer as entries hold it (a text without trailing
+    // blanks), taken once for a whole search.
+    template <class T>
+    static detail::Stored<T> stored(const T& v) {
+        if constexpr (std::is_integral_v<T>) {
+            return v;
+        } else {
+            return v.clipped();
+        }
+    }
+    // The key (the row buffer's listed fields, stored) against entry n on
+    // those fields, in order: <0, 0, >0.
+    template <class Key, class... M>
+    int compare(const Key& key, int n, M... fields) const {
+        return compare_fields(key, n, std::index_sequence_for<M...>{}, fields...);
+    }
+    template <class Key, std::size_t... I, class... M>
+    int compare_fields(const Key& key, int n, std::index_sequence<I...>, M... fields) const {
         int c = 0;
-        ((c == 0 ? (c = compare_field(buffer().*fields, field(n, fields))) : 0), ...);
+        ((c == 0 ? (c = three_way(std::get<I>(key), field(n, fields))) : 0), ...);
         return c;
     }
-    template <class T, class S>
-    static int compare_field(const T& a, const S& b) {
-        if constexpr (std::is_integral_v<T>) {
-            return a < b ? -1 : (b < a ? 1 : 0);
-        } else {
-            std::string_view x = a.clipped();
-            return x < b ? -1 : (b < x ? 1 : 0);
-        }
+    template <class S>
+    static int three_way(const S& a, const S& b) {
+        return a < b ? -1 : (b < a ? 1 : 0);
     }
 
     detail::QueueStore store_;
