@@ -152,7 +152,7 @@ BENCHMARK(BM_PlainSqliteKeySeekAndRead)
 // A parent file of that many records, made once and kept aside under its own
 // name; it is PARENT.db while its run lasts.
 std::string parent_file_of(int64_t records) {
-    const std::string kept = "parents-" + std::to_string(records) + ".db";
+    std::string kept = "parents-" + std::to_string(records) + ".db";
     if (std::filesystem::exists(kept))
         return kept;
     if (rt_file_create(PARENT) != 0 || rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != 0)

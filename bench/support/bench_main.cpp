@@ -1,8 +1,7 @@
 #include "bench/support/bench_main.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "runtime/ui/ui.h"

@@ -49,8 +49,9 @@ std::pair<std::size_t, int> QueueStore::locate(int index) const {
     int step = 1;
     while (step * 2 <= n) step *= 2;
     for (; step > 0; step /= 2) {
-        if (pos + step <= n && counts_[static_cast<std::size_t>(pos + step)] <= rest) {
-            pos += step;
+        const int next = pos + step;
+        if (next <= n && counts_[static_cast<std::size_t>(next)] <= rest) {
+            pos = next;
             rest -= counts_[static_cast<std::size_t>(pos)];
         }
     }

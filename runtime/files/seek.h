@@ -33,6 +33,7 @@ struct SeekShape {
     Bound bound = Bound::None;
     Direction direction = Direction::Forward;
     bool single = true;  // LIMIT 1; false for a stream
+    // NOLINTNEXTLINE(modernize-use-nullptr): a false finding in the defaulted comparison
     auto operator<=>(const SeekShape&) const = default;
 };
 

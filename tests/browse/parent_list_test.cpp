@@ -45,7 +45,7 @@ std::pair<int, int> last_page(int rows, int total) {
 }
 
 // Steps that press a key a number of times that depends on the page size.
-Step keys(Qt::Key key, std::function<int(int rows)> times,
+Step keys(Qt::Key key, const std::function<int(int rows)>& times,
           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     return [=](BigBrowse& b) {
         for (int n = times(visible_rows(b)); n > 0; --n) press(PARENT_LIST, key, modifiers);

@@ -56,7 +56,7 @@ const std::vector<BadFile> BAD_FILES = {
          std::mt19937 random(11);
          std::string bytes(8192, '\0');
          for (char& c : bytes) c = static_cast<char>(random());
-         write_bytes(PATH, std::string("SQLite format 3", 16) + bytes);
+         write_bytes(PATH, std::string("SQLite format 3\0", 16) + bytes);
      },
      rt::RT_FILE_INVALID},
     {"truncated",

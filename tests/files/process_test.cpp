@@ -3,12 +3,12 @@
 // as it was before its unfinished batch, and writes that the folder or the
 // disk refuse give an error code and lose nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

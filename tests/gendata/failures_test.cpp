@@ -1,11 +1,11 @@
 // How the data generator meets files that refuse its work: the checked key
 // rebuild of PARENT, and appends and batch ends that fail.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>

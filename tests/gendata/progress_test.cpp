@@ -124,7 +124,7 @@ TEST_F(Progress, WindowShowsEveryStepOfTheGeneration) {
 // control was last painted.
 class PaintWatcher : public QObject {
   public:
-    PaintWatcher(rt::WindowHandle window, std::vector<int> controls) {
+    PaintWatcher(rt::WindowHandle window, const std::vector<int>& controls) {
         for (int control : controls) {
             QWidget* widget = rt::ui::control_widget(window, control);
             widget->installEventFilter(this);

@@ -1,9 +1,10 @@
 #include "tests/reliability/stepped_child.h"
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace reliability {
 namespace {
