@@ -9,9 +9,11 @@
 namespace rt {
 namespace {
 
+// Never destroyed: rt_halt may run from an exit handler, after the statics
+// made later than its registration are gone.
 std::vector<std::function<void()>>& cleanups() {
-    static std::vector<std::function<void()>> list;
-    return list;
+    static auto* const list = new std::vector<std::function<void()>>;
+    return *list;
 }
 
 }  // namespace

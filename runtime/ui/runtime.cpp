@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "runtime/core/halt.h"
 #include "runtime/ui/runtime_state.h"
 
 namespace {
@@ -23,6 +24,17 @@ bool display_available() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// The window system ends the process with exit() when it loses its display
+// (the server died or the connection broke). An exit() while the runtime's
+// own application object lives comes from nowhere else: the program's own
+// ends go through rt_runtime_shutdown or rt_halt. It then ends as rt_halt
+// does, with its files closed, a line on standard error and status 1, before
+// anything tears down windows whose display is gone.
+void end_after_lost_display() {
+    if (rt::ui::state().application != nullptr)
+        rt_halt(1, "relation-test: the connection to the display was lost; the program ends");
+}
+
 }  // namespace
 
 int rt_runtime_init(int, int) {
@@ -32,6 +44,8 @@ int rt_runtime_init(int, int) {
         return 0;
     rt::ui::state().application =
         std::make_unique<QApplication>(application_argc, application_argv);
+    static const bool registered = std::atexit(end_after_lost_display) == 0;
+    (void)registered;
     QApplication::setApplicationName(QStringLiteral("relation-test"));
     // The procedures decide when the program ends, not the last window's close.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,8 +7,11 @@
 namespace rt::ui {
 
 RuntimeState& state() {
-    static RuntimeState the_state;
-    return the_state;
+    // Never destroyed by the end of the process: its windows are widgets and
+    // must go before the application object, which rt_runtime_shutdown sees
+    // to. Left to static destruction they would outlive it.
+    static auto* const the_state = new RuntimeState;
+    return *the_state;
 }
 
 Window* find_window(WindowHandle handle) {
