@@ -15,7 +15,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.error_occurred)
             continue;
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
+        // With repetitions only their mean counts; a single repetition
+        // would otherwise be found first and stand for the run.
+        bool counts =
+            run.run_type == Run::RT_Aggregate ? run.aggregate_name == "mean" : run.repetitions <= 1;
+        if (!counts)
             continue;
         times_.push_back({{run.benchmark_name(), run.report_label}, run.GetAdjustedRealTime()});
     }
