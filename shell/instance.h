@@ -1,28 +1,26 @@
-// Registration of the first running instance of the program for the user.
-//
-// The first instance holds an exclusive lock on a lock file in the user's
-// runtime directory ($XDG_RUNTIME_DIR, else /tmp), named with the user's id:
-// "relation-test-<uid>.lock". A later instance finds the lock taken and runs
-// unregistered. The lock goes with the object (or the process).
+// Registration of the first running instance of the program for the user:
+// the runtime's instance lock named "relation-test" (runtime/core/instance_lock.h),
+// whose file is "relation-test-<uid>.lock" in the user's runtime directory. A
+// later instance finds the lock taken and runs unregistered. The lock goes
+// with the object (or the process).
 #pragma once
 
 #include <string>
 
+#include "runtime/core/instance_lock.h"
+
 class InstanceRegistration {
   public:
     // Tries to take the lock. After this call first() is true iff this object
-    // holds it. A lock file that cannot be opened (an unwritable folder, a
-    // symbolic link in its place) leaves the instance unregistered.
-    InstanceRegistration();
-    ~InstanceRegistration();
-    InstanceRegistration(const InstanceRegistration&) = delete;
-    InstanceRegistration& operator=(const InstanceRegistration&) = delete;
+    // holds it; a lock file that cannot be opened leaves it unregistered.
+    InstanceRegistration() : lock_(NAME) {}
 
-    bool first() const { return descriptor_ >= 0; }
+    bool first() const { return lock_.held(); }
 
     // The lock file's path for this user and environment.
-    static std::string lock_path();
+    static std::string lock_path() { return rt::InstanceLock::path_for(NAME); }
 
   private:
-    int descriptor_ = -1;
+    static constexpr const char* NAME = "relation-test";
+    rt::InstanceLock lock_;
 };
