@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "data/dictionary.h"
-#include "runtime/files/file_state.h"
+#include "runtime/files/test_access.h"
 
 namespace testing_support {
 namespace {
@@ -52,7 +52,7 @@ bool wait_cursor_showing() {
 }
 
 bool parent_quickscan_on() {
-    return PARENT.state != nullptr && PARENT.state->quickscan;
+    return rt::files::test_access::quickscan_on(PARENT);
 }
 
 int visible_rows(const BigBrowse& browse) {

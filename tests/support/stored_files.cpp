@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "runtime/core/errors.h"
-#include "runtime/files/file_state.h"
+#include "runtime/files/test_access.h"
 
 namespace testing_support {
 namespace {
@@ -92,8 +92,8 @@ int run_sql(const std::string& path, const std::string& sql, const std::vector<S
 }
 
 void run_sql(rt::FileDecl& file, const std::string& sql) {
-    if (file.state != nullptr) {
-        exec(file.state->connection.db(), sql, {});
+    if (sqlite3* db = rt::files::test_access::connection(file)) {
+        exec(db, sql, {});
     } else {
         run_sql(rt_file_name(file), sql);
     }
