@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "runtime/ui/list_format.h"
+#include "runtime/ui/lists/list_format.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/ui/list_format.h"
+#include "runtime/ui/lists/list_format.h"
 
 namespace rt::ui {
 

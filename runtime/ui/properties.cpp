@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <charconv>
 
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/runtime_state.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "runtime/ui/accessibility.h"
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/menus.h"
 #include "runtime/ui/runtime_state.h"
 #include "runtime/ui/window_widget.h"

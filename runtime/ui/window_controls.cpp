@@ -7,7 +7,7 @@
 
 #include "runtime/core/values.h"
 #include "runtime/ui/line_widget.h"
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/window.h"
 #include "runtime/ui/window_widget.h"
 

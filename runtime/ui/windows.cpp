@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "runtime/core/halt.h"
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/messages.h"
 #include "runtime/ui/runtime_state.h"
 

@@ -1,5 +1,5 @@
 // List formats: what the parser reads from a format, and what it rejects.
-#include "runtime/ui/list_format.h"
+#include "runtime/ui/lists/list_format.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/ui.h"
 #include "tests/support/temp_dir.h"
 

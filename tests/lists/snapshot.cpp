@@ -14,7 +14,7 @@
 
 #include "browse/browse_rows.h"
 #include "runtime/core/queue.h"
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 
 namespace {
 

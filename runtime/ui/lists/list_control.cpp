@@ -1,4 +1,4 @@
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

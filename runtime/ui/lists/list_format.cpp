@@ -1,4 +1,4 @@
-#include "runtime/ui/list_format.h"
+#include "runtime/ui/lists/list_format.h"
 
 #include <cctype>
 

@@ -30,7 +30,7 @@
 #include <QColor>
 
 #include "runtime/core/queue.h"
-#include "runtime/ui/list_format.h"
+#include "runtime/ui/lists/list_format.h"
 
 namespace rt::ui {
 

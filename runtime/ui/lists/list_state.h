@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ui/list_control.h"
+#include "runtime/ui/lists/list_control.h"
 
 namespace rt::ui {
 

@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "runtime/core/queue.h"
-#include "runtime/ui/list_format.h"
+#include "runtime/ui/lists/list_format.h"
 
 namespace rt::ui {
 
