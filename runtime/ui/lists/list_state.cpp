@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/ui/ui.h"
+#include "runtime/ui/lists/list_events.h"
 
 namespace rt::ui {
 

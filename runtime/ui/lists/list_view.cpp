@@ -6,10 +6,10 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "runtime/ui/lists/list_events.h"
 #include "runtime/ui/lists/list_model.h"
 #include "runtime/ui/lists/list_state.h"
 #include "runtime/ui/lists/row_delegate.h"
-#include "runtime/ui/ui.h"
 
 namespace rt::ui {
 

@@ -2,8 +2,8 @@
 
 #include <QWheelEvent>
 
+#include "runtime/ui/lists/list_events.h"
 #include "runtime/ui/lists/list_state.h"
-#include "runtime/ui/ui.h"
 
 namespace rt::ui {
 
