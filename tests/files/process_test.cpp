@@ -3,12 +3,9 @@
 // as it was before its unfinished batch, and writes that the folder or the
 // disk refuse give an error code and lose nothing.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,59 +18,19 @@
 #include "runtime/core/halt.h"
 #include "tests/files/sample_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/stepped_child.h"
 
 namespace files_test {
 namespace {
 
-// Another program instance: a forked child that runs a body, reports the
-// body's result code over a pipe, and then holds on until it is told to end or
-// is killed. The child makes no test assertions of its own.
-class OtherInstance {
-  public:
-    explicit OtherInstance(const std::function<int()>& body) {
-        if (pipe(to_parent_) != 0 || pipe(to_child_) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            unsigned char code = static_cast<unsigned char>(body());
-            (void)!write(to_parent_[1], &code, 1);
-            (void)!read(to_child_[0], &code, 1);
-            _exit(0);
-        }
-    }
-    ~OtherInstance() {
-        if (pid_ > 0)
-            finish();
-        for (int fd : {to_parent_[0], to_parent_[1], to_child_[0], to_child_[1]}) {
-            if (fd >= 0)
-                close(fd);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    // Waits for the body to have run; gives its code.
-    int code() {
-        unsigned char code = 255;
-        return read(to_parent_[0], &code, 1) == 1 ? code : -1;
-    }
-    // Lets the child end normally and waits for it.
-    void finish() {
-        unsigned char go = 0;
-        (void)!write(to_child_[1], &go, 1);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // Ends the child at once, as a crash or a power cut would.
-    void kill_now() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int to_parent_[2] = {-1, -1};
-    int to_child_[2] = {-1, -1};
-};
+// Another program instance is a stepped child that reports its body's result
+// code and then holds on until it is let go or killed; it makes no test
+// assertions of its own. code_of waits for that report.
+int64_t code_of(testing_support::SteppedChild& other) {
+    int64_t code = -1;
+    return other.next(code) ? code : -1;
+}
 
 // Opens the file and appends many records inside a batch that it never ends;
 // enough of them that the database file itself is written before the end.
@@ -87,16 +44,6 @@ int open_and_leave_batch_unfinished(SampleFile& sample) {
             return rt_error_code();
     }
     return 0;
-}
-
-// In a child: every write that would make a file larger than size fails, as
-// on a full disk.
-void limit_file_size(rlim_t size) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = size;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        _exit(99);
 }
 
 class ProcessTest : public testing_support::TempDirTest {
@@ -118,9 +65,11 @@ class ProcessTest : public testing_support::TempDirTest {
 
 TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
     SampleFile theirs;
-    OtherInstance other([&] { return rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE); });
+    testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
+        reporter.report(rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE));
+    });
     ASSERT_TRUE(other.started());
-    ASSERT_EQ(other.code(), 0);
+    ASSERT_EQ(code_of(other), 0);
     const std::string before = file_bytes(sample_.path());
     for (const auto& refused : std::vector<std::function<int()>>{
              [&] { return rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE); },
@@ -132,16 +81,19 @@ TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
     }
     EXPECT_EQ(file_bytes(sample_.path()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
-    other.finish();
+    other.resume();
+    EXPECT_EQ(other.wait(), 0);
     expect_standard_file();
 }
 
 TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
     const std::string before = file_bytes(sample_.path());
     SampleFile theirs;
-    OtherInstance other([&] { return open_and_leave_batch_unfinished(theirs); });
+    testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
+        reporter.report(open_and_leave_batch_unfinished(theirs));
+    });
     ASSERT_TRUE(other.started());
-    ASSERT_EQ(other.code(), 0);
+    ASSERT_EQ(code_of(other), 0);
     other.kill_now();
     EXPECT_NE(file_bytes(sample_.path()), before);  // the batch had reached the file itself
     expect_standard_file();
@@ -149,15 +101,15 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
 
 TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     SampleFile theirs;
-    OtherInstance other([&] {
+    testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
         if (rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
             read_all(theirs) != SAMPLE_KEY_ORDER)
-            return rt_error_code() != 0 ? rt_error_code() : 1;
+            return reporter.report(rt_error_code() != 0 ? rt_error_code() : 1);
         theirs.compose({0, 0, "first"});
-        return rt_file_append(theirs.file);
+        reporter.report(rt_file_append(theirs.file));
     });
     ASSERT_TRUE(other.started());
-    ASSERT_EQ(other.code(), 0);
+    ASSERT_EQ(code_of(other), 0);
     other.kill_now();
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     std::vector<std::string> names = read_all(sample_);
@@ -223,8 +175,7 @@ TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
     chmod(".", 0555);
     const std::string before = file_bytes(sample_.path());
     testing_support::ChildResult child = testing_support::run_in_child([] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(99);
+        testing_support::drop_privileges();
         SampleFile theirs;
         std::string codes =
             "open=" + std::to_string(rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE));
@@ -240,7 +191,7 @@ TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
     });
     chmod(".", 0755);
     std::filesystem::current_path("..");
-    if (child.exit_status == 99)
+    if (child.exit_status == testing_support::NO_ORDINARY_USER)
         GTEST_SKIP() << "could not take an unprivileged uid";
     EXPECT_EQ(child.exit_status, 0);
     EXPECT_EQ(child.standard_error, "open=0 append=5 batch=5 create=5");
@@ -253,7 +204,9 @@ TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
 TEST_F(ProcessTest, WriteOnAFullDiskIsAnErrorAndLosesNothing) {
     const std::string before = file_bytes(sample_.path());
     testing_support::ChildResult child = testing_support::run_in_child([&] {
-        limit_file_size(before.size());
+        const testing_support::FullDisk full(before.size());
+        if (!full.held())
+            _exit(98);
         SampleFile theirs;
         int code = open_and_leave_batch_unfinished(theirs);
         if (code == 0)
@@ -273,7 +226,9 @@ TEST_F(ProcessTest, WriteOnAFullDiskIsAnErrorAndLosesNothing) {
 TEST_F(ProcessTest, CreateThatCannotBeWrittenLeavesTheOldFile) {
     const std::string before = file_bytes(sample_.path());
     testing_support::ChildResult child = testing_support::run_in_child([] {
-        limit_file_size(512);
+        const testing_support::FullDisk full(512);
+        if (!full.held())
+            _exit(98);
         SampleFile theirs;
         fputs(("code=" + std::to_string(rt_file_create(theirs.file))).c_str(), stderr);
     });

@@ -1,11 +1,8 @@
 // How the data generator meets files that refuse its work: the checked key
 // rebuild of PARENT, and appends and batch ends that fail.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -18,6 +15,7 @@
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/messages.h"
 
 namespace gendata_test {
@@ -85,29 +83,6 @@ TEST_F(Failures, RefusedAppendsAreReportedOnceAndNotCounted) {
     }
 }
 
-// While it lives no file of this process may grow: the disk is full for real
-// as far as the storage layer can tell.
-class FullDisk {
-  public:
-    FullDisk() {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        saved_handler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit full = saved_;
-        full.rlim_cur = 0;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, saved_handler_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-  private:
-    rlimit saved_{};
-    sighandler_t saved_handler_ = SIG_DFL;
-};
-
 // A full disk fails appends or the end of the batches for real in the storage
 // layer. Nothing refused counts, each file is reported once with the driver's
 // own text, and the run goes on to its end.
@@ -147,7 +122,8 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
                 (procedure.*step)();
                 continue;
             }
-            FullDisk full;
+            const testing_support::FullDisk full;
+            EXPECT_TRUE(full.held());
             (procedure.*step)();
         }
         EXPECT_EQ(procedure.RECORDSCREATED, c.counted);
@@ -223,20 +199,22 @@ TEST_F(Failures, FileThatCannotBeMadeEndsTheRunWithOneCreationWarning) {
     auto result = testing_support::run_in_child([] {
         testing_support::tell_messages();
         chmod(".", 0555);
-        // Root writes through folder permissions; become an ordinary user for the run.
-        if (geteuid() == 0 && setuid(65534) != 0)
-            _exit(3);
+        testing_support::drop_privileges();
         GENDATA();
     });
+    if (result.exit_status == testing_support::NO_ORDINARY_USER)
+        GTEST_SKIP() << "cannot become an ordinary user";
     EXPECT_EQ(result.exit_status, 1);
     const std::string& err = result.standard_error;
-    EXPECT_EQ(testing_support::told_captions(err), std::vector<std::string>{"File Creation Error"})
-        << err;
-    EXPECT_NE(err.find("box: File Creation Error: Error: ("), std::string::npos) << err;
-    EXPECT_TRUE(
-        err.ends_with(") creating PARENT.  Press OK to end this application.\n"
-                      "File Creation Error!\n"))
-        << err;
+    const testing_support::Told told = testing_support::told(err);
+    ASSERT_EQ(told.boxes.size(), 1u) << err;
+    const rt::MessageRequest& box = told.boxes[0];
+    EXPECT_EQ(box.caption, "File Creation Error");
+    EXPECT_TRUE(box.text.starts_with("Error: (")) << box.text;
+    EXPECT_TRUE(box.text.ends_with(") creating PARENT.  Press OK to end this application."))
+        << box.text;
+    // The window runtime may note things of its own first; the halt reason ends it.
+    EXPECT_TRUE(told.rest.ends_with("File Creation Error!\n")) << told.rest;
     EXPECT_TRUE(std::filesystem::is_empty(dir()));
 }
 

@@ -17,14 +17,16 @@
 #include "runtime/core/errors.h"
 #include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
-#include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
 #include "tests/support/program_test.h"
+#include "tests/support/stepped_child.h"
 #include "tests/support/stored_files.h"
 
 namespace reliability {
 namespace {
 
+using testing_support::Reporter;
+using testing_support::SteppedChild;
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::microseconds;
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +23,12 @@
 #include "runtime/ui/test_hooks.h"
 #include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
-#include "tests/reliability/stepped_child.h"
 #include "tests/reliability/told_messages.h"
 #include "tests/support/browse_script.h"
 #include "tests/support/child_process.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/program_test.h"
+#include "tests/support/stepped_child.h"
 #include "tests/support/stored_files.h"
 #include "warnings/warn_user.h"
 
@@ -36,7 +36,9 @@ namespace reliability {
 namespace {
 
 using testing_support::ChildResult;
+using testing_support::Reporter;
 using testing_support::run_in_child;
+using testing_support::SteppedChild;
 
 // The run showed exactly one box, with the caption, and then ended with the
 // halt's reason.
@@ -128,7 +130,7 @@ TEST_F(Surroundings, StickyFolderOfAnotherUsersFilesEndsAtTheFirstRefusedCreate)
     const FolderBytes before = data_file_bytes();
     set_mode(dir(), 01777);
     const ChildResult generate = run_program(GENDATA, true);
-    if (generate.exit_status == 99)
+    if (generate.exit_status == testing_support::NO_ORDINARY_USER)
         GTEST_SKIP() << "cannot become an ordinary user";
     expect_creation_error_end(generate);
     EXPECT_NE(generate.standard_error.find(") creating PARENT."), std::string::npos)
@@ -200,25 +202,16 @@ void expect_whole_or_empty_files(const ChildResult& run) {
     }
 }
 
-// Every file of the process may grow only to `limit` bytes (a full disk for
-// each file), with the signal that growth beyond would raise ignored.
-void generate_limited_to(rlim_t limit) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit full{};
-    getrlimit(RLIMIT_FSIZE, &full);
-    full.rlim_cur = limit;
-    if (setrlimit(RLIMIT_FSIZE, &full) != 0)
-        _exit(98);
-    GENDATA();
-}
-
 TEST_F(Surroundings, GenerationOnAFullDiskLeavesEachFileWholeOrEmpty) {
     for (rlim_t limit : {0, 2048, 4096, 8192, 12288, 16384, 24576, 32768, 65536}) {
         SCOPED_TRACE("files limited to " + std::to_string(limit) + " bytes");
         generate_family();
         const ChildResult run = run_in_child([limit] {
             testing_support::tell_messages();
-            generate_limited_to(limit);
+            const testing_support::FullDisk full(limit);
+            if (!full.held())
+                _exit(98);
+            GENDATA();
         });
         expect_whole_or_empty_files(run);
         // With room again, the next run fills every file.
@@ -336,7 +329,7 @@ TEST_F(Surroundings, SecondInstanceMeetingTheHeldFilesEndsWithDiskErrorAndLosesN
 // Another instance that generated the family and then browsed it: it still
 // holds the four files the browse does not use, which the generator left open.
 void generate_browse_and_hold(Reporter& reporter) {
-    rt::set_message_responder([](const rt::MessageRequest&) { return rt::BUTTON_OK; });
+    const testing_support::MessageRecorder answered;
     GENDATA();
     browse_and_close();
     reporter.report(1);

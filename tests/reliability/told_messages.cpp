@@ -1,13 +1,11 @@
 #include "tests/reliability/told_messages.h"
 
-#include "tests/reliability/unprivileged.h"
-
 namespace reliability {
 
 testing_support::ChildResult run_program(void (*procedure)(), bool unprivileged) {
     return testing_support::run_in_child([procedure, unprivileged] {
         if (unprivileged)
-            drop_privileges();
+            testing_support::drop_privileges();
         testing_support::tell_messages();
         procedure();
     });

@@ -3,7 +3,7 @@
 //
 // run_program runs a procedure of the program (GENDATA, or a script around
 // BIGBROWSE) in a child so; with unprivileged the child first drops to an
-// ordinary user (unprivileged.h). told_captions reads the boxes' captions back
+// ordinary user (drop_privileges). told_captions reads the boxes' captions back
 // from the child's standard error, in order.
 #pragma once
 

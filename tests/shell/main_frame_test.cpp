@@ -17,6 +17,7 @@
 #include "runtime/ui/dialog_units.h"
 #include "shell/program.h"
 #include "tests/support/frame_menus.h"
+#include "tests/support/messages.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST_F(MainFrameTest, ChoosingAnItemReportsItsId) {
     }
     ASSERT_NE(exit, nullptr);
     items.push_back(exit);
-    rt::set_message_responder([](const rt::MessageRequest&) { return rt::BUTTON_OK; });
+    const testing_support::MessageRecorder answered;
     std::size_t next = 0;
     rt::set_idle_hook([&] {
         if (next == items.size())
@@ -262,11 +263,7 @@ TEST_F(MainFrameTest, RightMouseKeyCodeIsClearedAtStartAndOthersAreKept) {
 }
 
 TEST_F(MainFrameTest, HelpWithTheNamedFileMissingShowsTheGuideAndSaysWhichFile) {
-    int boxes = 0;
-    rt::set_message_responder([&](const rt::MessageRequest&) {
-        ++boxes;
-        return rt::BUTTON_OK;
-    });
+    const testing_support::MessageRecorder recorder;
     QString note;
     bool guide_shown = false;
     run_main(
@@ -282,7 +279,7 @@ TEST_F(MainFrameTest, HelpWithTheNamedFileMissingShowsTheGuideAndSaysWhichFile) 
             close_frame(frame);
         },
         PROGRAM);
-    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(recorder.messages.empty());
     EXPECT_TRUE(guide_shown);
     EXPECT_EQ(note, QStringLiteral("The help file /QX27/BIN/QX27EXAM.HLP does not exist. This is "
                                    "the guide built into the program."));

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "tests/support/frame_menus.h"
+#include "tests/support/messages.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -116,15 +117,11 @@ TEST_F(StandardActionsTest, HelpShowsTheBuiltInGuideWhenTheNamedFileMapsToNoFile
     };
     for (const auto& [path, note] : cases) {
         SCOPED_TRACE(path);
-        int boxes = 0;
-        rt::set_message_responder([&](const rt::MessageRequest&) {
-            ++boxes;
-            return rt::BUTTON_OK;
-        });
+        const testing_support::MessageRecorder recorder;
         rt_set_help_file(path, "");
         choose(nullptr, "&Help");
         choose(nullptr, "&Help");  // a second choice raises the same window
-        EXPECT_EQ(boxes, 0);
+        EXPECT_TRUE(recorder.messages.empty());
         QDialog* window = help_window(frame_);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());

@@ -35,4 +35,10 @@ ChildResult run_in_child(const std::function<void()>& body) {
     return result;
 }
 
+void drop_privileges() {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+        _exit(NO_ORDINARY_USER);
+}
+
 }  // namespace testing_support

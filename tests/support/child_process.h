@@ -5,6 +5,11 @@
 // captured, then exits with status 0 if the function returned. The parent
 // waits and gets the child's exit status (-1 when it did not exit normally,
 // e.g. killed by a signal) and everything it wrote to standard error.
+//
+// Permissions hold only for an ordinary user: root writes through them. A
+// child that must meet them calls drop_privileges first: run as root, it
+// becomes the user "nobody" (65534), or ends at once with NO_ORDINARY_USER
+// when it cannot; run as an ordinary user, it stays as it is.
 #pragma once
 
 #include <functional>
@@ -18,5 +23,9 @@ struct ChildResult {
 };
 
 ChildResult run_in_child(const std::function<void()>& body);
+
+constexpr int NO_ORDINARY_USER = 99;
+
+void drop_privileges();
 
 }  // namespace testing_support

@@ -11,21 +11,8 @@
 #include <QTimer>
 #include <vector>
 
+#include "tests/support/messages.h"
 #include "tests/support/window_fixture.h"
-
-namespace rt {
-
-bool operator==(const MessageRequest& a, const MessageRequest& b) {
-    return a.text == b.text && a.caption == b.caption && a.icon == b.icon &&
-           a.buttons == b.buttons && a.default_button == b.default_button;
-}
-
-std::ostream& operator<<(std::ostream& out, const MessageRequest& r) {
-    return out << "{\"" << r.text << "\", \"" << r.caption << "\", icon " << r.icon << ", buttons "
-               << r.buttons << ", default " << r.default_button << "}";
-}
-
-}  // namespace rt
 
 namespace {
 
@@ -80,14 +67,9 @@ TEST_F(MessageTest, ResponderReceivesEachRequestAndItsAnswerIsReturned) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<rt::MessageRequest> asked;
-        rt::set_message_responder([&](const rt::MessageRequest& r) {
-            asked.push_back(r);
-            return c.answer;
-        });
+        const testing_support::MessageRecorder recorder(testing_support::answer_with(c.answer));
         EXPECT_EQ(c.call(), c.returned);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0], c.expected);
+        EXPECT_EQ(recorder.messages, std::vector<rt::MessageRequest>{c.expected});
     }
 }
 

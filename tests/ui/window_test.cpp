@@ -11,6 +11,7 @@
 #include "runtime/core/values.h"
 #include "runtime/ui/dialog_units.h"
 #include "tests/support/child_process.h"
+#include "tests/support/messages.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -138,16 +139,15 @@ TEST_F(WindowPropertiesTest, UnusableDescriptionOrBindingsAreReportedAndEndTheAp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto result = testing_support::run_in_child([&] {
-            rt::set_message_responder([](const rt::MessageRequest& request) {
-                fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
-                return rt::BUTTON_OK;
-            });
+            testing_support::tell_messages();
             c.load();
         });
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_NE(result.standard_error.find("[Window Description] This window cannot be shown: " +
-                                             c.reason + ".  Press OK to end this application."),
-                  std::string::npos)
+        EXPECT_EQ(
+            testing_support::told(result.standard_error).boxes,
+            std::vector<rt::MessageRequest>{testing_support::exclamation_box(
+                "This window cannot be shown: " + c.reason + ".  Press OK to end this application.",
+                "Window Description")})
             << result.standard_error;
     }
 }

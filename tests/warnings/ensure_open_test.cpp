@@ -3,15 +3,12 @@
 // case runs in a child process, since most of them end the process.
 #include "data/ensure_open.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,22 +16,21 @@
 #include "runtime/core/errors.h"
 #include "runtime/ui/ui.h"
 #include "tests/support/child_process.h"
+#include "tests/support/messages.h"
+#include "tests/support/stepped_child.h"
 #include "tests/support/stored_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::answer_with;
+using testing_support::exclamation_box;
 using testing_support::run_in_child;
+using testing_support::tell_messages;
+using testing_support::told;
+using Boxes = std::vector<rt::MessageRequest>;
 
 class EnsureOpen : public testing_support::TempDirTest {};
-
-// Answers every box with `button` and writes "caption|text" of each to standard error.
-void answer_with(int button) {
-    rt::set_message_responder([button](const rt::MessageRequest& r) {
-        std::fputs((r.caption + "|" + r.text + "\n").c_str(), stderr);
-        return button;
-    });
-}
 
 // A PARENT file with one record, closed again.
 void make_parent_with_one_record() {
@@ -53,7 +49,7 @@ const std::string END = ".  Press OK to end this application.";
 TEST_F(EnsureOpen, AlreadyOpenFileReturnsWithoutAWarning) {
     make_parent_with_one_record();
     auto result = run_in_child([] {
-        answer_with(rt::BUTTON_OK);
+        tell_messages();
         if (rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) != 0)
             _exit(3);
         ensure_open_and_report(false);
@@ -64,7 +60,7 @@ TEST_F(EnsureOpen, AlreadyOpenFileReturnsWithoutAWarning) {
 
 TEST_F(EnsureOpen, MissingFileWithCreateIsCreatedEmptyAndOpened) {
     auto result = run_in_child([] {
-        answer_with(rt::BUTTON_OK);
+        tell_messages();
         ensure_open_and_report(true);
         rt_file_set(PARENT, PAR_IDKEY);
         std::fprintf(stderr, "first read gives %d\n", rt_file_next(PARENT));
@@ -76,30 +72,37 @@ TEST_F(EnsureOpen, MissingFileWithCreateIsCreatedEmptyAndOpened) {
 
 TEST_F(EnsureOpen, MissingFileWithoutCreateEndsWithDiskError) {
     auto result = run_in_child([] {
-        answer_with(rt::BUTTON_OK);
+        tell_messages();
         ensure_open_and_report(false);
     });
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error,
-              "File Access Error|File (PARENT) could not be opened.  Error: " + rt::error_text(2) +
-                  " (2).\nDisk Error\n");
+    const testing_support::Told seen = told(result.standard_error);
+    EXPECT_EQ(seen.boxes, Boxes{exclamation_box("File (PARENT) could not be opened.  Error: " +
+                                                    rt::error_text(rt::RT_FILE_NOT_FOUND) + " (2).",
+                                                "File Access Error")});
+    EXPECT_EQ(seen.rest, "Disk Error\n");
     EXPECT_FALSE(std::ifstream("PARENT.db").good());
 }
 
 TEST_F(EnsureOpen, MissingFileThatCannotBeCreatedEndsWithCreationError) {
     auto result = run_in_child([] {
-        answer_with(rt::BUTTON_OK);
+        tell_messages();
         chmod(".", 0555);
-        // Root writes through folder permissions; become an ordinary user for the attempt.
-        if (geteuid() == 0 && setuid(65534) != 0)
-            _exit(3);
+        testing_support::drop_privileges();
         ensure_open_and_report(true);
     });
+    if (result.exit_status == testing_support::NO_ORDINARY_USER)
+        GTEST_SKIP() << "cannot become an ordinary user";
     EXPECT_EQ(result.exit_status, 1);
-    const std::string& err = result.standard_error;
-    EXPECT_EQ(err.rfind("File Creation Error|Error: (", 0), 0u) << err;
-    EXPECT_NE(err.find(") creating PARENT" + END + "\nFile Creation Error!\n"), std::string::npos)
-        << err;
+    const testing_support::Told seen = told(result.standard_error);
+    ASSERT_EQ(seen.boxes.size(), 1u) << result.standard_error;
+    const rt::MessageRequest& box = seen.boxes[0];
+    EXPECT_EQ(box.caption, "File Creation Error");
+    EXPECT_EQ(box.icon, rt::ICON_EXCLAMATION);
+    EXPECT_EQ(box.buttons, rt::BUTTON_OK);
+    EXPECT_TRUE(box.text.starts_with("Error: (")) << box.text;
+    EXPECT_TRUE(box.text.ends_with(") creating PARENT" + END)) << box.text;
+    EXPECT_EQ(seen.rest, "File Creation Error!\n");
     EXPECT_FALSE(std::ifstream("PARENT.db").good());
 }
 
@@ -109,12 +112,15 @@ TEST_F(EnsureOpen, InvalidFileEndsWithInvalidFileAndIsLeftAlone) {
         out << "this is not a data file";
     }
     auto result = run_in_child([] {
-        answer_with(rt::BUTTON_OK);
+        tell_messages();
         ensure_open_and_report(true);
     });
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error, "Invalid File|Error: (" + rt::error_text(47) +
-                                         " (47)) accessing PARENT" + END + "\nInvalid File!\n");
+    const testing_support::Told seen = told(result.standard_error);
+    EXPECT_EQ(seen.boxes, Boxes{exclamation_box("Error: (" + rt::error_text(rt::RT_FILE_INVALID) +
+                                                    " (47)) accessing PARENT" + END,
+                                                "Invalid File")});
+    EXPECT_EQ(seen.rest, "Invalid File!\n");
     EXPECT_EQ(testing_support::file_bytes("PARENT.db"), "this is not a data file");
 }
 
@@ -128,51 +134,48 @@ TEST_F(EnsureOpen, InvalidKeyIsRebuiltWhenTheUserAgreesAndEndsTheApplicationWhen
         {rt::BUTTON_YES, 0, "returned, open again gives 52\nrecord 7 read\n"},
         {rt::BUTTON_NO, 1, "Invalid Key!\n"},
     };
+    const rt::MessageRequest question{
+        "PARENT key file is invalid.  Do you want to rebuild the key?", "Invalid Key",
+        rt::ICON_QUESTION, rt::BUTTON_YES | rt::BUTTON_NO, rt::BUTTON_YES};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         make_parent_with_one_record();
         testing_support::run_sql(PARENT, "DROP INDEX \"IDKEY\"");
         auto result = run_in_child([&] {
-            answer_with(c.answer);
+            tell_messages(answer_with(c.answer));
             ensure_open_and_report(false);
             rt_file_set(PARENT, PAR_IDKEY);
             if (rt_file_next(PARENT) == 0)
                 std::fprintf(stderr, "record %d read\n", PAR.PARENTID);
         });
         EXPECT_EQ(result.exit_status, c.exit_status);
-        EXPECT_EQ(
-            result.standard_error,
-            "Invalid Key|PARENT key file is invalid.  Do you want to rebuild the key?\n" + c.after);
+        const testing_support::Told seen = told(result.standard_error);
+        EXPECT_EQ(seen.boxes, Boxes{question});
+        EXPECT_EQ(seen.rest, c.after);
     }
 }
 
 TEST_F(EnsureOpen, FileLockedByAnotherProcessEndsWithDiskError) {
     make_parent_with_one_record();
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        char c = rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE) == 0 ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(release[0], &c, 1);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    testing_support::SteppedChild holder([](testing_support::Reporter& reporter) {
+        reporter.report(rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE));
+    });
+    int64_t held = -1;
+    ASSERT_TRUE(holder.next(held));
+    ASSERT_EQ(held, rt::RT_OK);
     auto result = run_in_child([] {
-        answer_with(rt::BUTTON_OK);
+        tell_messages();
         ensure_open_and_report(false);
     });
-    (void)!write(release[1], "x", 1);
-    waitpid(holder, nullptr, 0);
+    holder.resume();
+    EXPECT_EQ(holder.wait(), 0);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error,
-              "File Access Error|File (PARENT) could not be opened.  Error: Access denied: the "
-              "file is in use by another program (5).\nDisk Error\n");
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+    const testing_support::Told seen = told(result.standard_error);
+    EXPECT_EQ(seen.boxes,
+              Boxes{exclamation_box("File (PARENT) could not be opened.  Error: Access denied: "
+                                    "the file is in use by another program (5).",
+                                    "File Access Error")});
+    EXPECT_EQ(seen.rest, "Disk Error\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/reliability/stepped_child.h"
+#include "tests/support/stepped_child.h"
 
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-namespace reliability {
+namespace testing_support {
 namespace {
 
 // Sends without the signal a vanished peer would raise.
@@ -75,4 +75,4 @@ int SteppedChild::wait() {
     return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace reliability
+}  // namespace testing_support

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace reliability {
+namespace testing_support {
 
 // The child's end of the connection to the parent.
 class Reporter {
@@ -49,4 +49,4 @@ class SteppedChild {
     int fd_ = -1;  // the parent's end of the connection
 };
 
-}  // namespace reliability
+}  // namespace testing_support
