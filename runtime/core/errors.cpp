@@ -19,8 +19,13 @@ ErrorState& state() {
 using detail::ErrorState;
 using detail::state;
 
+// Called after every record read: clearing is cheaper than assigning empty texts.
 void set_error(int code) {
-    set_error(code, {});
+    ErrorState& s = state();
+    s.code = code;
+    s.cause.clear();
+    s.driver_text.clear();
+    s.driver_code.clear();
 }
 
 void set_error(int code, std::string_view cause, std::string_view driver_text,

@@ -29,7 +29,10 @@ void Cursor::place_at_key(const KeyDecl* order, std::vector<Value> key, int64_t 
 }
 
 void Cursor::place_before(const Row& row) {
-    place_at_key(order_, key_of(row), row.recno);
+    stop_stream();
+    take_key(row, order_, key_);
+    state_ = CursorState::AT_KEY;
+    recno_ = row.recno;
 }
 
 void Cursor::place_on(const Row& row) {
@@ -39,11 +42,7 @@ void Cursor::place_on(const Row& row) {
 
 void Cursor::land_on(const Row& row) {
     state_ = CursorState::ON_RECORD;
-    // Assigned element by element, so a scan reuses the bound's storage.
-    key_.resize(order_ != nullptr ? order_->components.size() : 0);
-    for (std::size_t i = 0; i < key_.size(); ++i) {
-        key_[i] = row.values[static_cast<std::size_t>(order_->components[i])];
-    }
+    take_key(row, order_, key_);
     recno_ = row.recno;
 }
 
@@ -53,15 +52,6 @@ void Cursor::copy_position(const Cursor& other) {
     state_ = other.state_;
     key_ = other.key_;
     recno_ = other.recno_;
-}
-
-std::vector<Value> Cursor::key_of(const Row& row) const {
-    std::vector<Value> key;
-    if (order_ != nullptr) {
-        for (int component : order_->components)
-            key.push_back(row.values[static_cast<std::size_t>(component)]);
-    }
-    return key;
 }
 
 SeekShape Cursor::shape_for(Direction direction, bool single) const {
@@ -115,7 +105,12 @@ int Cursor::read(const FileDecl& file, StatementCache& cache, Direction directio
         return rt_error_code();
     int rc = stmt->step();
     Row& row = scratch_;
-    int code = rc == SQLITE_ROW ? decode_row(stmt->get(), file, row) : RT_OK;
+    int code = rc == SQLITE_ROW ? check_row(stmt->get(), file, row) : RT_OK;
+    if (rc == SQLITE_ROW && code == RT_OK) {
+        // Taken while the statement still holds the row's texts.
+        store_row(row, file);
+        land_on(row);
+    }
     if (rc != SQLITE_ROW || code != RT_OK || !streaming_) {
         // A stream stays open only while it goes on delivering good records.
         stmt->reset();
@@ -127,14 +122,8 @@ int Cursor::read(const FileDecl& file, StatementCache& cache, Direction directio
     }
     if (rc != SQLITE_ROW)
         return report_storage(cache.db(), file, rc);
-    if (code != RT_OK) {
-        set_error(code);
-        return code;
-    }
-    store_row(row, file);
-    land_on(row);
-    set_error(RT_OK);
-    return RT_OK;
+    set_error(code);
+    return code;
 }
 
 void Cursor::stop_stream() {

@@ -13,7 +13,10 @@
 // With streaming allowed, a cursor keeps one statement running across reads
 // in one direction instead of seeking afresh for each; any placement, a read
 // in the other direction, a failed read or stop_stream() ends the stream. A
-// stream must be stopped before the file is written.
+// stream must be stopped before the file is written: a statement that runs
+// across a write of its table may skip or repeat records. Once stopped, the
+// next read seeks afresh from the bound the cursor holds (the last record's
+// key values and number), so it continues exactly where the stream stood.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +53,7 @@ class Cursor {
     // After: AT_KEY just before the row, so a forward read gives it again.
     void place_before(const Row& row);
     // After: ON_RECORD on the row, with no stream running.
+    // REQUIRES (both): the row is checked and its statement has not moved.
     void place_on(const Row& row);
     // Takes another cursor's order, state and bound (not its stream).
     void copy_position(const Cursor& other);
@@ -65,7 +69,6 @@ class Cursor {
     void stop_stream();
 
   private:
-    std::vector<Value> key_of(const Row& row) const;
     // ON_RECORD on the row, leaving a running stream as it is.
     void land_on(const Row& row);
     void bind_bound(Statement& stmt) const;

@@ -14,6 +14,14 @@
 // the hold and starting it again; a batch ends the hold at its begin and
 // starts it again at its end. Closing, a halt or a crash drop it with nothing
 // to undo.
+//
+// Streams. With QUICKSCAN on, and always while the file is locked exclusively,
+// the cursors' reads stream (cursor.h): a running statement stays valid
+// across reads as long as nothing writes the file, and while the lock is
+// exclusive only this connection can, and each of its writes stops every
+// stream of the file first (stop_streams). A file under a shared lock streams
+// only with QUICKSCAN on, since a running statement keeps other processes'
+// writes waiting.
 #pragma once
 
 #include <vector>
@@ -33,6 +41,8 @@ struct FileState {
     // Ends every running stream of the file and its views: before any write,
     // and whenever streaming is switched off.
     void stop_streams();
+    // Whether the cursors' reads may stream (see Streams).
+    bool streams() const { return quickscan || holds_reads; }
 
     // Starts the read hold when the file holds it (holds_reads). Gives the
     // SQLite code.

@@ -41,8 +41,10 @@ int parse_position(std::string_view position, int64_t& recno) {
     return result(exact ? rt::RT_OK : rt::RT_BAD_REQUEST);
 }
 
-// Reads the record at a position, checked, without touching any buffer.
-int fetch(FileDecl& file, std::string_view position, rt::files::Row& row) {
+// Reads the record at a position, checked, and hands it to use(row) while the
+// statement still holds it; touches no buffer itself.
+template <class Use>
+int fetch(FileDecl& file, std::string_view position, Use use) {
     int64_t recno = 0;
     if (parse_position(position, recno) != rt::RT_OK)
         return rt_error_code();
@@ -51,7 +53,10 @@ int fetch(FileDecl& file, std::string_view position, rt::files::Row& row) {
         return rt_error_code();
     stmt->bind(1, recno);
     int rc = stmt->step();
-    int code = rc == SQLITE_ROW ? rt::files::decode_row(stmt->get(), file, row) : rt::RT_OK;
+    rt::files::Row row;
+    int code = rc == SQLITE_ROW ? rt::files::check_row(stmt->get(), file, row) : rt::RT_OK;
+    if (rc == SQLITE_ROW && code == rt::RT_OK)
+        use(row);
     stmt->reset();
     if (rc == SQLITE_DONE)
         return result(rt::RT_RECORD_NOT_FOUND);
@@ -64,23 +69,21 @@ int read_file(FileDecl& file, Direction direction) {
     if (!file.state)
         return result(rt::RT_NOT_OPEN);
     rt::FileState& state = *file.state;
-    return state.cursor.read(file, state.cache, direction, state.quickscan);
+    return state.cursor.read(file, state.cache, direction, state.streams());
 }
 
 int read_view(ViewDecl& view, Direction direction) {
     if (!view.state)
         return result(rt::RT_NOT_OPEN);
     rt::FileState& state = *view.file->state;
-    return view.state->cursor.read(*view.file, state.cache, direction, state.quickscan);
+    return view.state->cursor.read(*view.file, state.cache, direction, state.streams());
 }
 
 int reget_into(FileDecl& file, Cursor& cursor, std::string_view position) {
-    rt::files::Row row;
-    if (fetch(file, position, row) != rt::RT_OK)
-        return rt_error_code();
-    rt::files::store_row(row, file);
-    cursor.place_on(row);
-    return rt::RT_OK;
+    return fetch(file, position, [&](const rt::files::Row& row) {
+        rt::files::store_row(row, file);
+        cursor.place_on(row);
+    });
 }
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -155,11 +158,9 @@ std::string rt_key_position(const KeyDecl& key) {
 int rt_file_reset(ViewDecl& view, std::string_view position) {
     if (!view.state)
         return result(rt::RT_NOT_OPEN);
-    rt::files::Row row;
-    if (fetch(*view.file, position, row) != rt::RT_OK)
-        return rt_error_code();
-    view.state->cursor.place_before(row);
-    return rt::RT_OK;
+    Cursor& cursor = view.state->cursor;
+    return fetch(*view.file, position,
+                 [&](const rt::files::Row& row) { cursor.place_before(row); });
 }
 
 int rt_file_reget(FileDecl& file, std::string_view position) {

@@ -18,35 +18,31 @@ Value buffer_value(const FieldDecl& field) {
                        static_cast<std::size_t>(field.width));
 }
 
-int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
+int check_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
     row.recno = sqlite3_column_int64(stmt, 0);
-    // Each value is assigned in place, so a row read again and again (a
-    // cursor's scratch row) keeps its storage: no allocation per record.
-    row.values.resize(file.fields.size());
+    row.cells.resize(file.fields.size());
     for (std::size_t i = 0; i < file.fields.size(); ++i) {
         const FieldDecl& field = file.fields[i];
-        int column = static_cast<int>(i) + 1;
-        int type = sqlite3_column_type(stmt, column);
+        Cell& cell = row.cells[i];
+        // The column's value is read through one handle: each sqlite3_column_*
+        // call would look the column up again. The statement serves one thread.
+        sqlite3_value* value = sqlite3_column_value(stmt, static_cast<int>(i) + 1);
+        int type = sqlite3_value_type(value);
         if (field.type == FieldType::Long) {
             if (type != SQLITE_INTEGER)
                 return RT_BAD_RECORD;
-            int64_t number = sqlite3_column_int64(stmt, column);
-            if (number < std::numeric_limits<int32_t>::min() ||
-                number > std::numeric_limits<int32_t>::max()) {
+            cell.number = sqlite3_value_int64(value);
+            if (cell.number < std::numeric_limits<int32_t>::min() ||
+                cell.number > std::numeric_limits<int32_t>::max()) {
                 return RT_BAD_RECORD;
             }
-            row.values[i] = number;
         } else {
             if (type != SQLITE_TEXT)
                 return RT_BAD_RECORD;
-            const unsigned char* text = sqlite3_column_text(stmt, column);
-            int length = sqlite3_column_bytes(stmt, column);
-            if (text == nullptr || length > field.width)
+            cell.text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cell.length = sqlite3_value_bytes(value);
+            if (cell.text == nullptr || cell.length > field.width)
                 return RT_BAD_RECORD;
-            std::string* chars = std::get_if<std::string>(&row.values[i]);
-            if (chars == nullptr)
-                chars = &row.values[i].emplace<std::string>();
-            chars->assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
         }
     }
     return RT_OK;
@@ -55,16 +51,32 @@ int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
 void store_row(const Row& row, const FileDecl& file) {
     for (std::size_t i = 0; i < file.fields.size(); ++i) {
         const FieldDecl& field = file.fields[i];
+        const Cell& cell = row.cells[i];
         if (field.type == FieldType::Long) {
-            int32_t number = static_cast<int32_t>(std::get<int64_t>(row.values[i]));
+            auto number = static_cast<int32_t>(cell.number);
             std::memcpy(field.buffer, &number, sizeof number);
         } else {
-            const std::string& text = std::get<std::string>(row.values[i]);
             char* chars = static_cast<char*>(field.buffer);
-            std::size_t width = static_cast<std::size_t>(field.width);
-            std::size_t n = std::min(text.size(), width);
-            std::memcpy(chars, text.data(), n);
-            std::fill(chars + n, chars + width, ' ');
+            auto n = static_cast<std::size_t>(cell.length);
+            std::memcpy(chars, cell.text, n);
+            std::fill(chars + n, chars + field.width, ' ');
+        }
+    }
+}
+
+void take_key(const Row& row, const KeyDecl* order, std::vector<Value>& key) {
+    std::size_t size = order != nullptr ? order->components.size() : 0;
+    key.resize(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        auto component = static_cast<std::size_t>(order->components[i]);
+        const Cell& cell = row.cells[component];
+        // Assigned in place, so a bound taken again and again keeps its storage.
+        if (order->file->fields[component].type == FieldType::Long) {
+            key[i] = cell.number;
+        } else if (std::string* chars = std::get_if<std::string>(&key[i])) {
+            chars->assign(cell.text, static_cast<std::size_t>(cell.length));
+        } else {
+            key[i].emplace<std::string>(cell.text, static_cast<std::size_t>(cell.length));
         }
     }
 }

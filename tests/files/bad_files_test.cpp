@@ -396,36 +396,37 @@ TEST_F(BadFileTest, ValueThatDoesNotFitIsAReadError) {
         {"null in a text field", "UPDATE records SET NAME = NULL WHERE recno = 1"},
     };
     for (const Unfit& u : unfit) {
-        SCOPED_TRACE(u.title);
-        std::filesystem::remove(PATH);
-        make_sample_then(u.sql);
-        const std::string before = file_bytes(PATH);
-        SampleFile sample;
-        ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
-        // b1 has record number 1: read it by position, then reach it in key order
-        // (a changed key field may have moved it there).
-        EXPECT_EQ(rt_file_reget(sample.file, "1"), rt::RT_BAD_RECORD);
-        int code = 0;
-        std::vector<std::string> names = read_all(sample, &code);
-        EXPECT_EQ(code, rt::RT_BAD_RECORD);
-        ASSERT_FALSE(names.empty());
-        EXPECT_LT(names.size(), SAMPLE_KEY_ORDER.size());
-        EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
-        EXPECT_EQ(rt_file_next(sample.file), rt::RT_BAD_RECORD);
-        EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
-        // A view meets the same record with the same read error, streamed too.
-        ASSERT_EQ(rt_file_send(sample.file, "QUICKSCAN=on"), "QUICKSCAN=on");
-        ASSERT_EQ(rt_file_set(sample.file, sample.IDKEY), 0);
-        ASSERT_EQ(rt_file_open(sample.view), 0);
-        for (const std::string& name : names) {
-            ASSERT_EQ(rt_file_next(sample.view), 0);
-            EXPECT_EQ(sample.SMP.NAME.clipped(), name);
+        for (const ReadMode& mode : READ_MODES) {
+            SCOPED_TRACE(std::string(u.title) + ", " + mode.name);
+            std::filesystem::remove(PATH);
+            make_sample_then(u.sql);
+            const std::string before = file_bytes(PATH);
+            SampleFile sample;
+            ASSERT_EQ(open_in(sample, mode), 0);
+            // b1 has record number 1: read it by position, then reach it in key order
+            // (a changed key field may have moved it there).
+            EXPECT_EQ(rt_file_reget(sample.file, "1"), rt::RT_BAD_RECORD);
+            int code = 0;
+            std::vector<std::string> names = read_all(sample, &code);
+            EXPECT_EQ(code, rt::RT_BAD_RECORD);
+            ASSERT_FALSE(names.empty());
+            EXPECT_LT(names.size(), SAMPLE_KEY_ORDER.size());
+            EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
+            EXPECT_EQ(rt_file_next(sample.file), rt::RT_BAD_RECORD);
+            EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
+            // A view meets the same record with the same read error.
+            ASSERT_EQ(rt_file_set(sample.file, sample.IDKEY), 0);
+            ASSERT_EQ(rt_file_open(sample.view), 0);
+            for (const std::string& name : names) {
+                ASSERT_EQ(rt_file_next(sample.view), 0);
+                EXPECT_EQ(sample.SMP.NAME.clipped(), name);
+            }
+            EXPECT_EQ(rt_file_next(sample.view), rt::RT_BAD_RECORD);
+            EXPECT_EQ(rt_file_next(sample.view), rt::RT_BAD_RECORD);
+            EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
+            ASSERT_EQ(rt_file_close(sample.file), 0);
+            EXPECT_EQ(file_bytes(PATH), before);
         }
-        EXPECT_EQ(rt_file_next(sample.view), rt::RT_BAD_RECORD);
-        EXPECT_EQ(rt_file_next(sample.view), rt::RT_BAD_RECORD);
-        EXPECT_EQ(sample.SMP.NAME.clipped(), names.back());
-        ASSERT_EQ(rt_file_close(sample.file), 0);
-        EXPECT_EQ(file_bytes(PATH), before);
     }
 }
 

@@ -13,6 +13,19 @@ const std::vector<SampleRow> SAMPLE_ROWS = {{2, 1, "b1"}, {1, 1, "a1"}, {2, 1, "
                                             {3, 5, "c5"}, {1, 2, "a2"}, {5, 0, "e0"}};
 const std::vector<std::string> SAMPLE_KEY_ORDER = {"a1", "a2", "b1", "b1dup", "c5", "e0"};
 
+const std::vector<ReadMode> READ_MODES = {{"Seeks", 0x42, false},
+                                          {"SharedQuickscan", 0x42, true},
+                                          {"Exclusive", ENSUREOPEN_ACCESS_MODE, false},
+                                          {"ExclusiveQuickscan", ENSUREOPEN_ACCESS_MODE, true}};
+
+int open_in(SampleFile& sample, const ReadMode& mode) {
+    if (rt_file_open(sample.file, mode.access_mode) != 0)
+        return rt_error_code();
+    if (mode.quickscan)
+        rt_file_send(sample.file, "QUICKSCAN=on");
+    return rt_error_code();
+}
+
 SampleFile::SampleFile(const char* label, bool extra_field)
     : IDKEY{&file, "IDKEY", {0, 1}}, view(&file, &IDKEY) {
     file.label = label;

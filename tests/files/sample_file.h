@@ -56,6 +56,19 @@ struct SampleFile {
 // leaves the file closed.
 void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows);
 
+// How an open file's reads run: a shared lock (0x42, read/write, deny none)
+// reads by single seeks unless QUICKSCAN is on; an exclusive lock (the
+// program's 0x22) streams either way.
+struct ReadMode {
+    const char* name;  // a test-name suffix
+    int access_mode;
+    bool quickscan;
+};
+extern const std::vector<ReadMode> READ_MODES;
+
+// Opens the file in the mode; gives the code of the open or of the option.
+int open_in(SampleFile& sample, const ReadMode& mode);
+
 // Reads the whole file in IDKEY order from the start and gives the NAMEs (the
 // file must be open); stops at the first failure, whose code goes to *code.
 std::vector<std::string> read_all(SampleFile& sample, int* code = nullptr);

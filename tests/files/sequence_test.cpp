@@ -1,6 +1,7 @@
 // Positioning and reading on a small file: the file's own sequence, keys,
 // positions and views, each case a script of steps with the code and the
-// record each step must leave. Every case runs with streaming reads off and on.
+// record each step must leave. Every case runs in every read mode: single
+// seeks, and streamed under either lock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,7 +120,7 @@ const std::vector<Case> CASES = {
 };
 
 class SequenceTest : public testing_support::TempDirTest,
-                     public ::testing::WithParamInterface<bool> {
+                     public ::testing::WithParamInterface<ReadMode> {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
@@ -127,14 +128,7 @@ class SequenceTest : public testing_support::TempDirTest,
         ASSERT_EQ(open_file(), 0);
     }
 
-    // Opens the file, streaming its reads when the case runs with QUICKSCAN.
-    int open_file() {
-        if (rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE) != 0)
-            return rt_error_code();
-        if (GetParam())
-            rt_file_send(sample_.file, "QUICKSCAN=on");
-        return rt_error_code();
-    }
+    int open_file() { return open_in(sample_, GetParam()); }
 
     // Runs one step; gives the code it returned.
     int run(const Step& step) {
@@ -206,9 +200,8 @@ TEST_P(SequenceTest, EachStepGivesItsCodeAndRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streaming, SequenceTest, ::testing::Bool(), [](const auto& info) {
-    return info.param ? "QuickscanOn" : "QuickscanOff";
-});
+INSTANTIATE_TEST_SUITE_P(ReadModes, SequenceTest, ::testing::ValuesIn(READ_MODES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace files_test
