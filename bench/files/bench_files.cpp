@@ -1,8 +1,9 @@
 // The record file driver's speed, side by side in one run:
 //   - appending 1316 records in one batch with a key rebuild (what "Generate
 //     Data" asks of its files), into a file of the great-grandchild layout;
-//   - a key positioning followed by 1000 forward reads, with single seeks
-//     (QUICKSCAN off) and with a streamed scan (QUICKSCAN on);
+//   - a key positioning followed by 1000 forward reads: with QUICKSCAN off
+//     and on in a file locked exclusively, as the program opens its files
+//     (both stream), and with QUICKSCAN off under a shared lock (single seeks);
 //   - the same 1000 reads with plain SQLite prepared statements inside one
 //     read transaction, as the floor: one streamed statement, and one LIMIT 1
 //     seek per record;
@@ -58,10 +59,14 @@ void BM_AppendBatchWithKeyRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendBatchWithKeyRebuild)->Unit(benchmark::kMillisecond);
 
+// Read/write, others denied nothing: a shared lock.
+constexpr int SHARED_ACCESS_MODE = 0x42;
+
 // The driver: position at the start key, read READS records forward.
 void BM_DriverKeySetAndRead(benchmark::State& state) {
     const bool quickscan = state.range(0) != 0;
-    if (!fill(SCAN_FILE_RECORDS) || rt_file_open(GREAT1, ENSUREOPEN_ACCESS_MODE) != 0) {
+    const int access_mode = state.range(1) != 0 ? SHARED_ACCESS_MODE : ENSUREOPEN_ACCESS_MODE;
+    if (!fill(SCAN_FILE_RECORDS) || rt_file_open(GREAT1, access_mode) != 0) {
         state.SkipWithError(rt_error_text().c_str());
         return;
     }
@@ -79,9 +84,10 @@ void BM_DriverKeySetAndRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * READS);
 }
 BENCHMARK(BM_DriverKeySetAndRead)
-    ->ArgName("quickscan")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"quickscan", "shared"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // Plain SQLite: the same seek and the same reads into the same buffer, either
@@ -194,20 +200,23 @@ BENCHMARK(BM_OpenAndClose)
 
 }  // namespace
 
-// The driver's reads against the plain statements doing the same work: the
-// single seeks against one LIMIT 1 seek per record, the streamed scan against
-// one streamed statement; and the open of each file size against the smallest.
+// The driver's reads against the plain statements doing the same work: both
+// streamed forms against one streamed statement, the single seeks against one
+// LIMIT 1 seek per record; and the open of each file size against the smallest.
 int main(int argc, char** argv) {
     return bench_support::run_benchmarks(
         argc, argv,
         {.name = "bench-files",
-         .ratios = {
-             {"driver / plain SQLite, a seek per record", "BM_DriverKeySetAndRead/quickscan:0",
-              "BM_PlainSqliteKeySeekAndRead/streamed:0"},
-             {"driver / plain SQLite, streamed", "BM_DriverKeySetAndRead/quickscan:1",
-              "BM_PlainSqliteKeySeekAndRead/streamed:1"},
-             {"driver with single seeks / plain SQLite, streamed",
-              "BM_DriverKeySetAndRead/quickscan:0", "BM_PlainSqliteKeySeekAndRead/streamed:1"},
-             {"open, 10^5 / 10^3 records", "open of 100000", "open of 1000"},
-             {"open, 10^6 / 10^3 records", "open of 1000000", "open of 1000"}}});
+         .ratios = {{"driver, QUICKSCAN on / plain SQLite, streamed",
+                     "BM_DriverKeySetAndRead/quickscan:1/shared:0",
+                     "BM_PlainSqliteKeySeekAndRead/streamed:1"},
+                    {"driver, QUICKSCAN off, locked exclusively / plain SQLite, streamed",
+                     "BM_DriverKeySetAndRead/quickscan:0/shared:0",
+                     "BM_PlainSqliteKeySeekAndRead/streamed:1"},
+                    {"driver, single seeks under a shared lock (each its own transaction) / plain "
+                     "SQLite, a seek per record",
+                     "BM_DriverKeySetAndRead/quickscan:0/shared:1",
+                     "BM_PlainSqliteKeySeekAndRead/streamed:0"},
+                    {"open, 10^5 / 10^3 records", "open of 100000", "open of 1000"},
+                    {"open, 10^6 / 10^3 records", "open of 1000000", "open of 1000"}}});
 }
