@@ -11,16 +11,27 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 
 namespace rt {
 
-// Text without its trailing blanks.
+// Text without its trailing blanks. Fixed-length texts are mostly padding, so
+// the blanks are passed over eight at a time.
 inline std::string_view clip_view(std::string_view text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+    constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020;
+    std::size_t end = text.size();
+    while (end >= sizeof EIGHT_BLANKS) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+        if (word != EIGHT_BLANKS)
+            break;
+        end -= sizeof word;
+    }
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return text.substr(0, end);
 }
 
 // Compares two texts as fixed-length texts do: trailing blanks do not count.

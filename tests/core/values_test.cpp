@@ -64,6 +64,17 @@ TEST_F(ValuesTest, ClipRemovesOnlyTrailingBlanks) {
         SCOPED_TRACE(text);
         EXPECT_EQ(rt_clip(text), clipped);
     }
+    // The last character kept at every place of texts a few words long, and
+    // no character kept at all.
+    for (std::size_t size = 0; size <= 40; ++size) {
+        for (std::size_t last = 0; last <= size; ++last) {
+            std::string text(size, ' ');
+            if (last < size)
+                text[last] = 'x';
+            SCOPED_TRACE(text + "|");
+            EXPECT_EQ(rt::clip_view(text), last < size ? text.substr(0, last + 1) : "");
+        }
+    }
 }
 
 TEST_F(ValuesTest, ClearGivesZeroBlankOrLowest) {
