@@ -20,11 +20,14 @@ void Cursor::place_at_start(const KeyDecl* order) {
     recno_ = 0;
 }
 
-void Cursor::place_at_key(const KeyDecl* order, std::vector<Value> key, int64_t recno) {
+void Cursor::place_at_key(const KeyDecl& key, int64_t recno) {
     stop_stream();
-    order_ = order;
+    order_ = &key;
     state_ = CursorState::AT_KEY;
-    key_ = std::move(key);
+    key_.resize(key.components.size());
+    for (std::size_t i = 0; i < key_.size(); ++i) {
+        buffer_value(key.file->fields[static_cast<std::size_t>(key.components[i])], key_[i]);
+    }
     recno_ = recno;
 }
 

@@ -47,9 +47,9 @@ class Cursor {
 
     // After: AT_START in the given order.
     void place_at_start(const KeyDecl* order);
-    // After: AT_KEY with the bound (key values in component order, record number).
-    // REQUIRES: key has one value per component of order (none when order is null).
-    void place_at_key(const KeyDecl* order, std::vector<Value> key, int64_t recno);
+    // After: AT_KEY in the key's order with the bound (the key's values in
+    // the record buffer, in component order; the record number).
+    void place_at_key(const KeyDecl& key, int64_t recno);
     // After: AT_KEY just before the row, so a forward read gives it again.
     void place_before(const Row& row);
     // After: ON_RECORD on the row, with no stream running.

@@ -114,11 +114,7 @@ int rt_key_set(KeyDecl& key) {
     FileDecl& file = *key.file;
     if (!file.state)
         return result(rt::RT_NOT_OPEN);
-    std::vector<rt::files::Value> values;
-    for (int component : key.components) {
-        values.push_back(rt::files::buffer_value(file.fields[static_cast<std::size_t>(component)]));
-    }
-    file.state->cursor.place_at_key(&key, std::move(values), rt::files::BEFORE_ALL_RECORDS);
+    file.state->cursor.place_at_key(key, rt::files::BEFORE_ALL_RECORDS);
     return result(rt::RT_OK);
 }
 

@@ -8,14 +8,28 @@
 
 namespace rt::files {
 
-Value buffer_value(const FieldDecl& field) {
+namespace {
+
+// Assigned in place, so a value set again and again keeps its storage.
+void assign_text(Value& value, const char* text, std::size_t length) {
+    if (std::string* chars = std::get_if<std::string>(&value)) {
+        chars->assign(text, length);
+    } else {
+        value.emplace<std::string>(text, length);
+    }
+}
+
+}  // namespace
+
+void buffer_value(const FieldDecl& field, Value& value) {
     if (field.type == FieldType::Long) {
         int32_t number = 0;
         std::memcpy(&number, field.buffer, sizeof number);
-        return int64_t{number};
+        value = int64_t{number};
+    } else {
+        assign_text(value, static_cast<const char*>(field.buffer),
+                    static_cast<std::size_t>(field.width));
     }
-    return std::string(static_cast<const char*>(field.buffer),
-                       static_cast<std::size_t>(field.width));
 }
 
 int check_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
@@ -70,13 +84,10 @@ void take_key(const Row& row, const KeyDecl* order, std::vector<Value>& key) {
     for (std::size_t i = 0; i < size; ++i) {
         auto component = static_cast<std::size_t>(order->components[i]);
         const Cell& cell = row.cells[component];
-        // Assigned in place, so a bound taken again and again keeps its storage.
         if (order->file->fields[component].type == FieldType::Long) {
             key[i] = cell.number;
-        } else if (std::string* chars = std::get_if<std::string>(&key[i])) {
-            chars->assign(cell.text, static_cast<std::size_t>(cell.length));
         } else {
-            key[i].emplace<std::string>(cell.text, static_cast<std::size_t>(cell.length));
+            assign_text(key[i], cell.text, static_cast<std::size_t>(cell.length));
         }
     }
 }

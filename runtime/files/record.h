@@ -37,9 +37,10 @@ struct Row {
     std::vector<Cell> cells;  // one per field, in record order
 };
 
-// The record buffer's value of one field: a Long as a number, a text field as
-// all its width characters (blank-padded as the buffer holds them).
-Value buffer_value(const FieldDecl& field);
+// Sets value to the record buffer's value of one field, reusing its storage:
+// a Long as a number, a text field as all its width characters (blank-padded
+// as the buffer holds them).
+void buffer_value(const FieldDecl& field, Value& value);
 
 // Takes the statement's current row into row and checks it. Gives RT_OK, or
 // RT_BAD_RECORD when a value does not fit its field: a Long that is not an

@@ -73,9 +73,10 @@ int rt_file_append(FileDecl& file) {
     rt::files::Statement* insert = state.cache.insert();
     if (insert == nullptr)
         return rt_error_code();
+    rt::files::Value value;
     for (std::size_t i = 0; i < file.fields.size(); ++i) {
-        rt::files::bind_value(*insert, static_cast<int>(i) + 1,
-                              rt::files::buffer_value(file.fields[i]));
+        rt::files::buffer_value(file.fields[i], value);
+        rt::files::bind_value(*insert, static_cast<int>(i) + 1, value);
     }
     int rc = insert->step();
     insert->reset();
