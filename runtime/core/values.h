@@ -18,18 +18,24 @@
 
 namespace rt {
 
+namespace detail {
+inline constexpr std::array<char, 64> BLANKS = [] {
+    std::array<char, 64> blanks{};
+    blanks.fill(' ');
+    return blanks;
+}();
+// Whether the n characters before end are all blanks. REQUIRES: n <= 64.
+inline bool blanks_before(const char* end, std::size_t n) {
+    return std::memcmp(end - n, BLANKS.data(), n) == 0;
+}
+}  // namespace detail
+
 // Text without its trailing blanks. Fixed-length texts are mostly padding, so
-// the blanks are passed over eight at a time.
+// the blanks are passed over 64, then eight at a time.
 inline std::string_view clip_view(std::string_view text) {
-    constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020;
     std::size_t end = text.size();
-    while (end >= sizeof EIGHT_BLANKS) {
-        uint64_t word = 0;
-        std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
-        if (word != EIGHT_BLANKS)
-            break;
-        end -= sizeof word;
-    }
+    while (end >= 64 && detail::blanks_before(text.data() + end, 64)) end -= 64;
+    while (end >= 8 && detail::blanks_before(text.data() + end, 8)) end -= 8;
     while (end > 0 && text[end - 1] == ' ') --end;
     return text.substr(0, end);
 }

@@ -66,7 +66,7 @@ TEST_F(ValuesTest, ClipRemovesOnlyTrailingBlanks) {
     }
     // The last character kept at every place of texts a few words long, and
     // no character kept at all.
-    for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t size = 0; size <= 140; ++size) {
         for (std::size_t last = 0; last <= size; ++last) {
             std::string text(size, ' ');
             if (last < size)
