@@ -34,6 +34,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -269,7 +270,7 @@ class Queue : public Row, public QueueBase {
     // is found by binary search.
     template <class... M>
     void add_sorted(M... fields) {
-        const std::vector<int> order{field_index(fields)...};
+        const std::array<int, sizeof...(M)> order{field_index(fields)...};
         const bool sorted = sorted_by(order);
         const auto key = std::make_tuple(stored(buffer().*fields)...);
         int n = 1;
@@ -280,7 +281,7 @@ class Queue : public Row, public QueueBase {
         }
         insert_entry(n);
         ordered_ = sorted;
-        order_ = order;
+        order_.assign(order.begin(), order.end());
         set_error(RT_OK);
     }
     // The first entry equal to the row buffer on the listed fields becomes
@@ -289,9 +290,13 @@ class Queue : public Row, public QueueBase {
     // them, or on these and further ones).
     template <class... M>
     void get_by_key(M... fields) {
+        if (records() == 0) {
+            set_error(RT_RECORD_NOT_FOUND);
+            return;
+        }
         const auto key = std::make_tuple(stored(buffer().*fields)...);
         int n = 1;
-        if (sorted_by({field_index(fields)...})) {
+        if (sorted_by(std::array<int, sizeof...(M)>{field_index(fields)...})) {
             n = first_entry([&](int e) { return compare(key, e, fields...) <= 0; });
         } else {
             while (n <= records() && compare(key, n, fields...) != 0) ++n;
@@ -370,8 +375,9 @@ class Queue : public Row, public QueueBase {
     }
     // Whether the entries are known to be ascending in these fields: a
     // queue of one entry or none always is.
-    bool sorted_by(const std::vector<int>& fields) const {
-        return records() <= 1 || (ordered_ && fields.size() <= order_.size() &&
+    template <std::size_t K>
+    bool sorted_by(const std::array<int, K>& fields) const {
+        return records() <= 1 || (ordered_ && K <= order_.size() &&
                                   std::equal(fields.begin(), fields.end(), order_.begin()));
     }
     // The first entry for which pred holds, records() + 1 when none; pred
