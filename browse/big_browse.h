@@ -28,7 +28,8 @@ inline constexpr uint8_t BACKWARD = 1;  // previous records, each inserted at th
 inline constexpr uint8_t FORWARD = 2;   // next records, each appended at the bottom
 
 // Values of BigBrowse::REFRESHMODE: where the next rebuild of the parent list
-// starts; 0 when none is pending.
+// starts.
+inline constexpr uint8_t MODE_IDLE = 0;        // no rebuild pending
 inline constexpr uint8_t MODE_AT_LOCATED = 1;  // at the record the list located
 inline constexpr uint8_t MODE_FROM_START = 3;  // at the first record of the file
 inline constexpr uint8_t MODE_AT_END = 4;      // ending at the last record of the file
@@ -103,8 +104,8 @@ class BigBrowse {
     int32_t CURRENTROW = 0;
     int32_t ROWCOUNT = 0;
     int32_t ITEMSTOFILL = 0;
-    uint8_t FILLDIRECTION = 0;  // BACKWARD or FORWARD (below)
-    uint8_t REFRESHMODE = 0;    // 0, MODE_AT_LOCATED, MODE_FROM_START or MODE_AT_END (below)
+    uint8_t FILLDIRECTION = 0;        // BACKWARD or FORWARD (above)
+    uint8_t REFRESHMODE = MODE_IDLE;  // one of the MODE_ values above
     uint8_t ADDROWS = 0;
     uint8_t QUICKSCANON = 0;
     rt::FixedText<512> CURRENTPOSITION;

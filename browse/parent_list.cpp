@@ -173,7 +173,7 @@ void BigBrowse::FILLPARENTPAGE() {
         PARENTTORECORD();
     }
     rt_set_cursor(rt::CURSOR_NORMAL);
-    REFRESHMODE = 0;
+    REFRESHMODE = MODE_IDLE;
 }
 
 void BigBrowse::LOCATEPARENT() {
