@@ -9,7 +9,7 @@
 namespace rt::files {
 
 Value buffer_value(const FieldDecl& field) {
-    if (field.type == FieldType::Long) {
+    if (field.type == FieldType::LONG) {
         int32_t number = 0;
         std::memcpy(&number, field.buffer, sizeof number);
         return int64_t{number};
@@ -27,7 +27,7 @@ int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
         const FieldDecl& field = file.fields[i];
         int column = static_cast<int>(i) + 1;
         int type = sqlite3_column_type(stmt, column);
-        if (field.type == FieldType::Long) {
+        if (field.type == FieldType::LONG) {
             if (type != SQLITE_INTEGER)
                 return RT_BAD_RECORD;
             int64_t number = sqlite3_column_int64(stmt, column);
@@ -55,7 +55,7 @@ int decode_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
 void store_row(const Row& row, const FileDecl& file) {
     for (std::size_t i = 0; i < file.fields.size(); ++i) {
         const FieldDecl& field = file.fields[i];
-        if (field.type == FieldType::Long) {
+        if (field.type == FieldType::LONG) {
             int32_t number = static_cast<int32_t>(std::get<int64_t>(row.values[i]));
             std::memcpy(field.buffer, &number, sizeof number);
         } else {

@@ -73,7 +73,7 @@ TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
     const std::string before = file_bytes(sample_.path());
     for (const auto& refused : std::vector<std::function<int()>>{
              [&] { return rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE); },
-             [&] { return rt_file_open(sample_.file, 0x40); },
+             [&] { return rt_file_open(sample_.file, rt::ACCESS_READ | rt::DENY_NONE); },
              [&] { return rt_file_rebuild_keys(sample_.file); },
              [&] { return rt_file_create(sample_.file); }}) {
         EXPECT_EQ(refused(), rt::RT_ACCESS_DENIED);

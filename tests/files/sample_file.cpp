@@ -17,11 +17,11 @@ SampleFile::SampleFile(const char* label, bool extra_field)
     : IDKEY{&file, "IDKEY", {0, 1}}, view(&file, &IDKEY) {
     file.label = label;
     file.prefix = "SMP";
-    file.fields = {{"ID", rt::FieldType::Long, 4, &SMP.ID},
-                   {"SUB", rt::FieldType::Long, 4, &SMP.SUB},
-                   {"NAME", rt::FieldType::Text, 6, SMP.NAME.data()}};
+    file.fields = {{"ID", rt::FieldType::LONG, 4, &SMP.ID},
+                   {"SUB", rt::FieldType::LONG, 4, &SMP.SUB},
+                   {"NAME", rt::FieldType::TEXT, 6, SMP.NAME.data()}};
     if (extra_field)
-        file.fields.push_back({"EXTRA", rt::FieldType::Long, 4, &EXTRA});
+        file.fields.push_back({"EXTRA", rt::FieldType::LONG, 4, &EXTRA});
     file.keys = {&IDKEY};
 }
 

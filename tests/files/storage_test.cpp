@@ -169,11 +169,11 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
     using rt::files::Bound;
     using rt::files::Direction;
     const std::vector<rt::files::SeekShape> shapes = {
-        {&sample_.IDKEY, Bound::None, Direction::Forward, true},
-        {&sample_.IDKEY, Bound::None, Direction::Backward, false},
-        {&sample_.IDKEY, Bound::AtOrAfter, Direction::Forward, true},
-        {&sample_.IDKEY, Bound::After, Direction::Forward, false},
-        {&sample_.IDKEY, Bound::Before, Direction::Backward, true},
+        {&sample_.IDKEY, Bound::NONE, Direction::FORWARD, true},
+        {&sample_.IDKEY, Bound::NONE, Direction::BACKWARD, false},
+        {&sample_.IDKEY, Bound::AT_OR_AFTER, Direction::FORWARD, true},
+        {&sample_.IDKEY, Bound::AFTER, Direction::FORWARD, false},
+        {&sample_.IDKEY, Bound::BEFORE, Direction::BACKWARD, true},
     };
     for (const rt::files::SeekShape& shape : shapes) {
         std::string sql = rt::files::seek_sql(sample_.file, shape);
@@ -184,7 +184,7 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
         for (const std::string& row : query("EXPLAIN QUERY PLAN " + sql)) plan += row + "\n";
         EXPECT_NE(plan.find("INDEX IDKEY"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
-        if (shape.bound != Bound::None) {
+        if (shape.bound != Bound::NONE) {
             EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
         }
     }
