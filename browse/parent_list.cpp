@@ -101,8 +101,7 @@ void BigBrowse::FILLPARENTS() {
             return;
         }
         if (ADDROWS == 1) {
-            // Make room at the far end first, so the queue never holds more
-            // rows than the list shows.
+            // Make room at the far end first.
             while (ROWCOUNT > 0 && ROWCOUNT >= visible_rows(WINDOW)) {
                 rt_queue_get_at(PARENTQUEUE, FILLDIRECTION == FORWARD ? 1 : ROWCOUNT);
                 rt_queue_delete(PARENTQUEUE);

@@ -53,7 +53,7 @@ class GenData {
     // count display and open, its first line reads "Creating Files...", the
     // display has been refreshed once and the cursor is the wait cursor.
     void open_window();
-    // Every file has been closed (unchecked: a file not open does no harm),
+    // Every file has been closed (unchecked),
     // created empty and opened through ENSUREOPEN without creating, in the
     // fixed order of ALL_FILES. Every file is open after it. A file that
     // another instance holds ends the application with ENSUREOPEN's access

@@ -91,9 +91,8 @@ void BM_Request(benchmark::State& state, const Request& request, int size) {
         state.SkipWithError("the list showed no parent");
 }
 
-// Browse All as the frame runs it, from the call until its window waits for
-// input, the seven opens of its files included; the window is closed again,
-// untimed, which closes the files.
+// Browse All as the frame runs it; closing its window again, which closes the
+// files, is not timed.
 void BM_BrowseAll(benchmark::State& state, int size) {
     std::filesystem::current_path(folder_for(size));
     using Clock = std::chrono::steady_clock;

@@ -25,10 +25,10 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing data file for a DOS access mode (files.h): DENY_NONE
-    // takes a shared lock, every other sharing mode an exclusive one, both
-    // without waiting. Before SQLite sees the file its header and the files
-    // beside it are checked (sidecars.h): an empty, short or foreign file, or
+    // Opens an existing data file for a DOS access mode, with the shared or
+    // exclusive lock that files.h gives each sharing mode, taken without
+    // waiting. Before SQLite sees the file its header and the files beside it
+    // are checked (sidecars.h): an empty, short or foreign file, or
     // one with sidecars that are not a crash's journal, is RT_FILE_INVALID
     // and nothing has been played back, created or removed. Gives RT_OK,
     // RT_FILE_NOT_FOUND, RT_ACCESS_DENIED (locked by another opener, or
