@@ -22,12 +22,6 @@ bool wait_cursor_showing() {
     return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
 }
 
-rt::QueueBase& queue_of(BigBrowse& b, const Tree& tree) {
-    if (tree.styled)
-        return b.TREE1QUEUE;
-    return b.TREE2QUEUE;
-}
-
 // Notes, for each row inserted, whether the wait cursor showed, and each removal.
 class Watcher : public rt::QueueObserver {
   public:
@@ -73,9 +67,9 @@ TEST_F(BigBranchTest, WaitCursorShowsWhileABranchOfManyThousandRowsLoads) {
             SCOPED_TRACE(tree->label);
             load(*tree, 1);
             Watcher watcher;
-            queue_of(*browse, *tree).add_observer(&watcher);
+            tree->queue(*browse).add_observer(&watcher);
             expand(*tree, 2);
-            queue_of(*browse, *tree).remove_observer(&watcher);
+            tree->queue(*browse).remove_observer(&watcher);
             ASSERT_EQ(watcher.cursor_at_insert.size(), static_cast<std::size_t>(c.rows));
             EXPECT_FALSE(watcher.cursor_at_insert.front());
             EXPECT_EQ(watcher.cursor_at_insert.back(), c.waits);
@@ -110,16 +104,16 @@ TEST_F(BigBranchTest, ContractRemovesTheBranchInOneChange) {
             if (c.removed == 0)
                 expand(*tree, c.row);
             Watcher watcher;
-            queue_of(*browse, *tree).add_observer(&watcher);
+            tree->queue(*browse).add_observer(&watcher);
             contract(*tree, c.row);
-            queue_of(*browse, *tree).remove_observer(&watcher);
+            tree->queue(*browse).remove_observer(&watcher);
             const std::vector<std::pair<int, int>> expected =
                 c.removed > 0 ? std::vector<std::pair<int, int>>{{c.row + 1, c.removed}}
                               : std::vector<std::pair<int, int>>{};
             EXPECT_EQ(watcher.removals, expected);
-            EXPECT_EQ(rt_queue_pointer(queue_of(*browse, *tree)), c.current);
+            EXPECT_EQ(rt_queue_pointer(tree->queue(*browse)), c.current);
         }
-        EXPECT_EQ(rt_queue_records(queue_of(*browse, *tree)), 3);
+        EXPECT_EQ(rt_queue_records(tree->queue(*browse)), 3);
     }
 }
 
