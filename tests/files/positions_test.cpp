@@ -15,11 +15,10 @@
 namespace files_test {
 namespace {
 
-class PositionTest : public testing_support::TempDirTest {
+class PositionTest : public SampleTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        write_sample(sample_, SAMPLE_ROWS);
+        SampleTest::SetUp();
         ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     }
 
@@ -30,8 +29,6 @@ class PositionTest : public testing_support::TempDirTest {
         while (rt_file_next(sample_.file) == 0) all.push_back(rt_file_position(sample_.file));
         return all;
     }
-
-    SampleFile sample_;
 };
 
 TEST_F(PositionTest, EachRecordHasOneStableDistinctPosition) {

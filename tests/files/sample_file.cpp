@@ -43,6 +43,11 @@ void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows) {
     ASSERT_EQ(rt_file_close(sample.file), 0);
 }
 
+void SampleTest::SetUp() {
+    TempDirTest::SetUp();
+    write_sample(sample_, SAMPLE_ROWS);
+}
+
 std::vector<std::string> read_all(SampleFile& sample, int* code) {
     std::vector<std::string> names;
     int last = rt_file_set(sample.file, sample.IDKEY);

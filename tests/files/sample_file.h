@@ -56,6 +56,15 @@ struct SampleFile {
 // leaves the file closed.
 void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows);
 
+// A fixture whose every test starts in a fresh working directory with the
+// standard contents written to sample_'s file, which is closed.
+class SampleTest : public testing_support::TempDirTest {
+  protected:
+    void SetUp() override;
+
+    SampleFile sample_;
+};
+
 // Reads the whole file in IDKEY order from the start and gives the NAMEs (the
 // file must be open); stops at the first failure, whose code goes to *code.
 std::vector<std::string> read_all(SampleFile& sample, int* code = nullptr);

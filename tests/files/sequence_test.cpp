@@ -118,12 +118,10 @@ const std::vector<Case> CASES = {
       read(Op::VIEW_REGET, "c5"), read(Op::VIEW_PREV, "b1dup")}},
 };
 
-class SequenceTest : public testing_support::TempDirTest,
-                     public ::testing::WithParamInterface<bool> {
+class SequenceTest : public SampleTest, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        write_sample(sample_, SAMPLE_ROWS);
+        SampleTest::SetUp();
         ASSERT_EQ(open_file(), 0);
     }
 
@@ -181,7 +179,6 @@ class SequenceTest : public testing_support::TempDirTest,
         return -1;
     }
 
-    SampleFile sample_;
     std::string kept_;
 };
 
