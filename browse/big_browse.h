@@ -34,6 +34,10 @@ inline constexpr uint8_t MODE_AT_LOCATED = 1;  // at the record the list located
 inline constexpr uint8_t MODE_FROM_START = 3;  // at the first record of the file
 inline constexpr uint8_t MODE_AT_END = 4;      // ending at the last record of the file
 
+// Values of BigBrowse::SORTORDER: the parent list's order.
+inline constexpr uint8_t ORDER_NONE = 0;   // before the first REFRESHPARENTS
+inline constexpr uint8_t ORDER_IDKEY = 1;  // IDKEY order, the only one the list has
+
 // Control numbers of the browse window.
 enum BrowseControl : int {
     PARENT_LIST = 1,  // the first list
@@ -110,7 +114,7 @@ class BigBrowse {
     uint8_t QUICKSCANON = 0;
     rt::FixedText<512> CURRENTPOSITION;
     uint8_t SELECTIONPOSTED = 0;
-    uint8_t SORTORDER = 0;
+    uint8_t SORTORDER = ORDER_NONE;  // ORDER_NONE or ORDER_IDKEY (above)
 
     // Lineage trees.
     rt::Queue<Tree1Row> TREE1QUEUE;

@@ -196,10 +196,9 @@ void BigBrowse::LOCATEPARENT() {
 
 void BigBrowse::REFRESHPARENTS() {
     uint8_t old_order = SORTORDER;
-    if (SORTORDER == 0)
-        SORTORDER = 1;
+    SORTORDER = ORDER_IDKEY;
     bool rebuilt = false;
-    if (old_order == 0) {
+    if (old_order == ORDER_NONE) {
         GETPARENT();
         RESETPARENTVIEW();
         REFRESHMODE = MODE_FROM_START;

@@ -44,7 +44,7 @@ const std::vector<Request> REQUESTS = {
      {},
      [](BigBrowse& b) {
          // The list forgets that it was filled, as before its first refresh.
-         b.SORTORDER = 0;
+         b.SORTORDER = ORDER_NONE;
          rt_post_event(rt::EVENT_GAIN_FOCUS);
      }},
     {"scroll_down_on_bottom_row",
@@ -87,7 +87,7 @@ void BM_Request(benchmark::State& state, const Request& request, int size) {
             measuring = true;
             return true;
         });
-    if (browse.SORTORDER == 0 || PAR.PARENTID == 0)
+    if (browse.SORTORDER == ORDER_NONE || PAR.PARENTID == 0)
         state.SkipWithError("the list showed no parent");
 }
 

@@ -201,7 +201,7 @@ TEST_F(Progress, WindowIsBuiltAsDescribed) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), "Creating...");
     EXPECT_TRUE(window->isVisible());
-    QWidget* client = rt::ui::control_widget(procedure.WINDOW, 1)->parentWidget();
+    QWidget* client = rt::ui::control_widget(procedure.WINDOW, PARENT_PROGRESS)->parentWidget();
     const double per_x = client->width() / 118.0;
     const double per_y = client->height() / 88.0;
     ASSERT_GT(per_x, 0.5);
