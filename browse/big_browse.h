@@ -1,10 +1,9 @@
 // The related-file browse: the window "Related File Browse Trees" with the
 // paged parent list and the two lineage trees of the selected parent.
 //
-// BigBrowse is the procedure: its members are the procedure's variables and
-// its member functions its routines, which take no arguments and share those
-// variables, the queues' row buffers and the data files' record buffers. One
-// object lives for one run of the procedure; BIGBROWSE() makes one and runs it.
+// BigBrowse is the procedure (a class as the README's style section sets out);
+// its routines also share the queues' row buffers and the data files' record
+// buffers. BIGBROWSE() makes one and runs it.
 //
 // Routines by subject:
 //   window   run (start, event loop, end), REFRESHWINDOW, RELOADTREE1/2, CLOSEBROWSE

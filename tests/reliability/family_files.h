@@ -37,10 +37,8 @@ using testing_support::stored_rows;
 void expect_complete_family();
 
 // Runs the generator to its end in a child process, as one run of the
-// program would, and expects it to show no message. Tests that fork children
-// which show windows keep their own process free of windows: a child forked
-// after its parent painted may wait forever for painting threads that did not
-// survive the fork.
+// program would, and expects it to show no message. In a child, so that this
+// process shows no window (CMakeLists.txt of this folder says why).
 void generate_family();
 
 }  // namespace reliability
