@@ -3,9 +3,10 @@
 // ENSUREOPEN opens one data file with ENSUREOPEN_ACCESS_MODE so that its
 // caller can go on as if the file were open. A file already open counts as
 // opened. With create_when_missing a missing file is created empty and opened;
-// without it a missing file is an access failure. An invalid key is rebuilt when the user
-// agrees. Every failure it cannot repair is reported through WARNUSER and ends
-// the application (exit status 1), so when ENSUREOPEN returns the file is open.
+// without it a missing file is an access failure. An invalid key is rebuilt
+// when the user agrees. Every failure it cannot repair is reported through
+// WARNUSER and ends the application (exit status 1), so when ENSUREOPEN
+// returns the file is open.
 // Warnings name the file by its label ("CHILD1").
 #pragma once
 

@@ -48,11 +48,11 @@
 //
 // Access. The low bits of the DOS mode ask for read, write or both (the
 // ACCESS_ values below); higher values are RT_BAD_REQUEST. DENY_NONE takes a
-// shared lock, every other sharing mode an exclusive one: another
-// process's open, create or rebuild of a file locked against it gets
-// RT_ACCESS_DENIED and changes nothing; a second open of the same declaration
-// in this process gets RT_ALREADY_OPEN. Open files are registered so that
-// rt_halt closes them; destroying an open declaration closes it.
+// shared lock, every other sharing mode an exclusive one: an open, create or
+// rebuild of a file locked against it, by another process or through another
+// declaration of the file, gets RT_ACCESS_DENIED and changes nothing; a second
+// open of the same declaration gets RT_ALREADY_OPEN. Open files are registered
+// so that rt_halt closes them; destroying an open declaration closes it.
 //
 // Batches. Everything written between rt_file_begin_batch and
 // rt_file_end_batch is committed at the end as one atomic change; a crash, a
