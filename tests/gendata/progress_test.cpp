@@ -2,7 +2,6 @@
 // every refresh of the display, as the user would see it on screen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <array>
@@ -48,8 +47,7 @@ class WatchedGenData : public GenData {
             shown.lines[control - 1] = label_text(control);
         }
         shown.count = label_text(COUNT_DISPLAY);
-        const QCursor* cursor = QApplication::overrideCursor();
-        shown.waiting = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        shown.waiting = wait_cursor_showing();
         seen.push_back(shown);
     }
     std::vector<Shown> seen;

@@ -3,8 +3,6 @@
 // entry where deleting the rows one by one would.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCursor>
 #include <string>
 #include <vector>
 
@@ -17,15 +15,12 @@ namespace {
 
 using BigBranchTest = TreesTest;
 
-bool wait_cursor_showing() {
-    const QCursor* cursor = QApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-}
-
 // Notes, for each row inserted, whether the wait cursor showed, and each removal.
 class Watcher : public rt::QueueObserver {
   public:
-    void before_insert(int) override { cursor_at_insert.push_back(wait_cursor_showing()); }
+    void before_insert(int) override {
+        cursor_at_insert.push_back(testing_support::wait_cursor_showing());
+    }
     void after_insert() override {}
     void before_remove(int entry, int count) override { removals.emplace_back(entry, count); }
     void after_remove() override {}
@@ -73,7 +68,8 @@ TEST_F(BigBranchTest, WaitCursorShowsWhileABranchOfManyThousandRowsLoads) {
             ASSERT_EQ(watcher.cursor_at_insert.size(), static_cast<std::size_t>(c.rows));
             EXPECT_FALSE(watcher.cursor_at_insert.front());
             EXPECT_EQ(watcher.cursor_at_insert.back(), c.waits);
-            EXPECT_FALSE(wait_cursor_showing()) << "the cursor is normal again after the load";
+            EXPECT_FALSE(testing_support::wait_cursor_showing())
+                << "the cursor is normal again after the load";
         }
         rt_window_release(browse->WINDOW);
         browse.reset();
