@@ -1,10 +1,9 @@
 // The related-file browse: the window "Related File Browse Trees" with the
 // paged parent list and the two lineage trees of the selected parent.
 //
-// BigBrowse is the procedure: its members are the procedure's variables and
-// its member functions its routines, which take no arguments and share those
-// variables, the queues' row buffers and the data files' record buffers. One
-// object lives for one run of the procedure; BIGBROWSE() makes one and runs it.
+// BigBrowse is the procedure (a class as the README's style section sets out);
+// its routines also share the queues' row buffers and the data files' record
+// buffers. BIGBROWSE() makes one and runs it.
 //
 // Routines by subject:
 //   window   run (start, event loop, end), REFRESHWINDOW, RELOADTREE1/2, CLOSEBROWSE
@@ -28,10 +27,15 @@ inline constexpr uint8_t BACKWARD = 1;  // previous records, each inserted at th
 inline constexpr uint8_t FORWARD = 2;   // next records, each appended at the bottom
 
 // Values of BigBrowse::REFRESHMODE: where the next rebuild of the parent list
-// starts; 0 when none is pending.
+// starts.
+inline constexpr uint8_t MODE_IDLE = 0;        // no rebuild pending
 inline constexpr uint8_t MODE_AT_LOCATED = 1;  // at the record the list located
 inline constexpr uint8_t MODE_FROM_START = 3;  // at the first record of the file
 inline constexpr uint8_t MODE_AT_END = 4;      // ending at the last record of the file
+
+// Values of BigBrowse::SORTORDER: the parent list's order.
+inline constexpr uint8_t ORDER_NONE = 0;   // before the first REFRESHPARENTS
+inline constexpr uint8_t ORDER_IDKEY = 1;  // IDKEY order, the only one the list has
 
 // Control numbers of the browse window.
 enum BrowseControl : int {
@@ -103,13 +107,13 @@ class BigBrowse {
     int32_t CURRENTROW = 0;
     int32_t ROWCOUNT = 0;
     int32_t ITEMSTOFILL = 0;
-    uint8_t FILLDIRECTION = 0;  // BACKWARD or FORWARD (below)
-    uint8_t REFRESHMODE = 0;    // 0, MODE_AT_LOCATED, MODE_FROM_START or MODE_AT_END (below)
+    uint8_t FILLDIRECTION = 0;        // BACKWARD or FORWARD (above)
+    uint8_t REFRESHMODE = MODE_IDLE;  // one of the MODE_ values above
     uint8_t ADDROWS = 0;
     uint8_t QUICKSCANON = 0;
     rt::FixedText<512> CURRENTPOSITION;
     uint8_t SELECTIONPOSTED = 0;
-    uint8_t SORTORDER = 0;
+    uint8_t SORTORDER = ORDER_NONE;  // ORDER_NONE or ORDER_IDKEY (above)
 
     // Lineage trees.
     rt::Queue<Tree1Row> TREE1QUEUE;

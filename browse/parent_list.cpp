@@ -101,8 +101,7 @@ void BigBrowse::FILLPARENTS() {
             return;
         }
         if (ADDROWS == 1) {
-            // Make room at the far end first, so the queue never holds more
-            // rows than the list shows.
+            // Make room at the far end first.
             while (ROWCOUNT > 0 && ROWCOUNT >= visible_rows(WINDOW)) {
                 rt_queue_get_at(PARENTQUEUE, FILLDIRECTION == FORWARD ? 1 : ROWCOUNT);
                 rt_queue_delete(PARENTQUEUE);
@@ -173,7 +172,7 @@ void BigBrowse::FILLPARENTPAGE() {
         PARENTTORECORD();
     }
     rt_set_cursor(rt::CURSOR_NORMAL);
-    REFRESHMODE = 0;
+    REFRESHMODE = MODE_IDLE;
 }
 
 void BigBrowse::LOCATEPARENT() {
@@ -197,10 +196,9 @@ void BigBrowse::LOCATEPARENT() {
 
 void BigBrowse::REFRESHPARENTS() {
     uint8_t old_order = SORTORDER;
-    if (SORTORDER == 0)
-        SORTORDER = 1;
+    SORTORDER = ORDER_IDKEY;
     bool rebuilt = false;
-    if (old_order == 0) {
+    if (old_order == ORDER_NONE) {
         GETPARENT();
         RESETPARENTVIEW();
         REFRESHMODE = MODE_FROM_START;

@@ -11,11 +11,11 @@ GreatRecord GT1, GT2, GT3, GT4;
 namespace {
 
 FieldDecl id_field(const char* name, int32_t* buffer) {
-    return {name, FieldType::Long, 4, buffer};
+    return {name, FieldType::LONG, 4, buffer};
 }
 template <std::size_t N>
 FieldDecl text_field(const char* name, rt::FixedText<N>& buffer) {
-    return {name, FieldType::Text, static_cast<int>(N), buffer.data()};
+    return {name, FieldType::TEXT, static_cast<int>(N), buffer.data()};
 }
 
 // Declares a file over its buffer: the id fields in record order, then STRING.

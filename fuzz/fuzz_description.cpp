@@ -17,7 +17,7 @@ void check_description(const rt::ui::WindowDescription& window, std::string_view
         const rt::ui::ControlDescription& control = window.controls[i];
         fuzz::fuzz_check(control.number == static_cast<int>(i) + 1,
                          "controls are numbered by their place");
-        if (control.kind == rt::ui::ControlKind::list)
+        if (control.kind == rt::ui::ControlKind::LIST)
             fuzz::fuzz_check(!control.format.columns.empty(), "a list has its format parsed");
     }
 }

@@ -63,7 +63,7 @@ bool write_window_seeds(const fs::path& windows, const fs::path& out) {
         for (const rt::ui::ControlDescription& control : window.controls) {
             if (!control.picture.empty())
                 pictures.insert(control.picture);
-            if (control.kind != rt::ui::ControlKind::list)
+            if (control.kind != rt::ui::ControlKind::LIST)
                 continue;
             formats.insert(control.format_text);
             for (const rt::ui::ListColumn& column : control.format.columns)

@@ -1,9 +1,9 @@
 // The data generator: recreates the eleven data files and fills them with the
 // fixed sample family while the window "GENDATA$WINDOW" shows the progress.
 //
-// GenData is the procedure: its members are the procedure's variables and its
-// member functions its steps, which share those variables and the data files'
-// record buffers. One object lives for one run; GENDATA() makes one and runs it.
+// GenData is the procedure (a class as the README's style section sets out);
+// its member functions are the steps of one run and also share the data
+// files' record buffers. GENDATA() makes one and runs it.
 //
 // One run appends 1316 records: four parents; under each parent four CHILD1
 // and four CHILD2 records; under each child four records in each of its two
@@ -53,7 +53,7 @@ class GenData {
     // count display and open, its first line reads "Creating Files...", the
     // display has been refreshed once and the cursor is the wait cursor.
     void open_window();
-    // Every file has been closed (unchecked: a file not open does no harm),
+    // Every file has been closed (unchecked),
     // created empty and opened through ENSUREOPEN without creating, in the
     // fixed order of ALL_FILES. Every file is open after it. A file that
     // another instance holds ends the application with ENSUREOPEN's access

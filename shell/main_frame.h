@@ -1,8 +1,7 @@
 // MAIN: the application frame "Relation Test" and its event loop.
 //
-// Main is the procedure: its members are the procedure's variables and its
-// member functions its routines, which take no arguments and share them. One
-// object lives for one run; MAIN() makes one and runs it.
+// Main is the procedure (a class as the README's style section sets out);
+// MAIN() makes one and runs it.
 //
 // run() builds the frame from "MAIN$APPFRAME", clears a remembered right-mouse
 // key code, opens the frame (WINDOWOPENED = 1), sets its icon "~winpyr.ico"

@@ -44,7 +44,7 @@ const std::vector<Request> REQUESTS = {
      {},
      [](BigBrowse& b) {
          // The list forgets that it was filled, as before its first refresh.
-         b.SORTORDER = 0;
+         b.SORTORDER = ORDER_NONE;
          rt_post_event(rt::EVENT_GAIN_FOCUS);
      }},
     {"scroll_down_on_bottom_row",
@@ -87,13 +87,12 @@ void BM_Request(benchmark::State& state, const Request& request, int size) {
             measuring = true;
             return true;
         });
-    if (browse.SORTORDER == 0 || PAR.PARENTID == 0)
+    if (browse.SORTORDER == ORDER_NONE || PAR.PARENTID == 0)
         state.SkipWithError("the list showed no parent");
 }
 
-// Browse All as the frame runs it, from the call until its window waits for
-// input, the seven opens of its files included; the window is closed again,
-// untimed, which closes the files.
+// Browse All as the frame runs it; closing its window again, which closes the
+// files, is not timed.
 void BM_BrowseAll(benchmark::State& state, int size) {
     std::filesystem::current_path(folder_for(size));
     using Clock = std::chrono::steady_clock;

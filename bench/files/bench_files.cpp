@@ -60,7 +60,7 @@ void BM_AppendBatchWithKeyRebuild(benchmark::State& state) {
 BENCHMARK(BM_AppendBatchWithKeyRebuild)->Unit(benchmark::kMillisecond);
 
 // Read/write, others denied nothing: a shared lock.
-constexpr int SHARED_ACCESS_MODE = 0x42;
+constexpr int SHARED_ACCESS_MODE = rt::ACCESS_READ_WRITE | rt::DENY_NONE;
 
 // The driver: position at the start key, read READS records forward.
 void BM_DriverKeySetAndRead(benchmark::State& state) {

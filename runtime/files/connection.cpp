@@ -18,9 +18,6 @@ namespace {
 
 constexpr int ACCESS_MASK = 0x07;
 constexpr int SHARING_MASK = 0x70;
-constexpr int DENY_NONE = 0x40;
-constexpr int READ_ONLY = 0;
-constexpr int READ_WRITE = 2;
 constexpr char MAGIC[] = "SQLite format 3";  // the 16-byte header string, with its NUL
 constexpr off_t HEADER_SIZE = 100;
 constexpr std::size_t PAGE_SIZE_BYTES = 16;  // offset of the page size, big-endian
@@ -28,13 +25,13 @@ constexpr std::size_t FORMAT_BYTES = 18;     // offset of the write and read for
 constexpr uint32_t LARGEST_PAGE = 65536;     // stored as 1
 
 bool exclusive_sharing(int access_mode) {
-    return (access_mode & SHARING_MASK) != DENY_NONE;
+    return (access_mode & SHARING_MASK) != rt::DENY_NONE;
 }
 bool known_access(int access_mode) {
-    return (access_mode & ACCESS_MASK) <= READ_WRITE;
+    return (access_mode & ACCESS_MASK) <= rt::ACCESS_READ_WRITE;
 }
 bool read_only(int access_mode) {
-    return (access_mode & ACCESS_MASK) == READ_ONLY;
+    return (access_mode & ACCESS_MASK) == rt::ACCESS_READ;
 }
 
 // A data file starts with SQLite's full header, written for a rollback

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/files/files.h"
+
 namespace rt::files {
 
-// Read/write, others denied writing: the mode the program opens its files with.
-inline constexpr int READ_WRITE_DENY_WRITE = 0x22;
+// Read/write, others denied writing: the mode the driver itself opens with.
+inline constexpr int READ_WRITE_DENY_WRITE = rt::ACCESS_READ_WRITE | rt::DENY_WRITE;
 
 class Connection {
   public:
@@ -23,11 +25,10 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing data file for a DOS access mode: the low bits choose
-    // read (0), write (1) or read/write (2); the sharing bits 0x40 (deny none)
-    // take a shared lock, every other sharing mode an exclusive one, both
-    // without waiting. Before SQLite sees the file its header and the files
-    // beside it are checked (sidecars.h): an empty, short or foreign file, or
+    // Opens an existing data file for a DOS access mode, with the shared or
+    // exclusive lock that files.h gives each sharing mode, taken without
+    // waiting. Before SQLite sees the file its header and the files beside it
+    // are checked (sidecars.h): an empty, short or foreign file, or
     // one with sidecars that are not a crash's journal, is RT_FILE_INVALID
     // and nothing has been played back, created or removed. Gives RT_OK,
     // RT_FILE_NOT_FOUND, RT_ACCESS_DENIED (locked by another opener, or

@@ -58,13 +58,13 @@ void Cursor::copy_position(const Cursor& other) {
 }
 
 SeekShape Cursor::shape_for(Direction direction, bool single) const {
-    SeekShape shape{order_, Bound::None, direction, single};
+    SeekShape shape{order_, Bound::NONE, direction, single};
     if (state_ == CursorState::AT_START)
         return shape;
-    if (direction == Direction::Backward) {
-        shape.bound = Bound::Before;
+    if (direction == Direction::BACKWARD) {
+        shape.bound = Bound::BEFORE;
     } else {
-        shape.bound = state_ == CursorState::AT_KEY ? Bound::AtOrAfter : Bound::After;
+        shape.bound = state_ == CursorState::AT_KEY ? Bound::AT_OR_AFTER : Bound::AFTER;
     }
     return shape;
 }

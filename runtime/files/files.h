@@ -46,13 +46,13 @@
 // rt_file_reget on the file re-reads a record by a position from any of them.
 // Comparison ignores trailing blanks (a 512-character field receives it padded).
 //
-// Access. The low bits of the DOS mode ask for read (0), write (1) or both (2);
-// higher values are RT_BAD_REQUEST. Sharing 0x40 (deny none) takes a shared
-// lock, every other sharing mode, 0x22 among them, an exclusive one: another
-// process's open, create or rebuild of a file locked against it gets
-// RT_ACCESS_DENIED and changes nothing; a second open of the same declaration
-// in this process gets RT_ALREADY_OPEN. Open files are registered so that
-// rt_halt closes them; destroying an open declaration closes it.
+// Access. The low bits of the DOS mode ask for read, write or both (the
+// ACCESS_ values below); higher values are RT_BAD_REQUEST. DENY_NONE takes a
+// shared lock, every other sharing mode an exclusive one: an open, create or
+// rebuild of a file locked against it, by another process or through another
+// declaration of the file, gets RT_ACCESS_DENIED and changes nothing; a second
+// open of the same declaration gets RT_ALREADY_OPEN. Open files are registered
+// so that rt_halt closes them; destroying an open declaration closes it.
 //
 // Batches. Everything written between rt_file_begin_batch and
 // rt_file_end_batch is committed at the end as one atomic change; a crash, a
@@ -74,13 +74,22 @@
 
 namespace rt {
 
-enum class FieldType { Long, Text };
+// The parts of a DOS open mode: one access, or'ed with one sharing mode.
+inline constexpr int ACCESS_READ = 0x00;
+inline constexpr int ACCESS_WRITE = 0x01;
+inline constexpr int ACCESS_READ_WRITE = 0x02;
+inline constexpr int DENY_ALL = 0x10;
+inline constexpr int DENY_WRITE = 0x20;
+inline constexpr int DENY_READ = 0x30;
+inline constexpr int DENY_NONE = 0x40;
+
+enum class FieldType { LONG, TEXT };
 
 struct FieldDecl {
     std::string name;  // "PARENTID"
     FieldType type;
-    int width;     // bytes: 4 for Long, the text length for Text
-    void* buffer;  // int32_t* for Long, char[width] for Text
+    int width;     // bytes: 4 for LONG, the text length for TEXT
+    void* buffer;  // int32_t* for LONG, char[width] for TEXT
 };
 
 struct FileDecl;
@@ -122,7 +131,7 @@ struct ViewDecl {
 
 }  // namespace rt
 
-// Open and close. access_mode is a DOS open mode; the program uses 0x22.
+// Open and close. access_mode is a DOS open mode (ACCESS_ | DENY_ above).
 // Opening checks the file against the declaration before anything is read
 // from it, at the same cost at any size: its header, the files beside it, its
 // layout and its key definitions, not its rows (after a crash's journal was

@@ -48,7 +48,7 @@ int fetch(FileDecl& file, std::string_view position, Use use) {
     int64_t recno = 0;
     if (parse_position(position, recno) != rt::RT_OK)
         return rt_error_code();
-    rt::files::Statement* stmt = file.state->cache.seek({nullptr, rt::files::Bound::RecordNumber});
+    rt::files::Statement* stmt = file.state->cache.seek({nullptr, rt::files::Bound::RECORD_NUMBER});
     if (stmt == nullptr)
         return rt_error_code();
     stmt->bind(1, recno);
@@ -119,16 +119,16 @@ int rt_key_set(KeyDecl& key) {
 }
 
 int rt_file_next(FileDecl& file) {
-    return read_file(file, Direction::Forward);
+    return read_file(file, Direction::FORWARD);
 }
 int rt_file_next(ViewDecl& view) {
-    return read_view(view, Direction::Forward);
+    return read_view(view, Direction::FORWARD);
 }
 int rt_file_previous(FileDecl& file) {
-    return read_file(file, Direction::Backward);
+    return read_file(file, Direction::BACKWARD);
 }
 int rt_file_previous(ViewDecl& view) {
-    return read_view(view, Direction::Backward);
+    return read_view(view, Direction::BACKWARD);
 }
 
 std::string rt_file_position(const FileDecl& file) {

@@ -22,7 +22,7 @@ void assign_text(Value& value, const char* text, std::size_t length) {
 }  // namespace
 
 void buffer_value(const FieldDecl& field, Value& value) {
-    if (field.type == FieldType::Long) {
+    if (field.type == FieldType::LONG) {
         int32_t number = 0;
         std::memcpy(&number, field.buffer, sizeof number);
         value = int64_t{number};
@@ -42,7 +42,7 @@ int check_row(sqlite3_stmt* stmt, const FileDecl& file, Row& row) {
         // call would look the column up again. The statement serves one thread.
         sqlite3_value* value = sqlite3_column_value(stmt, static_cast<int>(i) + 1);
         int type = sqlite3_value_type(value);
-        if (field.type == FieldType::Long) {
+        if (field.type == FieldType::LONG) {
             if (type != SQLITE_INTEGER)
                 return RT_BAD_RECORD;
             cell.number = sqlite3_value_int64(value);
@@ -66,7 +66,7 @@ void store_row(const Row& row, const FileDecl& file) {
     for (std::size_t i = 0; i < file.fields.size(); ++i) {
         const FieldDecl& field = file.fields[i];
         const Cell& cell = row.cells[i];
-        if (field.type == FieldType::Long) {
+        if (field.type == FieldType::LONG) {
             auto number = static_cast<int32_t>(cell.number);
             std::memcpy(field.buffer, &number, sizeof number);
         } else {
@@ -84,7 +84,7 @@ void take_key(const Row& row, const KeyDecl* order, std::vector<Value>& key) {
     for (std::size_t i = 0; i < size; ++i) {
         auto component = static_cast<std::size_t>(order->components[i]);
         const Cell& cell = row.cells[component];
-        if (order->file->fields[component].type == FieldType::Long) {
+        if (order->file->fields[component].type == FieldType::LONG) {
             key[i] = cell.number;
         } else {
             assign_text(key[i], cell.text, static_cast<std::size_t>(cell.length));

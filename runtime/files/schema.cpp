@@ -26,7 +26,7 @@ std::string records_table_sql(const FileDecl& file) {
                       quote_identifier(RECNO_COLUMN) + " INTEGER PRIMARY KEY";
     for (const FieldDecl& field : file.fields) {
         sql += ", " + quote_identifier(field.name) +
-               (field.type == FieldType::Long ? " INTEGER" : " TEXT");
+               (field.type == FieldType::LONG ? " INTEGER" : " TEXT");
     }
     return sql + ")";
 }
@@ -54,7 +54,7 @@ std::vector<DeclarationRow> declaration_rows(const FileDecl& file) {
     for (const FieldDecl& field : file.fields) {
         rows.push_back(
             {"field", field.name,
-             (field.type == FieldType::Long ? "LONG " : "TEXT ") + std::to_string(field.width)});
+             (field.type == FieldType::LONG ? "LONG " : "TEXT ") + std::to_string(field.width)});
     }
     for (const KeyDecl* key : file.keys) {
         std::string components;
@@ -187,7 +187,7 @@ std::string folded(std::string_view name) {
 bool valid_field(const FieldDecl& field) {
     if (field.buffer == nullptr)
         return false;
-    return field.type == FieldType::Long ? field.width == 4
+    return field.type == FieldType::LONG ? field.width == 4
                                          : field.width >= 1 && field.width <= 65535;
 }
 

@@ -27,11 +27,11 @@ std::string parameters(const KeyDecl* order) {
 
 const char* comparison(Bound bound) {
     switch (bound) {
-        case Bound::AtOrAfter:
+        case Bound::AT_OR_AFTER:
             return " >= ";
-        case Bound::After:
+        case Bound::AFTER:
             return " > ";
-        case Bound::Before:
+        case Bound::BEFORE:
             return " < ";
         default:
             return " = ";
@@ -44,14 +44,14 @@ std::string seek_sql(const FileDecl& file, const SeekShape& shape) {
     std::string sql = "SELECT " + quote_identifier(RECNO_COLUMN);
     for (const FieldDecl& field : file.fields) sql += ", " + quote_identifier(field.name);
     sql += " FROM " + quote_identifier(RECORDS_TABLE);
-    if (shape.bound == Bound::RecordNumber)
+    if (shape.bound == Bound::RECORD_NUMBER)
         return sql + " WHERE " + quote_identifier(RECNO_COLUMN) + " = ?";
-    if (shape.bound != Bound::None) {
+    if (shape.bound != Bound::NONE) {
         sql += " WHERE (" + order_columns(file, shape.order, "") + ")" + comparison(shape.bound) +
                "(" + parameters(shape.order) + ")";
     }
     sql += " ORDER BY " +
-           order_columns(file, shape.order, shape.direction == Direction::Backward ? " DESC" : "");
+           order_columns(file, shape.order, shape.direction == Direction::BACKWARD ? " DESC" : "");
     return shape.single ? sql + " LIMIT 1" : sql;
 }
 

@@ -23,15 +23,15 @@
 
 namespace rt::files {
 
-enum class Direction { Forward, Backward };
+enum class Direction { FORWARD, BACKWARD };
 // How a read is bounded: not at all, at or after a bound, strictly after or
 // before it, or one record by its number.
-enum class Bound { None, AtOrAfter, After, Before, RecordNumber };
+enum class Bound { NONE, AT_OR_AFTER, AFTER, BEFORE, RECORD_NUMBER };
 
 struct SeekShape {
     const KeyDecl* order = nullptr;  // null: record-number order
-    Bound bound = Bound::None;
-    Direction direction = Direction::Forward;
+    Bound bound = Bound::NONE;
+    Direction direction = Direction::FORWARD;
     bool single = true;  // LIMIT 1; false for a stream
     // NOLINTNEXTLINE(modernize-use-nullptr): a false finding in the defaulted comparison
     auto operator<=>(const SeekShape&) const = default;

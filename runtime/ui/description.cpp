@@ -135,29 +135,29 @@ class ObjectReader {
 };
 
 constexpr std::array<std::pair<const char*, StandardAction>, 9> ACTIONS{{
-    {"printsetup", StandardAction::printsetup},
-    {"exit", StandardAction::exit},
-    {"cut", StandardAction::cut},
-    {"copy", StandardAction::copy},
-    {"paste", StandardAction::paste},
-    {"tile", StandardAction::tile},
-    {"cascade", StandardAction::cascade},
-    {"arrange", StandardAction::arrange},
-    {"help", StandardAction::help},
+    {"printsetup", StandardAction::PRINTSETUP},
+    {"exit", StandardAction::EXIT},
+    {"cut", StandardAction::CUT},
+    {"copy", StandardAction::COPY},
+    {"paste", StandardAction::PASTE},
+    {"tile", StandardAction::TILE},
+    {"cascade", StandardAction::CASCADE},
+    {"arrange", StandardAction::ARRANGE},
+    {"help", StandardAction::HELP},
 }};
 
 constexpr std::array<std::pair<const char*, ControlKind>, 5> KINDS{{
-    {"text", ControlKind::text},
-    {"value", ControlKind::value},
-    {"list", ControlKind::list},
-    {"line", ControlKind::line},
-    {"button", ControlKind::button},
+    {"text", ControlKind::TEXT},
+    {"value", ControlKind::VALUE},
+    {"list", ControlKind::LIST},
+    {"line", ControlKind::LINE},
+    {"button", ControlKind::BUTTON},
 }};
 
 constexpr std::array<std::pair<const char*, Align>, 3> ALIGNS{{
-    {"left", Align::left},
-    {"center", Align::center},
-    {"right", Align::right},
+    {"left", Align::LEFT},
+    {"center", Align::CENTER},
+    {"right", Align::RIGHT},
 }};
 
 constexpr std::array<std::pair<const char*, int>, 5> KEY_NAMES{{
@@ -236,21 +236,21 @@ bool read_alert_keys(ObjectReader& in, const QJsonArray& keys, std::vector<int>&
 
 bool read_kind_fields(ObjectReader& in, ControlDescription& control) {
     switch (control.kind) {
-        case ControlKind::text:
+        case ControlKind::TEXT:
             in.only({"number", "kind", "x", "y", "width", "height", "text", "align"});
             in.string("text", control.text, false);
             return in.choice("align", control.align, ALIGNS);
-        case ControlKind::value:
-            control.align = Align::right;
+        case ControlKind::VALUE:
+            control.align = Align::RIGHT;
             in.only({"number", "kind", "x", "y", "width", "height", "picture", "align"});
             in.string("picture", control.picture, true);
             return in.choice("align", control.align, ALIGNS);
-        case ControlKind::button:
+        case ControlKind::BUTTON:
             in.only({"number", "kind", "x", "y", "width", "height", "text"});
             return in.string("text", control.text, true);
-        case ControlKind::line:
+        case ControlKind::LINE:
             return in.only({"number", "kind", "x", "y", "width", "height"});
-        case ControlKind::list: {
+        case ControlKind::LIST: {
             in.only({"number", "kind", "x", "y", "width", "height", "format", "paged", "alert_keys",
                      "status", "name"});
             in.string("format", control.format_text, true);
@@ -284,7 +284,7 @@ bool read_control(ObjectReader& in, int expected_number, ControlDescription& con
         return false;
     in.integer("x", control.x, true, 0, MAX_SIZE);
     in.integer("y", control.y, true, 0, MAX_SIZE);
-    int low = control.kind == ControlKind::line ? -MAX_SIZE : 1;
+    int low = control.kind == ControlKind::LINE ? -MAX_SIZE : 1;
     in.integer("width", control.width, true, low, MAX_SIZE);
     in.integer("height", control.height, true, low, MAX_SIZE);
     return in.ok() && read_kind_fields(in, control);

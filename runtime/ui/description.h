@@ -22,16 +22,16 @@
 namespace rt::ui {
 
 enum class StandardAction {
-    none,
-    printsetup,
-    exit,
-    cut,
-    copy,
-    paste,
-    tile,
-    cascade,
-    arrange,
-    help,
+    NONE,
+    PRINTSETUP,
+    EXIT,
+    CUT,
+    COPY,
+    PASTE,
+    TILE,
+    CASCADE,
+    ARRANGE,
+    HELP,
 };
 
 struct MenuItem {
@@ -39,7 +39,7 @@ struct MenuItem {
     std::string text;  // with "&" before the mnemonic
     int id = 0;        // 0: none
     std::string tip;
-    StandardAction action = StandardAction::none;
+    StandardAction action = StandardAction::NONE;
 };
 
 // A menu-bar entry: a menu when `menu` is true, else an item chosen from the bar.
@@ -50,17 +50,17 @@ struct MenuEntry {
     std::vector<MenuItem> items;
 };
 
-enum class ControlKind { text, value, list, line, button };
+enum class ControlKind { TEXT, VALUE, LIST, LINE, BUTTON };
 
-enum class Align { left, center, right };
+enum class Align { LEFT, CENTER, RIGHT };
 
 struct ControlDescription {
     int number = 0;
-    ControlKind kind = ControlKind::text;
+    ControlKind kind = ControlKind::TEXT;
     int x = 0, y = 0;
     int width = 0, height = 0;    // a line's signed extents
     std::string text;             // text, button
-    Align align = Align::left;    // text, value
+    Align align = Align::LEFT;    // text, value
     std::string picture;          // value
     std::string format_text;      // list: the format as stored
     ListFormat format;            // list: the format parsed

@@ -1,6 +1,6 @@
 // The window runtime's process-wide state: the windows by handle, which are
-// open (the current window is the one opened last and not yet closed), the
-// running event loops, the remembered key, the help file and the test hooks.
+// open, the running event loops, the remembered key, the help file and the
+// test hooks.
 //
 // One thread uses it. Internal to runtime/ui.
 #pragma once

@@ -66,11 +66,11 @@ void arrange(Window& window, StandardAction action) {
     if (frame == nullptr)
         return;
     QMdiArea& area = *frame->mdi_area();
-    if (action == StandardAction::tile)
+    if (action == StandardAction::TILE)
         area.tileSubWindows();
-    if (action == StandardAction::cascade)
+    if (action == StandardAction::CASCADE)
         area.cascadeSubWindows();
-    if (action == StandardAction::arrange)
+    if (action == StandardAction::ARRANGE)
         arrange_icons(area);
 }
 
@@ -98,23 +98,23 @@ void help(Window& window) {
 
 void perform_standard_action(Window& window, StandardAction action) {
     switch (action) {
-        case StandardAction::none:
+        case StandardAction::NONE:
             return;
-        case StandardAction::printsetup:
+        case StandardAction::PRINTSETUP:
             return print_setup(window);
-        case StandardAction::exit:
+        case StandardAction::EXIT:
             return window.post_close_request();
-        case StandardAction::cut:
+        case StandardAction::CUT:
             return clipboard_action("cut");
-        case StandardAction::copy:
+        case StandardAction::COPY:
             return clipboard_action("copy");
-        case StandardAction::paste:
+        case StandardAction::PASTE:
             return clipboard_action("paste");
-        case StandardAction::tile:
-        case StandardAction::cascade:
-        case StandardAction::arrange:
+        case StandardAction::TILE:
+        case StandardAction::CASCADE:
+        case StandardAction::ARRANGE:
             return arrange(window, action);
-        case StandardAction::help:
+        case StandardAction::HELP:
             return help(window);
     }
 }

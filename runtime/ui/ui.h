@@ -88,7 +88,7 @@ void rt_set_help_file(std::string_view path, std::string_view second);
 // program, so one that is missing or broken, or bindings that do not fit its
 // controls, are reported in a message box naming the file and field, and the
 // application ends (rt_halt, status 1). The frame (rt_frame_load) holds the
-// document windows; a window opened while another is open is modal over it.
+// document windows.
 rt::WindowHandle rt_frame_load(std::string_view label, std::vector<rt::Binding> bindings = {});
 rt::WindowHandle rt_window_load(std::string_view label, std::vector<rt::Binding> bindings = {});
 void rt_window_open(rt::WindowHandle window);

@@ -88,22 +88,22 @@ void Window::fit_units() {
              button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
     for (const ControlDescription& d : description_.controls) {
         switch (d.kind) {
-            case ControlKind::text:
+            case ControlKind::TEXT:
                 units_.fit(label_metrics.horizontalAdvance(QString::fromStdString(d.text)),
                            d.width);
                 break;
-            case ControlKind::value:
+            case ControlKind::VALUE:
                 units_.fit(label_metrics.horizontalAdvance(widest_picture_text(d.picture)),
                            d.width);
                 break;
-            case ControlKind::button:
+            case ControlKind::BUTTON:
                 units_.fit(button_metrics.horizontalAdvance(
                                QString::fromStdString(d.text).remove(QLatin1Char('&'))) +
                                button_margins,
                            d.width);
                 break;
-            case ControlKind::list:
-            case ControlKind::line:
+            case ControlKind::LIST:
+            case ControlKind::LINE:
                 break;
         }
     }

@@ -16,18 +16,18 @@ namespace {
 
 Qt::Alignment alignment_of(Align align) {
     switch (align) {
-        case Align::center:
+        case Align::CENTER:
             return Qt::AlignHCenter | Qt::AlignVCenter;
-        case Align::right:
+        case Align::RIGHT:
             return Qt::AlignRight | Qt::AlignVCenter;
-        case Align::left:
+        case Align::LEFT:
             break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 const char* kind_name(ControlKind kind) {
-    return kind == ControlKind::value ? "a value display, which takes an int32_t variable"
+    return kind == ControlKind::VALUE ? "a value display, which takes an int32_t variable"
                                       : "a list, which takes a queue";
 }
 
@@ -40,11 +40,11 @@ bool Window::build_controls(std::vector<Binding>& bindings, std::string& error) 
         Control control{description};
         const ControlDescription& d = control.description;
         QRect area = units_.rect(d.x, d.y, d.width, d.height);
-        bool takes_binding = d.kind == ControlKind::value || d.kind == ControlKind::list;
+        bool takes_binding = d.kind == ControlKind::VALUE || d.kind == ControlKind::LIST;
         const Binding* binding = nullptr;
         if (takes_binding && next_binding < bindings.size()) {
             binding = &bindings[next_binding++];
-            bool fits = d.kind == ControlKind::value ? std::holds_alternative<int32_t*>(*binding)
+            bool fits = d.kind == ControlKind::VALUE ? std::holds_alternative<int32_t*>(*binding)
                                                      : std::holds_alternative<QueueBase*>(*binding);
             if (!fits) {
                 error = description_.label + ": binding " + std::to_string(next_binding) +
@@ -53,18 +53,18 @@ bool Window::build_controls(std::vector<Binding>& bindings, std::string& error) 
             }
         }
         switch (d.kind) {
-            case ControlKind::text:
-            case ControlKind::value: {
+            case ControlKind::TEXT:
+            case ControlKind::VALUE: {
                 control.label = new QLabel(QString::fromStdString(d.text), canvas_);
                 control.label->setAlignment(alignment_of(d.align));
                 control.label->setTextFormat(Qt::PlainText);
                 control.widget = control.label;
-                if (d.kind == ControlKind::value && binding != nullptr) {
+                if (d.kind == ControlKind::VALUE && binding != nullptr) {
                     control.value = std::get<int32_t*>(*binding);
                 }
                 break;
             }
-            case ControlKind::button: {
+            case ControlKind::BUTTON: {
                 auto* button = new QPushButton(QString::fromStdString(d.text), canvas_);
                 button->setAutoDefault(false);
                 int number = d.number;
@@ -74,11 +74,11 @@ bool Window::build_controls(std::vector<Binding>& bindings, std::string& error) 
                 control.widget = button;
                 break;
             }
-            case ControlKind::line:
+            case ControlKind::LINE:
                 control.widget = new LineWidget(
                     units_.point(d.x, d.y), units_.point(d.x + d.width, d.y + d.height), canvas_);
                 break;
-            case ControlKind::list: {
+            case ControlKind::LIST: {
                 ListOptions options{d.format, d.paged, d.alert_keys, units_.x};
                 control.list = new ListControl(std::move(options), canvas_);
                 control.list->set_accessible_name(d.name);
@@ -93,7 +93,7 @@ bool Window::build_controls(std::vector<Binding>& bindings, std::string& error) 
                 break;
             }
         }
-        if (d.kind != ControlKind::line)
+        if (d.kind != ControlKind::LINE)
             control.widget->setGeometry(area);
         controls_.push_back(std::move(control));
     }
@@ -110,7 +110,7 @@ void Window::display(int control) {
     for (Control& c : controls_) {
         if (control != 0 && c.description.number != control)
             continue;
-        if (c.description.kind == ControlKind::value) {
+        if (c.description.kind == ControlKind::VALUE) {
             c.label->setText(c.value != nullptr ? QString::fromStdString(rt_format_picture(
                                                       *c.value, c.description.picture))
                                                 : QString());

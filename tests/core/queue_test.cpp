@@ -29,16 +29,16 @@ struct TestRow {
 using TestQueue = rt::Queue<TestRow>;
 
 enum class Op {
-    Append,
-    InsertAt,
-    AddSortedKey,
-    AddSortedKeyName,
-    GetAt,
-    ByKey,
-    ByKeyName,
-    Put,
-    Delete,
-    Free
+    APPEND,
+    INSERT_AT,
+    ADD_SORTED_KEY,
+    ADD_SORTED_KEY_NAME,
+    GET_AT,
+    BY_KEY,
+    BY_KEY_NAME,
+    PUT,
+    DELETE,
+    FREE
 };
 
 // One step: set the buffer (for the operations that use it), run the
@@ -62,32 +62,32 @@ struct Scenario {
 };
 
 int run(TestQueue& q, const Step& s) {
-    bool sets_buffer = s.op != Op::GetAt && s.op != Op::Delete && s.op != Op::Free;
+    bool sets_buffer = s.op != Op::GET_AT && s.op != Op::DELETE && s.op != Op::FREE;
     if (sets_buffer) {
         q.KEY = s.key;
         q.NAME = s.name;
         q.TAG = s.tag;
     }
     switch (s.op) {
-        case Op::Append:
+        case Op::APPEND:
             return rt_queue_append(q);
-        case Op::InsertAt:
+        case Op::INSERT_AT:
             return rt_queue_insert_at(q, s.n);
-        case Op::AddSortedKey:
+        case Op::ADD_SORTED_KEY:
             return rt_queue_add_sorted(q, &TestRow::KEY);
-        case Op::AddSortedKeyName:
+        case Op::ADD_SORTED_KEY_NAME:
             return rt_queue_add_sorted(q, &TestRow::KEY, &TestRow::NAME);
-        case Op::GetAt:
+        case Op::GET_AT:
             return rt_queue_get_at(q, s.n);
-        case Op::ByKey:
+        case Op::BY_KEY:
             return rt_queue_get_by_key(q, &TestRow::KEY);
-        case Op::ByKeyName:
+        case Op::BY_KEY_NAME:
             return rt_queue_get_by_key(q, &TestRow::KEY, &TestRow::NAME);
-        case Op::Put:
+        case Op::PUT:
             return rt_queue_put(q);
-        case Op::Delete:
+        case Op::DELETE:
             return rt_queue_delete(q);
-        case Op::Free:
+        case Op::FREE:
             rt_queue_free(q);
             return rt_error_code();
     }
@@ -101,97 +101,97 @@ constexpr int NF = rt::RT_RECORD_NOT_FOUND;
 TEST_F(QueueTest, OperationsCodesCurrentEntryAndContents) {
     const Scenario scenarios[] = {
         {"append makes the new last entry current",
-         {{Op::Append, 1, "a", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "b", 20, 0, 0, 2, 2, 20},
-          {Op::Append, 3, "c", 30, 0, 0, 3, 3, 30}},
+         {{Op::APPEND, 1, "a", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "b", 20, 0, 0, 2, 2, 20},
+          {Op::APPEND, 3, "c", 30, 0, 0, 3, 3, 30}},
          {{1, 10}, {2, 20}, {3, 30}}},
         {"insert at a number, at 1 and past the end",
-         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::InsertAt, 5, "", 50, 2, 0, 2, 5, 50},
-          {Op::InsertAt, 6, "", 60, 1, 0, 1, 6, 60},
-          {Op::InsertAt, 9, "", 90, 99, 0, 5, 9, 90}},
+         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::INSERT_AT, 5, "", 50, 2, 0, 2, 5, 50},
+          {Op::INSERT_AT, 6, "", 60, 1, 0, 1, 6, 60},
+          {Op::INSERT_AT, 9, "", 90, 99, 0, 5, 9, 90}},
          {{6, 60}, {1, 10}, {5, 50}, {2, 20}, {9, 90}}},
         {"get at reads and makes current; past either end fails and changes nothing",
-         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::GetAt, 0, "", 0, 1, 0, 1, 1, 10},
-          {Op::GetAt, 0, "", 0, 3, NF, 1, 1, 10},
-          {Op::GetAt, 0, "", 0, 0, NF, 1, 1, 10},
-          {Op::GetAt, 0, "", 0, -1, NF, 1, 1, 10},
-          {Op::GetAt, 0, "", 0, 2, 0, 2, 2, 20}},
+         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::GET_AT, 0, "", 0, 1, 0, 1, 1, 10},
+          {Op::GET_AT, 0, "", 0, 3, NF, 1, 1, 10},
+          {Op::GET_AT, 0, "", 0, 0, NF, 1, 1, 10},
+          {Op::GET_AT, 0, "", 0, -1, NF, 1, 1, 10},
+          {Op::GET_AT, 0, "", 0, 2, 0, 2, 2, 20}},
          {{1, 10}, {2, 20}}},
         {"put writes over the entry last read",
-         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::GetAt, 0, "", 0, 1, 0, 1, 1, 10},
-          {Op::Put, 7, "", 70, 0, 0, 1, 7, 70}},
+         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::GET_AT, 0, "", 0, 1, 0, 1, 1, 10},
+          {Op::PUT, 7, "", 70, 0, 0, 1, 7, 70}},
          {{7, 70}, {2, 20}}},
         {"put and delete without a current entry fail",
-         {{Op::Put, 1, "", 10, 0, NF, 0, 1, 10}, {Op::Delete, 0, "", 0, 0, NF, 0, 1, 10}},
+         {{Op::PUT, 1, "", 10, 0, NF, 0, 1, 10}, {Op::DELETE, 0, "", 0, 0, NF, 0, 1, 10}},
          {}},
         {"delete in the middle: the next entry takes its number",
-         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::Append, 3, "", 30, 0, 0, 3, 3, 30},
-          {Op::GetAt, 0, "", 0, 2, 0, 2, 2, 20},
-          {Op::Delete, 0, "", 0, 0, 0, 2, 2, 20},
-          {Op::Put, 4, "", 40, 0, 0, 2, 4, 40}},
+         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::APPEND, 3, "", 30, 0, 0, 3, 3, 30},
+          {Op::GET_AT, 0, "", 0, 2, 0, 2, 2, 20},
+          {Op::DELETE, 0, "", 0, 0, 0, 2, 2, 20},
+          {Op::PUT, 4, "", 40, 0, 0, 2, 4, 40}},
          {{1, 10}, {4, 40}}},
         {"delete the last entry: none is current, a second delete fails",
-         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::Delete, 0, "", 0, 0, 0, 0, 2, 20},
-          {Op::Delete, 0, "", 0, 0, NF, 0, 2, 20}},
+         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::DELETE, 0, "", 0, 0, 0, 0, 2, 20},
+          {Op::DELETE, 0, "", 0, 0, NF, 0, 2, 20}},
          {{1, 10}}},
         {"delete repeatedly at one number removes a run",
-         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::Append, 3, "", 30, 0, 0, 3, 3, 30},
-          {Op::Append, 4, "", 40, 0, 0, 4, 4, 40},
-          {Op::GetAt, 0, "", 0, 2, 0, 2, 2, 20},
-          {Op::Delete, 0, "", 0, 0, 0, 2, 2, 20},
-          {Op::GetAt, 0, "", 0, 2, 0, 2, 3, 30},
-          {Op::Delete, 0, "", 0, 0, 0, 2, 3, 30},
-          {Op::GetAt, 0, "", 0, 2, 0, 2, 4, 40}},
+         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::APPEND, 3, "", 30, 0, 0, 3, 3, 30},
+          {Op::APPEND, 4, "", 40, 0, 0, 4, 4, 40},
+          {Op::GET_AT, 0, "", 0, 2, 0, 2, 2, 20},
+          {Op::DELETE, 0, "", 0, 0, 0, 2, 2, 20},
+          {Op::GET_AT, 0, "", 0, 2, 0, 2, 3, 30},
+          {Op::DELETE, 0, "", 0, 0, 0, 2, 3, 30},
+          {Op::GET_AT, 0, "", 0, 2, 0, 2, 4, 40}},
          {{1, 10}, {4, 40}}},
         {"sorted adds are ascending and stable for equal keys",
-         {{Op::AddSortedKey, 5, "", 1, 0, 0, 1, 5, 1},
-          {Op::AddSortedKey, 2, "", 2, 0, 0, 1, 2, 2},
-          {Op::AddSortedKey, 5, "", 3, 0, 0, 3, 5, 3},
-          {Op::AddSortedKey, 9, "", 4, 0, 0, 4, 9, 4},
-          {Op::AddSortedKey, 5, "", 5, 0, 0, 4, 5, 5},
-          {Op::AddSortedKey, -1, "", 6, 0, 0, 1, -1, 6}},
+         {{Op::ADD_SORTED_KEY, 5, "", 1, 0, 0, 1, 5, 1},
+          {Op::ADD_SORTED_KEY, 2, "", 2, 0, 0, 1, 2, 2},
+          {Op::ADD_SORTED_KEY, 5, "", 3, 0, 0, 3, 5, 3},
+          {Op::ADD_SORTED_KEY, 9, "", 4, 0, 0, 4, 9, 4},
+          {Op::ADD_SORTED_KEY, 5, "", 5, 0, 0, 4, 5, 5},
+          {Op::ADD_SORTED_KEY, -1, "", 6, 0, 0, 1, -1, 6}},
          {{-1, 6}, {2, 2}, {5, 1}, {5, 3}, {5, 5}, {9, 4}}},
         {"sorted adds on two fields, texts without trailing blanks",
-         {{Op::AddSortedKeyName, 2, "b", 1, 0, 0, 1, 2, 1},
-          {Op::AddSortedKeyName, 2, "a", 2, 0, 0, 1, 2, 2},
-          {Op::AddSortedKeyName, 1, "z", 3, 0, 0, 1, 1, 3},
-          {Op::AddSortedKeyName, 2, "a ", 4, 0, 0, 3, 2, 4},
-          {Op::AddSortedKeyName, 2, "ab", 5, 0, 0, 4, 2, 5}},
+         {{Op::ADD_SORTED_KEY_NAME, 2, "b", 1, 0, 0, 1, 2, 1},
+          {Op::ADD_SORTED_KEY_NAME, 2, "a", 2, 0, 0, 1, 2, 2},
+          {Op::ADD_SORTED_KEY_NAME, 1, "z", 3, 0, 0, 1, 1, 3},
+          {Op::ADD_SORTED_KEY_NAME, 2, "a ", 4, 0, 0, 3, 2, 4},
+          {Op::ADD_SORTED_KEY_NAME, 2, "ab", 5, 0, 0, 4, 2, 5}},
          {{1, 3}, {2, 2}, {2, 4}, {2, 5}, {2, 1}}},
         {"get by key finds the first equal entry and makes it current",
-         {{Op::Append, 1, "a", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "b", 20, 0, 0, 2, 2, 20},
-          {Op::Append, 2, "c", 30, 0, 0, 3, 2, 30},
-          {Op::ByKey, 2, "", 0, 0, 0, 2, 2, 20},
-          {Op::ByKeyName, 2, "c", 0, 0, 0, 3, 2, 30},
-          {Op::Delete, 0, "", 0, 0, 0, 0, 2, 30}},
+         {{Op::APPEND, 1, "a", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "b", 20, 0, 0, 2, 2, 20},
+          {Op::APPEND, 2, "c", 30, 0, 0, 3, 2, 30},
+          {Op::BY_KEY, 2, "", 0, 0, 0, 2, 2, 20},
+          {Op::BY_KEY_NAME, 2, "c", 0, 0, 0, 3, 2, 30},
+          {Op::DELETE, 0, "", 0, 0, 0, 0, 2, 30}},
          {{1, 10}, {2, 20}}},
         {"get by key not found fails and keeps the current entry and buffer",
-         {{Op::Append, 1, "a", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "b", 20, 0, 0, 2, 2, 20},
-          {Op::GetAt, 0, "", 0, 1, 0, 1, 1, 10},
-          {Op::ByKeyName, 2, "x", 77, 0, NF, 1, 2, 77},
-          {Op::ByKey, 3, "", 88, 0, NF, 1, 3, 88}},
+         {{Op::APPEND, 1, "a", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "b", 20, 0, 0, 2, 2, 20},
+          {Op::GET_AT, 0, "", 0, 1, 0, 1, 1, 10},
+          {Op::BY_KEY_NAME, 2, "x", 77, 0, NF, 1, 2, 77},
+          {Op::BY_KEY, 3, "", 88, 0, NF, 1, 3, 88}},
          {{1, 10}, {2, 20}}},
-        {"get by key on an empty queue fails", {{Op::ByKey, 1, "", 0, 0, NF, 0, 1, 0}}, {}},
+        {"get by key on an empty queue fails", {{Op::BY_KEY, 1, "", 0, 0, NF, 0, 1, 0}}, {}},
         {"free empties, keeps the buffer, leaves no current entry",
-         {{Op::Append, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::Append, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::Free, 0, "", 0, 0, 0, 0, 2, 20},
-          {Op::GetAt, 0, "", 0, 1, NF, 0, 2, 20},
-          {Op::Append, 3, "", 30, 0, 0, 1, 3, 30}},
+         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
+          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
+          {Op::FREE, 0, "", 0, 0, 0, 0, 2, 20},
+          {Op::GET_AT, 0, "", 0, 1, NF, 0, 2, 20},
+          {Op::APPEND, 3, "", 30, 0, 0, 1, 3, 30}},
          {{3, 30}}},
     };
     for (const Scenario& sc : scenarios) {
@@ -200,7 +200,7 @@ TEST_F(QueueTest, OperationsCodesCurrentEntryAndContents) {
         int i = 0;
         for (const Step& s : sc.steps) {
             SCOPED_TRACE("step " + std::to_string(++i));
-            if (s.op == Op::Free)
+            if (s.op == Op::FREE)
                 rt::set_error(NF);  // free must clear an earlier code
             EXPECT_EQ(run(q, s), s.code);
             EXPECT_EQ(rt_error_code(), s.code);

@@ -53,7 +53,7 @@ TEST_F(DictionaryTest, FilesHaveTheirLayoutsAndIdKey) {
         for (const rt::FieldDecl& field : e.file->fields) {
             names.push_back(field.name);
             bool id = field.name != "STRING";
-            EXPECT_EQ(field.type, id ? rt::FieldType::Long : rt::FieldType::Text);
+            EXPECT_EQ(field.type, id ? rt::FieldType::LONG : rt::FieldType::TEXT);
             EXPECT_EQ(field.width, id ? 4 : 10);
             if (id)
                 ids.push_back(static_cast<int>(names.size()) - 1);

@@ -15,11 +15,10 @@
 namespace files_test {
 namespace {
 
-class PositionTest : public testing_support::TempDirTest {
+class PositionTest : public SampleTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        write_sample(sample_, SAMPLE_ROWS);
+        SampleTest::SetUp();
         ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
     }
 
@@ -30,8 +29,6 @@ class PositionTest : public testing_support::TempDirTest {
         while (rt_file_next(sample_.file) == 0) all.push_back(rt_file_position(sample_.file));
         return all;
     }
-
-    SampleFile sample_;
 };
 
 TEST_F(PositionTest, EachRecordHasOneStableDistinctPosition) {
@@ -150,7 +147,9 @@ TEST_F(PositionTest, OptionsAndFiltersTheDriverDoesNotKnowAreRefused) {
     EXPECT_EQ(rt_file_begin_batch(sample_.file), rt::RT_BAD_REQUEST);
     EXPECT_EQ(rt_file_end_batch(sample_.file), 0);
     EXPECT_EQ(rt_file_end_batch(sample_.file), rt::RT_BAD_REQUEST);
-    EXPECT_EQ(rt_file_open(sample_.file, 0x0F), rt::RT_ALREADY_OPEN);
+    // An open file is already open, even for a mode that a closed one refuses.
+    EXPECT_EQ(rt_file_open(sample_.file, (rt::ACCESS_READ_WRITE + 1) | rt::DENY_NONE),
+              rt::RT_ALREADY_OPEN);
     SampleFile other("SAMPLE");
     EXPECT_EQ(rt_file_set(other.file, sample_.IDKEY), rt::RT_NOT_OPEN);
     EXPECT_EQ(rt_file_set(sample_.file, other.IDKEY), rt::RT_BAD_REQUEST);

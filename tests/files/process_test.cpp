@@ -46,21 +46,14 @@ int open_and_leave_batch_unfinished(SampleFile& sample) {
     return 0;
 }
 
-class ProcessTest : public testing_support::TempDirTest {
+class ProcessTest : public SampleTest {
   protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        write_sample(sample_, SAMPLE_ROWS);
-    }
-
     // The file opens here and holds exactly the standard records.
     void expect_standard_file() {
         ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0) << rt_error_text();
         EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample_.file), 0);
     }
-
-    SampleFile sample_;
 };
 
 TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
@@ -73,7 +66,7 @@ TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
     const std::string before = file_bytes(sample_.path());
     for (const auto& refused : std::vector<std::function<int()>>{
              [&] { return rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE); },
-             [&] { return rt_file_open(sample_.file, 0x40); },
+             [&] { return rt_file_open(sample_.file, rt::ACCESS_READ | rt::DENY_NONE); },
              [&] { return rt_file_rebuild_keys(sample_.file); },
              [&] { return rt_file_create(sample_.file); }}) {
         EXPECT_EQ(refused(), rt::RT_ACCESS_DENIED);

@@ -13,8 +13,10 @@ const std::vector<SampleRow> SAMPLE_ROWS = {{2, 1, "b1"}, {1, 1, "a1"}, {2, 1, "
                                             {3, 5, "c5"}, {1, 2, "a2"}, {5, 0, "e0"}};
 const std::vector<std::string> SAMPLE_KEY_ORDER = {"a1", "a2", "b1", "b1dup", "c5", "e0"};
 
-const std::vector<ReadMode> READ_MODES = {{"Seeks", 0x42, false},
-                                          {"SharedQuickscan", 0x42, true},
+constexpr int SHARED = rt::ACCESS_READ_WRITE | rt::DENY_NONE;
+
+const std::vector<ReadMode> READ_MODES = {{"Seeks", SHARED, false},
+                                          {"SharedQuickscan", SHARED, true},
                                           {"Exclusive", ENSUREOPEN_ACCESS_MODE, false},
                                           {"ExclusiveQuickscan", ENSUREOPEN_ACCESS_MODE, true}};
 
@@ -30,11 +32,11 @@ SampleFile::SampleFile(const char* label, bool extra_field)
     : IDKEY{&file, "IDKEY", {0, 1}}, view(&file, &IDKEY) {
     file.label = label;
     file.prefix = "SMP";
-    file.fields = {{"ID", rt::FieldType::Long, 4, &SMP.ID},
-                   {"SUB", rt::FieldType::Long, 4, &SMP.SUB},
-                   {"NAME", rt::FieldType::Text, 6, SMP.NAME.data()}};
+    file.fields = {{"ID", rt::FieldType::LONG, 4, &SMP.ID},
+                   {"SUB", rt::FieldType::LONG, 4, &SMP.SUB},
+                   {"NAME", rt::FieldType::TEXT, 6, SMP.NAME.data()}};
     if (extra_field)
-        file.fields.push_back({"EXTRA", rt::FieldType::Long, 4, &EXTRA});
+        file.fields.push_back({"EXTRA", rt::FieldType::LONG, 4, &EXTRA});
     file.keys = {&IDKEY};
 }
 
@@ -54,6 +56,11 @@ void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows) {
     }
     ASSERT_EQ(rt_file_end_batch(sample.file), 0);
     ASSERT_EQ(rt_file_close(sample.file), 0);
+}
+
+void SampleTest::SetUp() {
+    TempDirTest::SetUp();
+    write_sample(sample_, SAMPLE_ROWS);
 }
 
 std::vector<std::string> read_all(SampleFile& sample, int* code) {

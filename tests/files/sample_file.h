@@ -56,9 +56,18 @@ struct SampleFile {
 // leaves the file closed.
 void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows);
 
-// How an open file's reads run: a shared lock (0x42, read/write, deny none)
+// A fixture whose every test starts in a fresh working directory with the
+// standard contents written to sample_'s file, which is closed.
+class SampleTest : public testing_support::TempDirTest {
+  protected:
+    void SetUp() override;
+
+    SampleFile sample_;
+};
+
+// How an open file's reads run: a shared lock (read/write, deny none)
 // reads by single seeks unless QUICKSCAN is on; an exclusive lock (the
-// program's 0x22) streams either way.
+// program's ENSUREOPEN_ACCESS_MODE) streams either way.
 struct ReadMode {
     const char* name;  // a test-name suffix
     int access_mode;

@@ -15,20 +15,20 @@ namespace files_test {
 namespace {
 
 enum class Op {
-    Reopen,     // rt_file_close and rt_file_open on the file
-    Set,        // rt_file_set on IDKEY
-    KeySet,     // rt_key_set with (id, sub) in the buffer
-    Next,       // rt_file_next on the file
-    Prev,       // rt_file_previous on the file
-    Keep,       // remember rt_file_position of the file
-    KeepKey,    // remember rt_key_position (must equal the file's position)
-    Reget,      // rt_file_reget on the file with the remembered position
-    OpenView,   // rt_file_open on the view (closing it first)
-    ViewNext,   // rt_file_next on the view
-    ViewPrev,   // rt_file_previous on the view
-    KeepView,   // remember rt_file_position of the view
-    ViewReset,  // rt_file_reset on the view with the remembered position
-    ViewReget,  // rt_file_reget on the view with the remembered position
+    REOPEN,      // rt_file_close and rt_file_open on the file
+    SET,         // rt_file_set on IDKEY
+    KEY_SET,     // rt_key_set with (id, sub) in the buffer
+    NEXT,        // rt_file_next on the file
+    PREV,        // rt_file_previous on the file
+    KEEP,        // remember rt_file_position of the file
+    KEEP_KEY,    // remember rt_key_position (must equal the file's position)
+    REGET,       // rt_file_reget on the file with the remembered position
+    OPEN_VIEW,   // rt_file_open on the view (closing it first)
+    VIEW_NEXT,   // rt_file_next on the view
+    VIEW_PREV,   // rt_file_previous on the view
+    KEEP_VIEW,   // remember rt_file_position of the view
+    VIEW_RESET,  // rt_file_reset on the view with the remembered position
+    VIEW_REGET,  // rt_file_reget on the view with the remembered position
 };
 
 struct Step {
@@ -46,7 +46,7 @@ Step end_of(Op op) {
     return {op, rt::RT_NO_RECORD, nullptr};
 }
 Step key(int32_t id, int32_t sub) {
-    return {Op::KeySet, 0, nullptr, id, sub};
+    return {Op::KEY_SET, 0, nullptr, id, sub};
 }
 Step op(Op o) {
     return {o, 0, nullptr};
@@ -59,72 +59,70 @@ struct Case {
 
 const std::vector<Case> CASES = {
     {"a file just opened reads in record-number order",
-     {op(Op::Reopen), read(Op::Next, "b1"), read(Op::Next, "a1"), read(Op::Next, "b1dup"),
-      read(Op::Prev, "a1"), op(Op::Reopen), read(Op::Prev, "e0"), read(Op::Prev, "a2")}},
+     {op(Op::REOPEN), read(Op::NEXT, "b1"), read(Op::NEXT, "a1"), read(Op::NEXT, "b1dup"),
+      read(Op::PREV, "a1"), op(Op::REOPEN), read(Op::PREV, "e0"), read(Op::PREV, "a2")}},
     {"forward from the start, past the end and back",
-     {op(Op::Set), read(Op::Next, "a1"), read(Op::Next, "a2"), read(Op::Next, "b1"),
-      read(Op::Next, "b1dup"), read(Op::Next, "c5"), read(Op::Next, "e0"), end_of(Op::Next),
-      end_of(Op::Next), read(Op::Prev, "c5")}},
+     {op(Op::SET), read(Op::NEXT, "a1"), read(Op::NEXT, "a2"), read(Op::NEXT, "b1"),
+      read(Op::NEXT, "b1dup"), read(Op::NEXT, "c5"), read(Op::NEXT, "e0"), end_of(Op::NEXT),
+      end_of(Op::NEXT), read(Op::PREV, "c5")}},
     {"backward from the start, past the first and forward",
-     {op(Op::Set), read(Op::Prev, "e0"), read(Op::Prev, "c5"), read(Op::Prev, "b1dup"),
-      read(Op::Prev, "b1"), read(Op::Prev, "a2"), read(Op::Prev, "a1"), end_of(Op::Prev),
-      read(Op::Next, "a2")}},
+     {op(Op::SET), read(Op::PREV, "e0"), read(Op::PREV, "c5"), read(Op::PREV, "b1dup"),
+      read(Op::PREV, "b1"), read(Op::PREV, "a2"), read(Op::PREV, "a1"), end_of(Op::PREV),
+      read(Op::NEXT, "a2")}},
     {"key at a record: equal keys in record-number order",
-     {key(2, 1), read(Op::Next, "b1"), read(Op::Next, "b1dup"), read(Op::Next, "c5")}},
-    {"key at a record, backward gives the record before it", {key(2, 1), read(Op::Prev, "a2")}},
-    {"key between records", {key(1, 3), read(Op::Next, "b1"), key(1, 3), read(Op::Prev, "a2")}},
+     {key(2, 1), read(Op::NEXT, "b1"), read(Op::NEXT, "b1dup"), read(Op::NEXT, "c5")}},
+    {"key at a record, backward gives the record before it", {key(2, 1), read(Op::PREV, "a2")}},
+    {"key between records", {key(1, 3), read(Op::NEXT, "b1"), key(1, 3), read(Op::PREV, "a2")}},
     {"key between equal keys and the next",
-     {key(2, 2), read(Op::Prev, "b1dup"), key(3, 0), read(Op::Next, "c5")}},
+     {key(2, 2), read(Op::PREV, "b1dup"), key(3, 0), read(Op::NEXT, "c5")}},
     {"key before every record",
-     {key(0, 0), end_of(Op::Prev), key(INT32_MIN, INT32_MIN), read(Op::Next, "a1")}},
+     {key(0, 0), end_of(Op::PREV), key(INT32_MIN, INT32_MIN), read(Op::NEXT, "a1")}},
     {"key after every record",
-     {key(9, 9), end_of(Op::Next), key(9, 9), read(Op::Prev, "e0"), key(INT32_MAX, INT32_MAX),
-      end_of(Op::Next)}},
+     {key(9, 9), end_of(Op::NEXT), key(9, 9), read(Op::PREV, "e0"), key(INT32_MAX, INT32_MAX),
+      end_of(Op::NEXT)}},
     {"a position re-read on the file places the sequence on it",
-     {op(Op::Set), read(Op::Next, "a1"), read(Op::Next, "a2"), op(Op::Keep), read(Op::Next, "b1"),
-      read(Op::Reget, "a2"), read(Op::Next, "b1"), read(Op::Reget, "a2"), read(Op::Prev, "a1")}},
+     {op(Op::SET), read(Op::NEXT, "a1"), read(Op::NEXT, "a2"), op(Op::KEEP), read(Op::NEXT, "b1"),
+      read(Op::REGET, "a2"), read(Op::NEXT, "b1"), read(Op::REGET, "a2"), read(Op::PREV, "a1")}},
     {"a position taken through the key re-reads on the file",
-     {key(2, 1), read(Op::Next, "b1"), read(Op::Next, "b1dup"), op(Op::KeepKey), op(Op::Set),
-      read(Op::Next, "a1"), read(Op::Reget, "b1dup"), read(Op::Next, "c5")}},
+     {key(2, 1), read(Op::NEXT, "b1"), read(Op::NEXT, "b1dup"), op(Op::KEEP_KEY), op(Op::SET),
+      read(Op::NEXT, "a1"), read(Op::REGET, "b1dup"), read(Op::NEXT, "c5")}},
     {"a view from the start, both directions",
-     {op(Op::Set), op(Op::OpenView), read(Op::ViewNext, "a1"), read(Op::ViewNext, "a2"),
-      op(Op::Set), read(Op::ViewPrev, "e0"), end_of(Op::ViewNext), read(Op::ViewPrev, "c5")}},
+     {op(Op::SET), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "a1"), read(Op::VIEW_NEXT, "a2"),
+      op(Op::SET), read(Op::VIEW_PREV, "e0"), end_of(Op::VIEW_NEXT), read(Op::VIEW_PREV, "c5")}},
     {"a view reset to a position: forward gives that record, then either way from it",
-     {op(Op::Set), op(Op::OpenView), read(Op::ViewNext, "a1"), read(Op::ViewNext, "a2"),
-      read(Op::ViewNext, "b1"), op(Op::KeepView), read(Op::ViewNext, "b1dup"), op(Op::ViewReset),
-      read(Op::ViewNext, "b1"), read(Op::ViewNext, "b1dup"), op(Op::ViewReset),
-      read(Op::ViewNext, "b1"), read(Op::ViewPrev, "a2")}},
+     {op(Op::SET), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "a1"), read(Op::VIEW_NEXT, "a2"),
+      read(Op::VIEW_NEXT, "b1"), op(Op::KEEP_VIEW), read(Op::VIEW_NEXT, "b1dup"),
+      op(Op::VIEW_RESET), read(Op::VIEW_NEXT, "b1"), read(Op::VIEW_NEXT, "b1dup"),
+      op(Op::VIEW_RESET), read(Op::VIEW_NEXT, "b1"), read(Op::VIEW_PREV, "a2")}},
     {"a view reset to a position, then backward gives the record before it",
-     {op(Op::Set), op(Op::OpenView), read(Op::ViewNext, "a1"), read(Op::ViewNext, "a2"),
-      op(Op::KeepView), op(Op::ViewReset), read(Op::ViewPrev, "a1"), end_of(Op::ViewPrev)}},
+     {op(Op::SET), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "a1"), read(Op::VIEW_NEXT, "a2"),
+      op(Op::KEEP_VIEW), op(Op::VIEW_RESET), read(Op::VIEW_PREV, "a1"), end_of(Op::VIEW_PREV)}},
     {"a view reset on the equal key's second record keeps record-number order",
-     {key(2, 1), read(Op::Next, "b1"), read(Op::Next, "b1dup"), op(Op::Keep), op(Op::OpenView),
-      op(Op::ViewReset), read(Op::ViewNext, "b1dup"), read(Op::ViewPrev, "b1")}},
+     {key(2, 1), read(Op::NEXT, "b1"), read(Op::NEXT, "b1dup"), op(Op::KEEP), op(Op::OPEN_VIEW),
+      op(Op::VIEW_RESET), read(Op::VIEW_NEXT, "b1dup"), read(Op::VIEW_PREV, "b1")}},
     {"a view opens where the file's key positioning stands",
-     {key(2, 1), op(Op::OpenView), read(Op::ViewNext, "b1"), key(2, 1), op(Op::OpenView),
-      read(Op::ViewPrev, "a2"), key(4, 0), op(Op::OpenView), read(Op::ViewNext, "e0")}},
+     {key(2, 1), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "b1"), key(2, 1), op(Op::OPEN_VIEW),
+      read(Op::VIEW_PREV, "a2"), key(4, 0), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "e0")}},
     {"setting the file to the start also sets its open view",
-     {op(Op::Set), op(Op::OpenView), read(Op::ViewNext, "a1"), read(Op::ViewNext, "a2"),
-      op(Op::Set), read(Op::ViewNext, "a1"), read(Op::ViewNext, "a2"), op(Op::Set),
-      read(Op::ViewPrev, "e0")}},
+     {op(Op::SET), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "a1"), read(Op::VIEW_NEXT, "a2"),
+      op(Op::SET), read(Op::VIEW_NEXT, "a1"), read(Op::VIEW_NEXT, "a2"), op(Op::SET),
+      read(Op::VIEW_PREV, "e0")}},
     {"a view's reads leave the file's sequence where it was",
-     {op(Op::Set), read(Op::Next, "a1"), op(Op::OpenView), read(Op::ViewNext, "a2"),
-      read(Op::ViewNext, "b1"), read(Op::ViewNext, "b1dup"), read(Op::Next, "a2")}},
+     {op(Op::SET), read(Op::NEXT, "a1"), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "a2"),
+      read(Op::VIEW_NEXT, "b1"), read(Op::VIEW_NEXT, "b1dup"), read(Op::NEXT, "a2")}},
     {"a view's position is the file's position of the same record",
-     {op(Op::Set), op(Op::OpenView), read(Op::ViewNext, "a1"), read(Op::ViewNext, "a2"),
-      op(Op::KeepView), read(Op::Reget, "a2"), read(Op::ViewNext, "b1")}},
+     {op(Op::SET), op(Op::OPEN_VIEW), read(Op::VIEW_NEXT, "a1"), read(Op::VIEW_NEXT, "a2"),
+      op(Op::KEEP_VIEW), read(Op::REGET, "a2"), read(Op::VIEW_NEXT, "b1")}},
     {"a re-read through a view places the view on that record",
-     {key(3, 5), read(Op::Next, "c5"), op(Op::Keep), op(Op::Set), op(Op::OpenView),
-      read(Op::ViewNext, "a1"), read(Op::ViewReget, "c5"), read(Op::ViewNext, "e0"),
-      read(Op::ViewReget, "c5"), read(Op::ViewPrev, "b1dup")}},
+     {key(3, 5), read(Op::NEXT, "c5"), op(Op::KEEP), op(Op::SET), op(Op::OPEN_VIEW),
+      read(Op::VIEW_NEXT, "a1"), read(Op::VIEW_REGET, "c5"), read(Op::VIEW_NEXT, "e0"),
+      read(Op::VIEW_REGET, "c5"), read(Op::VIEW_PREV, "b1dup")}},
 };
 
-class SequenceTest : public testing_support::TempDirTest,
-                     public ::testing::WithParamInterface<ReadMode> {
+class SequenceTest : public SampleTest, public ::testing::WithParamInterface<ReadMode> {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
-        write_sample(sample_, SAMPLE_ROWS);
+        SampleTest::SetUp();
         ASSERT_EQ(open_file(), 0);
     }
 
@@ -133,49 +131,48 @@ class SequenceTest : public testing_support::TempDirTest,
     // Runs one step; gives the code it returned.
     int run(const Step& step) {
         switch (step.op) {
-            case Op::Reopen:
+            case Op::REOPEN:
                 rt_file_close(sample_.file);
                 return open_file();
-            case Op::Set:
+            case Op::SET:
                 return rt_file_set(sample_.file, sample_.IDKEY);
-            case Op::KeySet:
+            case Op::KEY_SET:
                 sample_.SMP.ID = step.id;
                 sample_.SMP.SUB = step.sub;
                 return rt_key_set(sample_.IDKEY);
-            case Op::Next:
+            case Op::NEXT:
                 return rt_file_next(sample_.file);
-            case Op::Prev:
+            case Op::PREV:
                 return rt_file_previous(sample_.file);
-            case Op::Keep:
+            case Op::KEEP:
                 kept_ = rt_file_position(sample_.file);
                 return rt_error_code();
-            case Op::KeepKey: {
+            case Op::KEEP_KEY: {
                 kept_ = rt_key_position(sample_.IDKEY);
                 int code = rt_error_code();
                 EXPECT_EQ(kept_, rt_file_position(sample_.file));
                 return code;
             }
-            case Op::Reget:
+            case Op::REGET:
                 return rt_file_reget(sample_.file, kept_);
-            case Op::OpenView:
+            case Op::OPEN_VIEW:
                 rt_file_close(sample_.view);
                 return rt_file_open(sample_.view);
-            case Op::ViewNext:
+            case Op::VIEW_NEXT:
                 return rt_file_next(sample_.view);
-            case Op::ViewPrev:
+            case Op::VIEW_PREV:
                 return rt_file_previous(sample_.view);
-            case Op::KeepView:
+            case Op::KEEP_VIEW:
                 kept_ = rt_file_position(sample_.view);
                 return rt_error_code();
-            case Op::ViewReset:
+            case Op::VIEW_RESET:
                 return rt_file_reset(sample_.view, kept_);
-            case Op::ViewReget:
+            case Op::VIEW_REGET:
                 return rt_file_reget(sample_.view, kept_);
         }
         return -1;
     }
 
-    SampleFile sample_;
     std::string kept_;
 };
 
@@ -193,7 +190,7 @@ TEST_P(SequenceTest, EachStepGivesItsCodeAndRecord) {
             EXPECT_EQ(rt_error_code(), step.code);
             std::string expected = step.name != nullptr ? step.name : before;
             EXPECT_EQ(sample_.SMP.NAME.clipped(), expected);
-            if (step.name == nullptr && step.op != Op::KeySet) {
+            if (step.name == nullptr && step.op != Op::KEY_SET) {
                 EXPECT_EQ(sample_.SMP.ID, id_before);
             }
         }

@@ -1,6 +1,7 @@
-// How records are stored, created, batched and found: the columns users see
-// in the sqlite3 shell, the replacing create, atomic batches, rebuilding keys
-// inside a batch, and that key positioning is an index seek.
+// How records are stored, opened, created, batched and found: the columns
+// users see in the sqlite3 shell, what the parts of an open mode allow, the
+// replacing create, atomic batches, rebuilding keys inside a batch, and that
+// key positioning is an index seek.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -92,6 +93,58 @@ TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
     EXPECT_EQ(rt_file_open(twin.file, ENSUREOPEN_ACCESS_MODE), 0);
 }
 
+// Two declarations of one file hold it together only when both deny nothing;
+// every other sharing mode locks out the other opener.
+TEST_F(StorageTest, OnlyOpenersThatBothDenyNothingShareTheFile) {
+    write_sample(sample_, SAMPLE_ROWS);
+    struct Case {
+        const char* title;
+        int first;
+        int second;
+        int code;  // of the second open
+    };
+    const Case cases[] = {
+        {"both deny nothing", rt::ACCESS_READ | rt::DENY_NONE,
+         rt::ACCESS_READ_WRITE | rt::DENY_NONE, rt::RT_OK},
+        {"the second denies writing", rt::ACCESS_READ | rt::DENY_NONE,
+         rt::ACCESS_READ_WRITE | rt::DENY_WRITE, rt::RT_ACCESS_DENIED},
+        {"the first denies writing", rt::ACCESS_READ_WRITE | rt::DENY_WRITE,
+         rt::ACCESS_READ | rt::DENY_NONE, rt::RT_ACCESS_DENIED},
+        {"the first denies all", rt::ACCESS_READ_WRITE | rt::DENY_ALL,
+         rt::ACCESS_READ | rt::DENY_NONE, rt::RT_ACCESS_DENIED},
+        {"the first denies reading", rt::ACCESS_WRITE | rt::DENY_READ,
+         rt::ACCESS_READ | rt::DENY_NONE, rt::RT_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SampleFile twin;
+        ASSERT_EQ(rt_file_open(sample_.file, c.first), 0) << rt_error_text();
+        EXPECT_EQ(rt_file_open(twin.file, c.second), c.code);
+        if (c.code == rt::RT_OK) {
+            EXPECT_EQ(read_all(twin), SAMPLE_KEY_ORDER);
+        }
+        rt_file_close(twin.file);
+        EXPECT_EQ(rt_file_close(sample_.file), 0);
+    }
+}
+
+// A read-only open reads and refuses writes; an access past read/write is
+// refused and leaves the file closed.
+TEST_F(StorageTest, AccessPartOfTheModeDecidesWhatTheOpenMayDo) {
+    write_sample(sample_, SAMPLE_ROWS);
+    const std::string before = file_bytes(sample_.path());
+    ASSERT_EQ(rt_file_open(sample_.file, rt::ACCESS_READ | rt::DENY_NONE), 0);
+    EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
+    sample_.compose({9, 9, "new"});
+    EXPECT_EQ(rt_file_append(sample_.file), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(rt_file_close(sample_.file), 0);
+    EXPECT_EQ(file_bytes(sample_.path()), before);
+
+    EXPECT_EQ(rt_file_open(sample_.file, (rt::ACCESS_READ_WRITE + 1) | rt::DENY_NONE),
+              rt::RT_BAD_REQUEST);
+    EXPECT_EQ(rt_file_next(sample_.file), rt::RT_NOT_OPEN);
+}
+
 TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
     write_sample(sample_, SAMPLE_ROWS);
     ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
@@ -169,11 +222,11 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
     using rt::files::Bound;
     using rt::files::Direction;
     const std::vector<rt::files::SeekShape> shapes = {
-        {&sample_.IDKEY, Bound::None, Direction::Forward, true},
-        {&sample_.IDKEY, Bound::None, Direction::Backward, false},
-        {&sample_.IDKEY, Bound::AtOrAfter, Direction::Forward, true},
-        {&sample_.IDKEY, Bound::After, Direction::Forward, false},
-        {&sample_.IDKEY, Bound::Before, Direction::Backward, true},
+        {&sample_.IDKEY, Bound::NONE, Direction::FORWARD, true},
+        {&sample_.IDKEY, Bound::NONE, Direction::BACKWARD, false},
+        {&sample_.IDKEY, Bound::AT_OR_AFTER, Direction::FORWARD, true},
+        {&sample_.IDKEY, Bound::AFTER, Direction::FORWARD, false},
+        {&sample_.IDKEY, Bound::BEFORE, Direction::BACKWARD, true},
     };
     for (const rt::files::SeekShape& shape : shapes) {
         std::string sql = rt::files::seek_sql(sample_.file, shape);
@@ -184,7 +237,7 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
         for (const std::string& row : query("EXPLAIN QUERY PLAN " + sql)) plan += row + "\n";
         EXPECT_NE(plan.find("INDEX IDKEY"), std::string::npos) << plan;
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
-        if (shape.bound != Bound::None) {
+        if (shape.bound != Bound::NONE) {
             EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
         }
     }

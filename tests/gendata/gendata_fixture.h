@@ -1,8 +1,7 @@
-// The fixture of the data generator's tests: a ProgramTest, so each test runs
-// in a fresh working directory with message boxes answered OK and recorded
-// (rt_stop's reports among them) and every data file closed at its end. The
-// files are read back with read_file and compared with expected_records
-// (tests/support/stored_files.h).
+// The fixture of the data generator's tests: a ProgramTest
+// (tests/support/program_test.h), whose recorded messages hold rt_stop's
+// reports too. The files are read back with read_file and compared with
+// expected_records (tests/support/stored_files.h).
 #pragma once
 
 #include "tests/support/program_test.h"

@@ -2,7 +2,6 @@
 // every refresh of the display, as the user would see it on screen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <array>
@@ -48,8 +47,7 @@ class WatchedGenData : public GenData {
             shown.lines[control - 1] = label_text(control);
         }
         shown.count = label_text(COUNT_DISPLAY);
-        const QCursor* cursor = QApplication::overrideCursor();
-        shown.waiting = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        shown.waiting = wait_cursor_showing();
         seen.push_back(shown);
     }
     std::vector<Shown> seen;
@@ -201,7 +199,7 @@ TEST_F(Progress, WindowIsBuiltAsDescribed) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), "Creating...");
     EXPECT_TRUE(window->isVisible());
-    QWidget* client = rt::ui::control_widget(procedure.WINDOW, 1)->parentWidget();
+    QWidget* client = rt::ui::control_widget(procedure.WINDOW, PARENT_PROGRESS)->parentWidget();
     const double per_x = client->width() / 118.0;
     const double per_y = client->height() / 88.0;
     ASSERT_GT(per_x, 0.5);

@@ -196,16 +196,16 @@ TEST_F(ListControlTest, TreeRowsCarryColoursFromTheirFields) {
     const Case cases[] = {
         {0, Qt::ForegroundRole, {}},
         {0, Qt::BackgroundRole, {}},
-        {0, rt::ui::SelectedTextRole, {}},
-        {0, rt::ui::SelectedBackgroundRole, {}},
+        {0, rt::ui::SELECTED_TEXT_ROLE, {}},
+        {0, rt::ui::SELECTED_BACKGROUND_ROLE, {}},
         {1, Qt::ForegroundRole, QColor(0, 255, 0)},
         {1, Qt::BackgroundRole, QColor(0, 0, 0)},
-        {1, rt::ui::SelectedTextRole, QColor(0, 0, 0)},
-        {1, rt::ui::SelectedBackgroundRole, QColor(255, 255, 0)},
+        {1, rt::ui::SELECTED_TEXT_ROLE, QColor(0, 0, 0)},
+        {1, rt::ui::SELECTED_BACKGROUND_ROLE, QColor(255, 255, 0)},
         {2, Qt::ForegroundRole, QColor(255, 0, 255)},
         {2, Qt::BackgroundRole, QColor(255, 0, 0)},  // red in the lowest byte
-        {2, rt::ui::SelectedTextRole, QColor(0x56, 0x34, 0x12)},
-        {2, rt::ui::SelectedBackgroundRole, {}},
+        {2, rt::ui::SELECTED_TEXT_ROLE, QColor(0x56, 0x34, 0x12)},
+        {2, rt::ui::SELECTED_BACKGROUND_ROLE, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " role " + std::to_string(c.role));
@@ -222,26 +222,26 @@ TEST_F(ListControlTest, ExpandBoxesFollowTheLevels) {
     auto control = make(TREE2_FORMAT, false, 300, 200);
     control->bind(&q);
     const std::pair<int32_t, ExpandBox> rows[] = {
-        {0, ExpandBox::open},     // title, children follow
-        {-1, ExpandBox::closed},  // closed child
-        {1, ExpandBox::open},     // open child with a grandchild below
-        {2, ExpandBox::none},     // leaf grandchild
-        {1, ExpandBox::none},     // leaf child
-        {-1, ExpandBox::closed},  // closed child at the end
+        {0, ExpandBox::OPEN},     // title, children follow
+        {-1, ExpandBox::CLOSED},  // closed child
+        {1, ExpandBox::OPEN},     // open child with a grandchild below
+        {2, ExpandBox::NONE},     // leaf grandchild
+        {1, ExpandBox::NONE},     // leaf child
+        {-1, ExpandBox::CLOSED},  // closed child at the end
     };
     for (const auto& [level, box] : rows) add_tree2(q, "row", level);
     QAbstractItemModel* m = view_of(*control)->model();
     for (int r = 0; r < 6; ++r) {
         SCOPED_TRACE("row " + std::to_string(r + 1));
-        EXPECT_EQ(m->index(r, 0).data(rt::ui::LevelRole).toInt(), rows[r].first);
-        EXPECT_EQ(static_cast<ExpandBox>(m->index(r, 0).data(rt::ui::ExpandBoxRole).toInt()),
+        EXPECT_EQ(m->index(r, 0).data(rt::ui::LEVEL_ROLE).toInt(), rows[r].first);
+        EXPECT_EQ(static_cast<ExpandBox>(m->index(r, 0).data(rt::ui::EXPAND_BOX_ROLE).toInt()),
                   rows[r].second);
     }
     // Removing the grandchild takes the open box off its parent.
     ASSERT_EQ(rt_queue_get_at(q, 4), 0);
     ASSERT_EQ(rt_queue_delete(q), 0);
-    EXPECT_EQ(static_cast<ExpandBox>(m->index(2, 0).data(rt::ui::ExpandBoxRole).toInt()),
-              ExpandBox::none);
+    EXPECT_EQ(static_cast<ExpandBox>(m->index(2, 0).data(rt::ui::EXPAND_BOX_ROLE).toInt()),
+              ExpandBox::NONE);
 }
 
 // Where one part of a vertical scroll bar is, as its style draws it.
@@ -435,8 +435,8 @@ TEST_F(ListControlTest, TreeExpandBoxClicksRaiseExpandedOrContracted) {
     QAbstractItemView* view = view_of(*control);
     auto box_of = [&](int row) {
         QModelIndex i = view->model()->index(row - 1, 0);
-        return rt::ui::RowDelegate::box_rect(view->visualRect(i), i.data(rt::ui::LevelRole).toInt(),
-                                             view)
+        return rt::ui::RowDelegate::box_rect(view->visualRect(i),
+                                             i.data(rt::ui::LEVEL_ROLE).toInt(), view)
             .center();
     };
     struct Case {

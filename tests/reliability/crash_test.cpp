@@ -149,18 +149,18 @@ TEST_F(KilledGeneration, EachFileIsAsBeforeOrCompleteAndTheNextRunFillsAll) {
             const Inspection seen = inspect(*file);
             SCOPED_TRACE(reliability::describe(seen));
             EXPECT_TRUE(seen.open_code == rt::RT_OK || seen.open_code == rt::RT_KEY_INVALID);
-            EXPECT_TRUE(seen.contents == Contents::Empty || seen.contents == Contents::Complete);
+            EXPECT_TRUE(seen.contents == Contents::EMPTY || seen.contents == Contents::COMPLETE);
             if (c.empty) {
-                EXPECT_EQ(seen.contents, Contents::Empty);
+                EXPECT_EQ(seen.contents, Contents::EMPTY);
             }
             if (c.complete) {
-                EXPECT_EQ(seen.contents, Contents::Complete);
+                EXPECT_EQ(seen.contents, Contents::COMPLETE);
             }
         }
         // The user starts again: a full run mends whatever the kill left.
         generate_family();
         for (rt::FileDecl* file : ALL_FILES)
-            EXPECT_EQ(inspect(*file).contents, Contents::Complete) << file->label;
+            EXPECT_EQ(inspect(*file).contents, Contents::COMPLETE) << file->label;
         if (HasFailure())
             return;
     }
@@ -186,7 +186,7 @@ TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
     EXPECT_TRUE(data_file_bytes() == before);
     std::filesystem::permissions(".", std::filesystem::perms::owner_all);
     for (rt::FileDecl* file : ALL_FILES)
-        EXPECT_EQ(inspect(*file).contents, Contents::Empty) << file->label;
+        EXPECT_EQ(inspect(*file).contents, Contents::EMPTY) << file->label;
 }
 
 // A great-grandchild file of many records in key order, kept for comparison.

@@ -24,17 +24,17 @@ Inspection inspect(rt::FileDecl& file) {
         code = rt_file_open(file, ENSUREOPEN_ACCESS_MODE);
     }
     if (code != rt::RT_OK) {
-        inspection.contents = Contents::Unopenable;
+        inspection.contents = Contents::UNOPENABLE;
         return inspection;
     }
     const std::vector<testing_support::StoredRecord> records = testing_support::read_file(file);
     rt_file_close(file);
     inspection.records = records.size();
     const int generation = static_cast<int>(file.fields.size()) - 1;
-    inspection.contents = records.empty() ? Contents::Empty
+    inspection.contents = records.empty() ? Contents::EMPTY
                           : records == testing_support::expected_records(generation)
-                              ? Contents::Complete
-                              : Contents::Partial;
+                              ? Contents::COMPLETE
+                              : Contents::PARTIAL;
     return inspection;
 }
 
@@ -48,7 +48,7 @@ std::string describe(const Inspection& inspection) {
 void expect_complete_family() {
     for (rt::FileDecl* file : ALL_FILES) {
         const Inspection seen = inspect(*file);
-        EXPECT_EQ(seen.contents, Contents::Complete) << file->label << ": " << describe(seen);
+        EXPECT_EQ(seen.contents, Contents::COMPLETE) << file->label << ": " << describe(seen);
     }
 }
 

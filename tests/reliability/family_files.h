@@ -5,8 +5,8 @@
 // ENSUREOPEN does after the user agrees. It reads every record in key order;
 // a read that fails on a record fails the calling test. It closes the file.
 //
-// A generated file is either as a new empty file (Empty), as one full run of
-// the generator leaves it (Complete) or something else (Partial: half a
+// A generated file is either as a new empty file (EMPTY), as one full run of
+// the generator leaves it (COMPLETE) or something else (PARTIAL: half a
 // batch, which must never be seen).
 #pragma once
 
@@ -17,11 +17,11 @@
 
 namespace reliability {
 
-enum class Contents { Missing, Unopenable, Empty, Complete, Partial };
+enum class Contents { MISSING, UNOPENABLE, EMPTY, COMPLETE, PARTIAL };
 
 struct Inspection {
     int open_code = 0;  // of the first open
-    Contents contents = Contents::Missing;
+    Contents contents = Contents::MISSING;
     std::size_t records = 0;
 };
 
@@ -37,10 +37,8 @@ using testing_support::stored_rows;
 void expect_complete_family();
 
 // Runs the generator to its end in a child process, as one run of the
-// program would, and expects it to show no message. Tests that fork children
-// which show windows keep their own process free of windows: a child forked
-// after its parent painted may wait forever for painting threads that did not
-// survive the fork.
+// program would, and expects it to show no message. In a child, so that this
+// process shows no window (CMakeLists.txt of this folder says why).
 void generate_family();
 
 }  // namespace reliability

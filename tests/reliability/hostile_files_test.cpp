@@ -130,7 +130,7 @@ TEST_P(HostileSchema, EndsWithItsWarningAndRunsNothing) {
             << browse.standard_error;
         const Inspection mended = inspect(target);
         EXPECT_EQ(mended.open_code, rt::RT_OK) << describe(mended);
-        EXPECT_EQ(mended.contents, Contents::Complete) << describe(mended);
+        EXPECT_EQ(mended.contents, Contents::COMPLETE) << describe(mended);
         testing_support::run_sql(target, trick.sql);  // again, for the generator
     } else {
         EXPECT_EQ(browse.exit_status, FATAL_EXIT_STATUS) << browse.standard_error;

@@ -193,9 +193,9 @@ void expect_whole_or_empty_files(const ChildResult& run) {
     for (rt::FileDecl* file : ALL_FILES) {
         const Inspection seen = inspect(*file);
         SCOPED_TRACE(file->label + ": " + describe(seen));
-        EXPECT_TRUE(seen.contents == Contents::Empty || seen.contents == Contents::Complete ||
-                    seen.contents == Contents::Missing);
-        all_complete = all_complete && seen.contents == Contents::Complete;
+        EXPECT_TRUE(seen.contents == Contents::EMPTY || seen.contents == Contents::COMPLETE ||
+                    seen.contents == Contents::MISSING);
+        all_complete = all_complete && seen.contents == Contents::COMPLETE;
     }
     if (!all_complete) {
         EXPECT_FALSE(told_captions(run.standard_error).empty()) << "failure shown as success";
@@ -360,7 +360,7 @@ TEST_F(Surroundings, SecondInstanceMeetingFilesLeftOpenByAGenerationStopsThere) 
         const std::string name = rt_file_name(*file);
         SCOPED_TRACE(name);
         EXPECT_TRUE(after.at(name) == held.at(name));
-        EXPECT_EQ(inspect(*file).contents, Contents::Complete);
+        EXPECT_EQ(inspect(*file).contents, Contents::COMPLETE);
     }
     EXPECT_EQ(before.size(), after.size());
 }

@@ -50,7 +50,7 @@ std::vector<Row> shown_rows(int control, int column) {
         // Trailing blanks are not seen.
         std::string text = model->index(r, column).data().toString().toStdString();
         text.erase(text.find_last_not_of(' ') + 1);
-        rows.push_back({text, model->index(r, 0).data(rt::ui::LevelRole).toInt()});
+        rows.push_back({text, model->index(r, 0).data(rt::ui::LEVEL_ROLE).toInt()});
     }
     return rows;
 }
@@ -121,7 +121,7 @@ void click_box(int control, int row) {
     QTreeView* view = testing_support::list_view(control);
     QModelIndex index = view->model()->index(row - 1, 0);
     QPoint box = rt::ui::RowDelegate::box_rect(view->visualRect(index),
-                                               index.data(rt::ui::LevelRole).toInt(), view)
+                                               index.data(rt::ui::LEVEL_ROLE).toInt(), view)
                      .center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCursor>
 #include <algorithm>
 
 #include "data/dictionary.h"
@@ -44,11 +42,6 @@ void BrowseTest::SetUp() {
 int BrowseTest::run(const std::vector<Step>& steps) {
     BigBrowse browse;
     return run_steps(browse, steps);
-}
-
-bool wait_cursor_showing() {
-    const QCursor* cursor = QApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
 }
 
 bool parent_quickscan_on() {

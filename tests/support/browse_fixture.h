@@ -44,9 +44,6 @@ class BrowseTest : public ProgramTest {
 // Whether PARENT is open with QUICKSCAN on.
 bool parent_quickscan_on();
 
-// Whether the wait cursor is showing.
-bool wait_cursor_showing();
-
 // What the parent list shows and what the program holds for it.
 struct ParentListState {
     std::vector<int32_t> ids;   // PARENTQUEUE's PARENTIDs in order

@@ -4,6 +4,8 @@
 // message box answered OK and recorded in `messages`, from the fixture's
 // making to its end. TearDown removes any idle hook a script left and closes
 // every data file, so no test inherits another's open files.
+//
+// wait_cursor_showing tells whether a procedure shows the wait cursor now.
 #pragma once
 
 #include <vector>
@@ -20,5 +22,7 @@ class ProgramTest : public TempDirTest {
     MessageRecorder recorder;
     std::vector<rt::MessageRequest>& messages = recorder.messages;
 };
+
+bool wait_cursor_showing();
 
 }  // namespace testing_support

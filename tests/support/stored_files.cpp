@@ -59,7 +59,7 @@ std::vector<StoredRecord> read_file(rt::FileDecl& file) {
     while (rt_file_next(file) == rt::RT_OK) {
         StoredRecord record;
         for (const rt::FieldDecl& field : file.fields) {
-            if (field.type == rt::FieldType::Long) {
+            if (field.type == rt::FieldType::LONG) {
                 record.ids.push_back(*static_cast<const int32_t*>(field.buffer));
             } else {
                 record.text.assign(static_cast<const char*>(field.buffer), field.width);

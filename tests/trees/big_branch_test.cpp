@@ -3,8 +3,6 @@
 // entry where deleting the rows one by one would.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCursor>
 #include <string>
 #include <vector>
 
@@ -17,21 +15,12 @@ namespace {
 
 using BigBranchTest = TreesTest;
 
-bool wait_cursor_showing() {
-    const QCursor* cursor = QApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-}
-
-rt::QueueBase& queue_of(BigBrowse& b, const Tree& tree) {
-    if (tree.styled)
-        return b.TREE1QUEUE;
-    return b.TREE2QUEUE;
-}
-
 // Notes, for each row inserted, whether the wait cursor showed, and each removal.
 class Watcher : public rt::QueueObserver {
   public:
-    void before_insert(int) override { cursor_at_insert.push_back(wait_cursor_showing()); }
+    void before_insert(int) override {
+        cursor_at_insert.push_back(testing_support::wait_cursor_showing());
+    }
     void after_insert() override {}
     void before_remove(int entry, int count) override { removals.emplace_back(entry, count); }
     void after_remove() override {}
@@ -73,13 +62,14 @@ TEST_F(BigBranchTest, WaitCursorShowsWhileABranchOfManyThousandRowsLoads) {
             SCOPED_TRACE(tree->label);
             load(*tree, 1);
             Watcher watcher;
-            queue_of(*browse, *tree).add_observer(&watcher);
+            tree->queue(*browse).add_observer(&watcher);
             expand(*tree, 2);
-            queue_of(*browse, *tree).remove_observer(&watcher);
+            tree->queue(*browse).remove_observer(&watcher);
             ASSERT_EQ(watcher.cursor_at_insert.size(), static_cast<std::size_t>(c.rows));
             EXPECT_FALSE(watcher.cursor_at_insert.front());
             EXPECT_EQ(watcher.cursor_at_insert.back(), c.waits);
-            EXPECT_FALSE(wait_cursor_showing()) << "the cursor is normal again after the load";
+            EXPECT_FALSE(testing_support::wait_cursor_showing())
+                << "the cursor is normal again after the load";
         }
         rt_window_release(browse->WINDOW);
         browse.reset();
@@ -110,16 +100,16 @@ TEST_F(BigBranchTest, ContractRemovesTheBranchInOneChange) {
             if (c.removed == 0)
                 expand(*tree, c.row);
             Watcher watcher;
-            queue_of(*browse, *tree).add_observer(&watcher);
+            tree->queue(*browse).add_observer(&watcher);
             contract(*tree, c.row);
-            queue_of(*browse, *tree).remove_observer(&watcher);
+            tree->queue(*browse).remove_observer(&watcher);
             const std::vector<std::pair<int, int>> expected =
                 c.removed > 0 ? std::vector<std::pair<int, int>>{{c.row + 1, c.removed}}
                               : std::vector<std::pair<int, int>>{};
             EXPECT_EQ(watcher.removals, expected);
-            EXPECT_EQ(rt_queue_pointer(queue_of(*browse, *tree)), c.current);
+            EXPECT_EQ(rt_queue_pointer(tree->queue(*browse)), c.current);
         }
-        EXPECT_EQ(rt_queue_records(queue_of(*browse, *tree)), 3);
+        EXPECT_EQ(rt_queue_records(tree->queue(*browse)), 3);
     }
 }
 

@@ -31,9 +31,7 @@ TEST_F(LoadTest, RowsAreAppendedAfterTheLastEntry) {
     for (const Tree* tree : TREES) {
         SCOPED_TRACE(tree->label);
         load(*tree, 3);
-        const rt::QueueBase& queue = tree->styled
-                                         ? static_cast<const rt::QueueBase&>(browse->TREE1QUEUE)
-                                         : browse->TREE2QUEUE;
+        const rt::QueueBase& queue = tree->queue(*browse);
         EXPECT_EQ(rt_queue_pointer(queue), rt_queue_records(queue));
     }
 }
@@ -82,9 +80,7 @@ TEST_F(LoadTest, FormatRoutinesSetTextAndStylesOnly) {
             rt_queue_append(b.TREE2QUEUE);
         }
         Shown row = c.tree->rows(b).back();
-        EXPECT_EQ(c.tree->entry(b, c.tree->styled ? b.TREE1QUEUE.records() : b.TREE2QUEUE.records())
-                      .POSITION.clipped(),
-                  "kept");
+        EXPECT_EQ(c.tree->entry(b, c.tree->queue(b).records()).POSITION.clipped(), "kept");
         // The position names no record: the row shows the ids the format read.
         row.record = c.row.record;
         EXPECT_EQ(row, c.row);

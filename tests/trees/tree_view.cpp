@@ -88,6 +88,7 @@ const Tree TREE_1{
     &BigBrowse::TREE1ROW,
     &BigBrowse::SAVEDLEVEL1,
     &BigBrowse::SAVEDPOSITION1,
+    [](BigBrowse& b) -> rt::QueueBase& { return b.TREE1QUEUE; },
     [](BigBrowse& b) { return rows_of(TREE_1, b.TREE1QUEUE); },
     [](BigBrowse& b, int n) { return entry_of(b.TREE1QUEUE, n); },
 };
@@ -107,6 +108,7 @@ const Tree TREE_2{
     &BigBrowse::TREE2ROW,
     &BigBrowse::SAVEDLEVEL2,
     &BigBrowse::SAVEDPOSITION2,
+    [](BigBrowse& b) -> rt::QueueBase& { return b.TREE2QUEUE; },
     [](BigBrowse& b) { return rows_of(TREE_2, b.TREE2QUEUE); },
     [](BigBrowse& b, int n) { return entry_of(b.TREE2QUEUE, n); },
 };

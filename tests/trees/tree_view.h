@@ -43,6 +43,8 @@ struct Tree {
     int32_t BigBrowse::*row;
     int32_t BigBrowse::*saved_level;
     rt::FixedText<512> BigBrowse::*saved_position;
+    // The tree's display queue.
+    rt::QueueBase& (*queue)(BigBrowse& browse);
     // The queue's rows, each record re-read through the driver.
     std::vector<Shown> (*rows)(BigBrowse& browse);
     // The queue's entry n: its level and position.

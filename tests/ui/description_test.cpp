@@ -69,28 +69,28 @@ TEST_F(DescriptionTest, ReadsEveryKindOfControlMenuAndStatusZone) {
     ASSERT_EQ(d.menus[0].items.size(), 4u);
     EXPECT_EQ(d.menus[0].items[0].text, "&Go");
     EXPECT_EQ(d.menus[0].items[0].tip, "Go now");
-    EXPECT_EQ(d.menus[0].items[0].action, StandardAction::none);
+    EXPECT_EQ(d.menus[0].items[0].action, StandardAction::NONE);
     EXPECT_TRUE(d.menus[0].items[1].separator);
     EXPECT_EQ(d.menus[0].items[1].id, -3);
     EXPECT_EQ(d.menus[0].items[2].id, 0);
-    EXPECT_EQ(d.menus[0].items[3].action, StandardAction::exit);
+    EXPECT_EQ(d.menus[0].items[3].action, StandardAction::EXIT);
     EXPECT_TRUE(d.menus[1].window_list);
     EXPECT_EQ(d.menus[1].item.id, 0);
     EXPECT_EQ(d.menus[1].item.tip, "Arrange");
     EXPECT_FALSE(d.menus[2].menu);
-    EXPECT_EQ(d.menus[2].item.action, StandardAction::help);
+    EXPECT_EQ(d.menus[2].item.action, StandardAction::HELP);
 
     EXPECT_EQ(d.status_zones, (std::vector<int>{-1, 80, 45}));
 
     ASSERT_EQ(d.controls.size(), 5u);
-    EXPECT_EQ(d.controls[0].kind, ControlKind::text);
+    EXPECT_EQ(d.controls[0].kind, ControlKind::TEXT);
     EXPECT_EQ(d.controls[0].text, "Hi");
-    EXPECT_EQ(d.controls[0].align, rt::ui::Align::center);
-    EXPECT_EQ(d.controls[1].kind, ControlKind::value);
+    EXPECT_EQ(d.controls[0].align, rt::ui::Align::CENTER);
+    EXPECT_EQ(d.controls[1].kind, ControlKind::VALUE);
     EXPECT_EQ(d.controls[1].picture, "n6");
-    EXPECT_EQ(d.controls[1].align, rt::ui::Align::right);
+    EXPECT_EQ(d.controls[1].align, rt::ui::Align::RIGHT);
     const auto& list = d.controls[2];
-    EXPECT_EQ(list.kind, ControlKind::list);
+    EXPECT_EQ(list.kind, ControlKind::LIST);
     EXPECT_TRUE(list.paged);
     EXPECT_EQ(list.status, "Browsing");
     EXPECT_EQ(list.format_text, "6L@n1@40C~Name~@s10@");
@@ -98,10 +98,10 @@ TEST_F(DescriptionTest, ReadsEveryKindOfControlMenuAndStatusZone) {
     EXPECT_EQ(list.alert_keys,
               (std::vector<int>{rt::KEY_MOUSE_LEFT_DOUBLE, rt::KEY_CTRL_RIGHT, rt::KEY_CTRL_LEFT,
                                 rt::KEY_MOUSE_RIGHT, rt::KEY_MOUSE_LEFT, rt::KEY_CHAR_BASE + '7'}));
-    EXPECT_EQ(d.controls[3].kind, ControlKind::line);
+    EXPECT_EQ(d.controls[3].kind, ControlKind::LINE);
     EXPECT_EQ(d.controls[3].width, -18);
     EXPECT_EQ(d.controls[3].height, -49);
-    EXPECT_EQ(d.controls[4].kind, ControlKind::button);
+    EXPECT_EQ(d.controls[4].kind, ControlKind::BUTTON);
     EXPECT_EQ(d.controls[4].text, "&Close");
     EXPECT_EQ(d.controls[4].number, 5);
 }

@@ -63,10 +63,10 @@ TEST_F(TextFitTest, EveryTextOfEveryDescriptionFitsItsBox) {
         std::vector<rt::Binding> bindings;
         for (std::size_t i = 0; i < description.controls.size(); ++i) {
             const rt::ui::ControlDescription& d = description.controls[i];
-            if (d.kind == rt::ui::ControlKind::value) {
+            if (d.kind == rt::ui::ControlKind::VALUE) {
                 values[i] = largest_for(d.picture);
                 bindings.emplace_back(&values[i]);
-            } else if (d.kind == rt::ui::ControlKind::list) {
+            } else if (d.kind == rt::ui::ControlKind::LIST) {
                 bindings.emplace_back(&queues[i]);
             }
         }
@@ -78,7 +78,7 @@ TEST_F(TextFitTest, EveryTextOfEveryDescriptionFitsItsBox) {
             QWidget* widget = rt::ui::control_widget(window, d.number);
             ASSERT_NE(widget, nullptr);
             if (auto* text = qobject_cast<QLabel*>(widget)) {
-                if (d.kind == rt::ui::ControlKind::value) {
+                if (d.kind == rt::ui::ControlKind::VALUE) {
                     ASSERT_EQ(text->text().toStdString(),
                               rt_format_picture(largest_for(d.picture), d.picture));
                 }
@@ -88,7 +88,7 @@ TEST_F(TextFitTest, EveryTextOfEveryDescriptionFitsItsBox) {
                             button_text_area(*button));
             }
             // Every control lies inside the client area.
-            if (d.kind != rt::ui::ControlKind::line) {
+            if (d.kind != rt::ui::ControlKind::LINE) {
                 EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
                     << "control at " << widget->geometry().x() << "," << widget->geometry().y();
             }

@@ -70,13 +70,13 @@ int QueueModel::level(int row) const {
 
 ExpandBox QueueModel::expand_box(int row) const {
     if (!format_.tree() || row < 0 || row >= rowCount())
-        return ExpandBox::none;
+        return ExpandBox::NONE;
     int here = level(row);
     if (here < 0)
-        return ExpandBox::closed;
+        return ExpandBox::CLOSED;
     if (row + 1 < rowCount() && std::abs(level(row + 1)) > here)
-        return ExpandBox::open;
-    return ExpandBox::none;
+        return ExpandBox::OPEN;
+    return ExpandBox::NONE;
 }
 
 void QueueModel::icons_changed() {
@@ -151,15 +151,15 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const {
             return colour_role(row, column, COLOR_TEXT);
         case Qt::BackgroundRole:
             return colour_role(row, column, COLOR_BACK);
-        case SelectedTextRole:
+        case SELECTED_TEXT_ROLE:
             return colour_role(row, column, COLOR_SEL_TEXT);
-        case SelectedBackgroundRole:
+        case SELECTED_BACKGROUND_ROLE:
             return colour_role(row, column, COLOR_SEL_BACK);
-        case LevelRole:
+        case LEVEL_ROLE:
             if (column.level_field < 0)
                 return {};
             return static_cast<int>(number(row, column.level_field));
-        case ExpandBoxRole:
+        case EXPAND_BOX_ROLE:
             if (column.level_field < 0)
                 return {};
             return static_cast<int>(expand_box(row));

@@ -17,10 +17,10 @@
 //
 // Roles beyond Qt's text, alignment, decoration, foreground and background
 // roles, for the tree column (the column with a level field):
-//   LevelRole          the row's signed level (int)
-//   ExpandBoxRole      ExpandBox: none, closed (negative level) or open (the
+//   LEVEL_ROLE          the row's signed level (int)
+//   EXPAND_BOX_ROLE      ExpandBox: none, closed (negative level) or open (the
 //                      next row is deeper)
-//   SelectedTextRole, SelectedBackgroundRole
+//   SELECTED_TEXT_ROLE, SELECTED_BACKGROUND_ROLE
 //                      the colours while the row is selected (QColor), when
 //                      the format has colour fields and the field is not -1
 // Colour fields are 0x00BBGGRR; -1 means the list's default (no role value).
@@ -37,13 +37,13 @@ namespace rt::ui {
 class IconList;
 
 enum ListRole : int {
-    LevelRole = Qt::UserRole + 1,
-    ExpandBoxRole,
-    SelectedTextRole,
-    SelectedBackgroundRole,
+    LEVEL_ROLE = Qt::UserRole + 1,
+    EXPAND_BOX_ROLE,
+    SELECTED_TEXT_ROLE,
+    SELECTED_BACKGROUND_ROLE,
 };
 
-enum class ExpandBox : int { none = 0, closed = 1, open = 2 };
+enum class ExpandBox : int { NONE = 0, CLOSED = 1, OPEN = 2 };
 
 // A colour field's colour; invalid for -1 (the default).
 QColor colour_of_field(long long value);
@@ -93,7 +93,7 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     const IconList& icons_;
     QueueBase* queue_ = nullptr;
     int changing_row_ = -1;                  // the row being inserted or removed (from 0)
-    ExpandBox box_above_ = ExpandBox::none;  // the box of the row above it before the change
+    ExpandBox box_above_ = ExpandBox::NONE;  // the box of the row above it before the change
 };
 
 }  // namespace rt::ui

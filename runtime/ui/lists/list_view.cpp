@@ -195,16 +195,16 @@ bool ListView::expand_box_click(const QPoint& position) {
     if (!state_.tree)
         return false;
     QModelIndex index = indexAt(position);
-    QVariant level = index.data(LevelRole);
+    QVariant level = index.data(LEVEL_ROLE);
     if (!level.isValid())
         return false;
-    auto kind = static_cast<ExpandBox>(index.data(ExpandBoxRole).toInt());
-    if (kind == ExpandBox::none)
+    auto kind = static_cast<ExpandBox>(index.data(EXPAND_BOX_ROLE).toInt());
+    if (kind == ExpandBox::NONE)
         return false;
     if (!RowDelegate::box_rect(visualRect(index), level.toInt(), this).contains(position))
         return false;
     state_.expand_row = index.row() + 1;
-    state_.raise(kind == ExpandBox::closed ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_MOUSE_LEFT);
+    state_.raise(kind == ExpandBox::CLOSED ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_MOUSE_LEFT);
     return true;
 }
 

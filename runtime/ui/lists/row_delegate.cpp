@@ -42,15 +42,15 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyleOptionViewItem opt = option;
     opt.state &= ~QStyle::State_HasFocus;
     const bool selected = option.state & QStyle::State_Selected;
-    QVariant sel_text = index.data(SelectedTextRole);
-    QVariant sel_back = index.data(SelectedBackgroundRole);
+    QVariant sel_text = index.data(SELECTED_TEXT_ROLE);
+    QVariant sel_back = index.data(SELECTED_BACKGROUND_ROLE);
     if (sel_text.isValid())
         opt.palette.setColor(QPalette::HighlightedText, sel_text.value<QColor>());
     if (sel_back.isValid())
         opt.palette.setColor(QPalette::Highlight, sel_back.value<QColor>());
     opt.decorationSize = QSize(ICON_SIZE, ICON_SIZE);
 
-    QVariant level = index.data(LevelRole);
+    QVariant level = index.data(LEVEL_ROLE);
     if (level.isValid()) {
         const QWidget* widget = option.widget;
         // The whole cell, indentation included, carries the row's background.
@@ -60,8 +60,8 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         else if (back.isValid())
             painter->fillRect(option.rect, back.value<QColor>());
         QRect box = box_rect(option.rect, level.toInt(), widget);
-        auto kind = static_cast<ExpandBox>(index.data(ExpandBoxRole).toInt());
-        if (kind != ExpandBox::none) {
+        auto kind = static_cast<ExpandBox>(index.data(EXPAND_BOX_ROLE).toInt());
+        if (kind != ExpandBox::NONE) {
             QStyleOption branch;
             branch.initFrom(widget);
             branch.rect = box;
@@ -76,7 +76,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                     branch.palette.setColor(role, ink);
             }
             branch.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Enabled;
-            if (kind == ExpandBox::open)
+            if (kind == ExpandBox::OPEN)
                 branch.state |= QStyle::State_Open;
             style_of(widget)->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, widget);
         }
@@ -87,7 +87,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 QRect RowDelegate::content_rect(const QRect& cell, const QModelIndex& index,
                                 const QWidget* widget) {
-    QVariant level = index.data(LevelRole);
+    QVariant level = index.data(LEVEL_ROLE);
     if (!level.isValid())
         return cell;
     QRect content = cell;
@@ -139,7 +139,7 @@ QString RowDelegate::drawn_text(const QStyleOptionViewItem& option,
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(row_height(option.widget));
-    QVariant level = index.data(LevelRole);
+    QVariant level = index.data(LEVEL_ROLE);
     if (level.isValid())
         size.rwidth() += (std::abs(level.toInt()) + 1) * indent(option.widget);
     return size;

@@ -1,9 +1,9 @@
 // Paints the rows of a list control.
 //
-// Every cell takes its selected colours from the model's SelectedTextRole and
-// SelectedBackgroundRole when given (else the style's highlight), and its
+// Every cell takes its selected colours from the model's SELECTED_TEXT_ROLE and
+// SELECTED_BACKGROUND_ROLE when given (else the style's highlight), and its
 // other colours from the foreground and background roles. A tree cell (one
-// with a LevelRole) is indented by |level| steps of indent(); in the step
+// with a LEVEL_ROLE) is indented by |level| steps of indent(); in the step
 // just before its content it shows the style's own branch indicator
 // (QStyle::PE_IndicatorBranch) when the row has an expand box, then the icon
 // and the text. All rows are row_height() high.
