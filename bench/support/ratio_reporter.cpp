@@ -27,7 +27,12 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 double RatioReporter::time_of(const std::string& run) const {
     for (const auto& [names, time] : times_) {
-        if (names.first.starts_with(run) || names.second == run)
+        // A prefix ends where a part of the name ends, so that ".../1000"
+        // does not stand for ".../1000000".
+        const std::string& name = names.first;
+        bool named =
+            name.starts_with(run) && (name.size() == run.size() || name[run.size()] == '/');
+        if (named || names.second == run)
             return time;
     }
     return 0;

@@ -1,7 +1,8 @@
 // The benchmarks' report: Google Benchmark's console table, followed by one
 // line for each ratio of two runs' real times that the benchmark asks for.
 //
-// A run is named by a prefix of its benchmark name or by its label. With
+// A run is named by its benchmark name, or by a prefix of it that ends where
+// one of the name's '/'-separated parts ends, or by its label. With
 // repetitions the mean stands for the run, not the spread. A ratio whose runs
 // did not both run (filtered out, failed) is left out.
 #pragma once
