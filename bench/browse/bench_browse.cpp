@@ -3,8 +3,11 @@
 // its window waits for input, the seven opens included; each request from the
 // user's action on the window until its event loop waits again (the trees'
 // reload included). The list reads at most one page per request and an open
-// costs the same at any size, so each ratio of the two sizes, printed after
-// the table, should stay near 1.
+// costs the same at any size, so each ratio of the sizes, printed after the
+// table, should stay near 1. A step down from the bottom row and a page down
+// find nothing to scroll to on 4 parents, so each request is also timed on
+// 100,000, in a fixed number of iterations that never reaches the end of that
+// list: there both sizes scroll at every press.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,6 +26,9 @@
 namespace {
 
 constexpr int LARGE = 1'000'000;
+constexpr int MIDDLE = 100'000;
+// Presses per request run: at a page of rows each, well short of MIDDLE.
+constexpr int REQUEST_ITERATIONS = 2'000;
 constexpr int SMALL = 4;
 
 std::filesystem::path folder_for(int size) {
@@ -124,22 +130,25 @@ std::string request_name(const Request& request, int size) {
 
 }  // namespace
 
-// Writes both PARENT files, each in a folder of its own, registers Browse All
-// and every request on both sizes and asks for the ratio of the sizes of each.
+// Writes the PARENT files, each in a folder of its own, registers Browse All on
+// the largest and smallest and every request on each size, and asks for the
+// ratios of the largest to the others.
 int main(int argc, char** argv) {
     std::vector<bench_support::Ratio> ratios = {
         {"Browse All to its window waiting, with the seven opens: " + std::to_string(LARGE) +
              " / " + std::to_string(SMALL) + " parents",
          browse_all_name(LARGE), browse_all_name(SMALL)}};
     for (const Request& request : REQUESTS) {
-        ratios.push_back({request.name + std::string(": ") + std::to_string(LARGE) + " / " +
-                              std::to_string(SMALL) + " records",
-                          request_name(request, LARGE), request_name(request, SMALL)});
+        for (int size : {MIDDLE, SMALL}) {
+            ratios.push_back({request.name + std::string(": ") + std::to_string(LARGE) + " / " +
+                                  std::to_string(size) + " records",
+                              request_name(request, LARGE), request_name(request, size)});
+        }
     }
     return bench_support::run_benchmarks(
         argc, argv,
         {.name = "bench-browse", .window = true, .ratios = std::move(ratios), .prepare = [] {
-             for (int size : {SMALL, LARGE}) {
+             for (int size : {SMALL, MIDDLE, LARGE}) {
                  std::filesystem::create_directory(folder_for(size));
                  std::filesystem::current_path(folder_for(size));
                  std::vector<int32_t> ids(static_cast<std::size_t>(size));
@@ -153,10 +162,11 @@ int main(int argc, char** argv) {
                      ->Unit(benchmark::kMicrosecond);
              }
              for (const Request& request : REQUESTS) {
-                 for (int size : {LARGE, SMALL}) {
+                 for (int size : {LARGE, MIDDLE, SMALL}) {
                      benchmark::RegisterBenchmark(request_name(request, size).c_str(), BM_Request,
                                                   request, size)
                          ->UseManualTime()
+                         ->Iterations(REQUEST_ITERATIONS)
                          ->Unit(benchmark::kMicrosecond);
                  }
              }
