@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "tests/files/sample_file.h"
 #include "tests/support/planted_journals.h"
@@ -171,7 +170,7 @@ TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
             return;
         const std::string before = file_bytes(PATH);
         SampleFile sample;
-        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), bad.open_code);
+        EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), bad.open_code);
         EXPECT_EQ(rt_error_code(), bad.open_code);
         EXPECT_FALSE(sample.file.state);
         EXPECT_EQ(file_bytes(PATH), before);
@@ -185,7 +184,7 @@ TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
         // A damaged key is mended by a rebuild on the closed file; the records stay.
         EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
         EXPECT_FALSE(sample.file.state);
-        ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
+        ASSERT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), 0);
         EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample.file), 0);
     }
@@ -202,16 +201,16 @@ TEST_F(BadFileTest, KeyEntriesOutOfStepAreFoundByTheFullCheck) {
         "UPDATE sqlite_schema SET sql = 'CREATE INDEX \"IDKEY\" ON \"records\"(\"ID\", \"SUB\")' "
         "WHERE name = 'IDKEY'");
     SampleFile sample;
-    ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), 0);
     ASSERT_EQ(rt_file_close(sample.file), 0);
 
     const std::string journal = std::string(PATH) + "-journal";
     write_bytes(journal, crash_journal(file_bytes(PATH)));
-    EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_KEY_INVALID);
+    EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_KEY_INVALID);
     EXPECT_FALSE(std::filesystem::exists(journal));  // played back
     EXPECT_FALSE(sample.file.state);
     EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
-    ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), 0);
     EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
     EXPECT_EQ(rt_file_close(sample.file), 0);
 }
@@ -309,7 +308,7 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
         const std::vector<std::string> beside = folder_listing();
 
         SampleFile sample;
-        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), c.open_code);
+        EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), c.open_code);
         EXPECT_EQ(file_bytes(victim), "not to be removed");
         EXPECT_EQ(file_bytes(PATH), before);
         if (c.open_code != rt::RT_OK) {
@@ -354,7 +353,7 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
         std::filesystem::remove(PATH);
         c.make();
         SampleFile sample;
-        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), c.code);
+        EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), c.code);
         EXPECT_EQ(rt_error_text(), c.text);
         EXPECT_EQ(rt_driver_error_text(), c.driver_text);
         std::error_code not_a_file;  // the link has no permissions of its own
@@ -367,7 +366,7 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
 
 TEST_F(BadFileTest, MissingFileIsNotFound) {
     SampleFile sample;
-    EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_FILE_NOT_FOUND);
+    EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_FILE_NOT_FOUND);
     EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_FILE_NOT_FOUND);
     EXPECT_FALSE(std::filesystem::exists(PATH));
 }
@@ -375,7 +374,7 @@ TEST_F(BadFileTest, MissingFileIsNotFound) {
 TEST_F(BadFileTest, FolderInPlaceOfTheFileIsInvalid) {
     std::filesystem::create_directory(PATH);
     SampleFile sample;
-    EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_FILE_INVALID);
+    EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_FILE_INVALID);
 }
 
 // A stored value that does not fit its field: the file opens, the read of that
@@ -465,7 +464,7 @@ TEST_F(BadFileTest, DeclarationsThatCannotBeStoredAreRefused) {
         SampleFile sample;
         b.spoil(sample);
         EXPECT_EQ(rt_file_create(sample.file), rt::RT_BAD_REQUEST);
-        EXPECT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), rt::RT_BAD_REQUEST);
+        EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_BAD_REQUEST);
         EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_BAD_REQUEST);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 0);
     }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/values.h"
 #include "tests/files/sample_file.h"
@@ -19,7 +18,7 @@ class PositionTest : public SampleTest {
   protected:
     void SetUp() override {
         SampleTest::SetUp();
-        ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+        ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     }
 
     // The positions of all records in key order, read through the file.

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/core/halt.h"
 #include "tests/files/sample_file.h"
@@ -35,8 +34,7 @@ int64_t code_of(testing_support::SteppedChild& other) {
 // Opens the file and appends many records inside a batch that it never ends;
 // enough of them that the database file itself is written before the end.
 int open_and_leave_batch_unfinished(SampleFile& sample) {
-    if (rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
-        rt_file_begin_batch(sample.file) != 0)
+    if (rt_file_open(sample.file, SAMPLE_OPEN_MODE) != 0 || rt_file_begin_batch(sample.file) != 0)
         return rt_error_code();
     for (int32_t i = 0; i < 100000; ++i) {
         sample.compose({100 + i, i, "batch"});
@@ -50,7 +48,7 @@ class ProcessTest : public SampleTest {
   protected:
     // The file opens here and holds exactly the standard records.
     void expect_standard_file() {
-        ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0) << rt_error_text();
+        ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0) << rt_error_text();
         EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample_.file), 0);
     }
@@ -59,13 +57,13 @@ class ProcessTest : public SampleTest {
 TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
     SampleFile theirs;
     testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
-        reporter.report(rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE));
+        reporter.report(rt_file_open(theirs.file, SAMPLE_OPEN_MODE));
     });
     ASSERT_TRUE(other.started());
     ASSERT_EQ(code_of(other), 0);
     const std::string before = file_bytes(sample_.path());
     for (const auto& refused : std::vector<std::function<int()>>{
-             [&] { return rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE); },
+             [&] { return rt_file_open(sample_.file, SAMPLE_OPEN_MODE); },
              [&] { return rt_file_open(sample_.file, rt::ACCESS_READ | rt::DENY_NONE); },
              [&] { return rt_file_rebuild_keys(sample_.file); },
              [&] { return rt_file_create(sample_.file); }}) {
@@ -95,7 +93,7 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
 TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     SampleFile theirs;
     testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
-        if (rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
+        if (rt_file_open(theirs.file, SAMPLE_OPEN_MODE) != 0 ||
             read_all(theirs) != SAMPLE_KEY_ORDER)
             return reporter.report(rt_error_code() != 0 ? rt_error_code() : 1);
         theirs.compose({0, 0, "first"});
@@ -104,7 +102,7 @@ TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     ASSERT_TRUE(other.started());
     ASSERT_EQ(code_of(other), 0);
     other.kill_now();
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     std::vector<std::string> names = read_all(sample_);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "first");
@@ -127,7 +125,7 @@ TEST_F(ProcessTest, HaltAfterAnOpenDeclarationWasDestroyedStillEndsCleanly) {
     testing_support::ChildResult child = testing_support::run_in_child([] {
         {
             SampleFile gone;
-            if (rt_file_open(gone.file, ENSUREOPEN_ACCESS_MODE) != 0)
+            if (rt_file_open(gone.file, SAMPLE_OPEN_MODE) != 0)
                 _exit(4);
         }
         rt_halt(5, "Halted after a declaration went away");
@@ -142,8 +140,7 @@ TEST_F(ProcessTest, HaltAfterAnOpenDeclarationWasDestroyedStillEndsCleanly) {
 TEST_F(ProcessTest, NormalEndWithAFileOpenClosesItAndDropsTheBatch) {
     testing_support::ChildResult child = testing_support::run_in_child([] {
         static SampleFile kept;
-        if (rt_file_open(kept.file, ENSUREOPEN_ACCESS_MODE) != 0 ||
-            rt_file_begin_batch(kept.file) != 0)
+        if (rt_file_open(kept.file, SAMPLE_OPEN_MODE) != 0 || rt_file_begin_batch(kept.file) != 0)
             _exit(4);
         kept.compose({9, 9, "lost"});
         if (rt_file_append(kept.file) != 0)
@@ -170,8 +167,7 @@ TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
     testing_support::ChildResult child = testing_support::run_in_child([] {
         testing_support::drop_privileges();
         SampleFile theirs;
-        std::string codes =
-            "open=" + std::to_string(rt_file_open(theirs.file, ENSUREOPEN_ACCESS_MODE));
+        std::string codes = "open=" + std::to_string(rt_file_open(theirs.file, SAMPLE_OPEN_MODE));
         theirs.compose({9, 9, "lost"});
         codes += " append=" + std::to_string(rt_file_append(theirs.file));
         rt_file_begin_batch(theirs.file);
@@ -244,7 +240,7 @@ TEST_F(ProcessTest, CreateRemovesWhatAKilledCreateLeftAndNothingElse) {
     ASSERT_EQ(rt_file_create(sample_.file), 0) << rt_error_text();
     for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     EXPECT_TRUE(read_all(sample_).empty());
     EXPECT_EQ(rt_file_close(sample_.file), 0);
 }

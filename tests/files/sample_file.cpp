@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 
 namespace files_test {
@@ -17,8 +16,8 @@ constexpr int SHARED = rt::ACCESS_READ_WRITE | rt::DENY_NONE;
 
 const std::vector<ReadMode> READ_MODES = {{"Seeks", SHARED, false},
                                           {"SharedQuickscan", SHARED, true},
-                                          {"Exclusive", ENSUREOPEN_ACCESS_MODE, false},
-                                          {"ExclusiveQuickscan", ENSUREOPEN_ACCESS_MODE, true}};
+                                          {"Exclusive", SAMPLE_OPEN_MODE, false},
+                                          {"ExclusiveQuickscan", SAMPLE_OPEN_MODE, true}};
 
 int open_in(SampleFile& sample, const ReadMode& mode) {
     if (rt_file_open(sample.file, mode.access_mode) != 0)
@@ -48,7 +47,7 @@ void SampleFile::compose(const SampleRow& row) {
 
 void write_sample(SampleFile& sample, const std::vector<SampleRow>& rows) {
     ASSERT_EQ(rt_file_create(sample.file), 0) << rt_error_text();
-    ASSERT_EQ(rt_file_open(sample.file, ENSUREOPEN_ACCESS_MODE), 0) << rt_error_text();
+    ASSERT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), 0) << rt_error_text();
     ASSERT_EQ(rt_file_begin_batch(sample.file), 0);
     for (const SampleRow& row : rows) {
         sample.compose(row);

@@ -35,6 +35,11 @@ extern const std::vector<SampleRow> SAMPLE_ROWS;
 // The NAMEs of the standard contents in IDKEY order.
 extern const std::vector<std::string> SAMPLE_KEY_ORDER;
 
+// The mode the tests open the file with: read and write, write denied to
+// others, as a program opens the data files it changes. Its lock is exclusive,
+// so any second opener is refused.
+inline constexpr int SAMPLE_OPEN_MODE = rt::ACCESS_READ_WRITE | rt::DENY_WRITE;
+
 // A declaration over its own record buffer. With extra_field the layout has a
 // fourth field (a different layout under the same label); label changes the
 // file's name.
@@ -66,8 +71,8 @@ class SampleTest : public testing_support::TempDirTest {
 };
 
 // How an open file's reads run: a shared lock (read/write, deny none)
-// reads by single seeks unless QUICKSCAN is on; an exclusive lock (the
-// program's ENSUREOPEN_ACCESS_MODE) streams either way.
+// reads by single seeks unless QUICKSCAN is on; an exclusive lock
+// (SAMPLE_OPEN_MODE) streams either way.
 struct ReadMode {
     const char* name;  // a test-name suffix
     int access_mode;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "tests/files/sample_file.h"
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/seek.h"
@@ -73,7 +72,7 @@ TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
     write_bytes("SAMPLE.db-journal", "stale journal of the old file");
     ASSERT_EQ(rt_file_create(sample_.file), 0);
     EXPECT_EQ(folder(), std::vector<std::string>{"SAMPLE.db"});
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     int code = 0;
     EXPECT_TRUE(read_all(sample_, &code).empty());
     EXPECT_EQ(code, rt::RT_NO_RECORD);
@@ -83,14 +82,14 @@ TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
 
 TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
     write_sample(sample_, SAMPLE_ROWS);
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
-    EXPECT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), rt::RT_ALREADY_OPEN);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
+    EXPECT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), rt::RT_ALREADY_OPEN);
     EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
     // Another declaration of the same file meets the first one's lock.
     SampleFile twin;
-    EXPECT_EQ(rt_file_open(twin.file, ENSUREOPEN_ACCESS_MODE), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(rt_file_open(twin.file, SAMPLE_OPEN_MODE), rt::RT_ACCESS_DENIED);
     EXPECT_EQ(rt_file_close(sample_.file), 0);
-    EXPECT_EQ(rt_file_open(twin.file, ENSUREOPEN_ACCESS_MODE), 0);
+    EXPECT_EQ(rt_file_open(twin.file, SAMPLE_OPEN_MODE), 0);
 }
 
 // Two declarations of one file hold it together only when both deny nothing;
@@ -147,7 +146,7 @@ TEST_F(StorageTest, AccessPartOfTheModeDecidesWhatTheOpenMayDo) {
 
 TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
     write_sample(sample_, SAMPLE_ROWS);
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
     sample_.compose({9, 9, "lost"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
@@ -155,7 +154,7 @@ TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
     ASSERT_EQ(rt_file_close(sample_.file), 0);  // closed inside the batch: nothing of it is kept
     EXPECT_EQ(query("SELECT count(*) FROM records"), std::vector<std::string>{"6"});
 
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
     sample_.compose({9, 9, "kept"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
@@ -165,7 +164,7 @@ TEST_F(StorageTest, BatchIsWrittenWholeAtItsEndAndNotAtAllWithoutIt) {
 
 TEST_F(StorageTest, AppendOutsideABatchIsWrittenAtOnce) {
     write_sample(sample_, SAMPLE_ROWS);
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     ASSERT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
     sample_.compose({9, 9, "now"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
@@ -185,9 +184,9 @@ TEST_F(StorageTest, AppendOutsideABatchIsWrittenAtOnce) {
 TEST_F(StorageTest, KeysRebuiltInsideABatchAreCommittedWithIt) {
     write_sample(sample_, {});
     run_sql(sample_.path(), "DROP INDEX IDKEY");
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), rt::RT_KEY_INVALID);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), rt::RT_KEY_INVALID);
     ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0);
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
     for (const SampleRow& row : SAMPLE_ROWS) {
         sample_.compose(row);
@@ -197,13 +196,13 @@ TEST_F(StorageTest, KeysRebuiltInsideABatchAreCommittedWithIt) {
     EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
     ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
     ASSERT_EQ(rt_file_close(sample_.file), 0);
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     EXPECT_EQ(read_all(sample_), SAMPLE_KEY_ORDER);
 }
 
 TEST_F(StorageTest, AppendsDuringAStreamedScanAreSeenByTheNextRead) {
     write_sample(sample_, SAMPLE_ROWS);
-    ASSERT_EQ(rt_file_open(sample_.file, ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     ASSERT_EQ(rt_file_send(sample_.file, "QUICKSCAN=on"), "QUICKSCAN=on");
     ASSERT_EQ(rt_file_set(sample_.file, sample_.IDKEY), 0);
     ASSERT_EQ(rt_file_next(sample_.file), 0);
@@ -246,7 +245,7 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
 TEST_F(StorageTest, ConnectionsUseTheSettingsForUntrustedFiles) {
     write_sample(sample_, SAMPLE_ROWS);
     rt::files::Connection connection;
-    ASSERT_EQ(connection.open(sample_.path(), ENSUREOPEN_ACCESS_MODE), 0);
+    ASSERT_EQ(connection.open(sample_.path(), SAMPLE_OPEN_MODE), 0);
     struct Setting {
         const char* title;
         int option;
