@@ -89,7 +89,10 @@ void QueueModel::icons_changed() {
 }
 
 QModelIndex QueueModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+    // A tree view asks for every row's index each time it lays its rows out
+    // again (after any insert or remove): one queue call, no more.
+    if (parent.isValid() || queue_ == nullptr || row < 0 || row >= queue_->records() ||
+        column < 0 || static_cast<std::size_t>(column) >= format_.columns.size())
         return {};
     return createIndex(row, column);
 }
