@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 #include "browse/browse_rows.h"
 #include "runtime/core/queue.h"
@@ -116,6 +117,10 @@ TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
         EXPECT_EQ(i.data(Qt::DisplayRole).toString(), c.text);
         EXPECT_TRUE(i.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & c.align);
     }
+    // Next to the rows and columns there is no cell.
+    const std::pair<int, int> outside[] = {{2, 0}, {0, 2}, {-1, 0}, {0, -1}, {2, 2}};
+    for (const auto& [row, column] : outside)
+        EXPECT_FALSE(m->index(row, column).isValid()) << "row " << row << ", column " << column;
     auto* tree = qobject_cast<QTreeView*>(view);
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(tree->header()->isVisible());
