@@ -169,6 +169,13 @@ FieldValue to_field_value(const T& v) {
         return v.str();
     }
 }
+// A row's fields as an entry holds them, in the row's field order.
+template <class Fields>
+struct stored_row;
+template <class... M>
+struct stored_row<std::tuple<M...>> {
+    using type = std::tuple<Stored<member_t<M>>...>;
+};
 template <class Row>
 constexpr int field_count_of() {
     return static_cast<int>(std::tuple_size_v<decltype(Row::fields())>);
@@ -275,9 +282,9 @@ class Queue : public Row, public QueueBase {
         const auto key = std::make_tuple(stored(buffer().*fields)...);
         int n = 1;
         if (sorted) {
-            n = first_entry([&](int e) { return compare(key, e, fields...) < 0; });
+            n = first_entry([&](std::string_view e) { return compare(key, e, order) < 0; });
         } else {
-            while (n <= records() && compare(key, n, fields...) >= 0) ++n;
+            while (n <= records() && compare(key, store_.get(n - 1), order) >= 0) ++n;
         }
         insert_entry(n);
         ordered_ = sorted;
@@ -294,14 +301,15 @@ class Queue : public Row, public QueueBase {
             set_error(RT_RECORD_NOT_FOUND);
             return;
         }
+        const std::array<int, sizeof...(M)> order{field_index(fields)...};
         const auto key = std::make_tuple(stored(buffer().*fields)...);
         int n = 1;
-        if (sorted_by(std::array<int, sizeof...(M)>{field_index(fields)...})) {
-            n = first_entry([&](int e) { return compare(key, e, fields...) <= 0; });
+        if (sorted_by(order)) {
+            n = first_entry([&](std::string_view e) { return compare(key, e, order) <= 0; });
         } else {
-            while (n <= records() && compare(key, n, fields...) != 0) ++n;
+            while (n <= records() && compare(key, store_.get(n - 1), order) != 0) ++n;
         }
-        if (n <= records() && compare(key, n, fields...) == 0) {
+        if (n <= records() && compare(key, store_.get(n - 1), order) == 0) {
             get_at(n);
             return;
         }
@@ -380,19 +388,11 @@ class Queue : public Row, public QueueBase {
         return records() <= 1 || (ordered_ && K <= order_.size() &&
                                   std::equal(fields.begin(), fields.end(), order_.begin()));
     }
-    // The first entry for which pred holds, records() + 1 when none; pred
-    // must hold for every entry after one for which it holds.
+    // The first entry whose bytes pred holds for, records() + 1 when none;
+    // pred must hold for every entry after one it holds for.
     template <class P>
     int first_entry(P pred) const {
-        int lo = 1, hi = records() + 1;
-        while (lo < hi) {
-            int mid = lo + (hi - lo) / 2;
-            if (pred(mid))
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        return lo;
+        return store_.first_where(pred) + 1;
     }
     // A field of the row buffer as entries hold it (a text without trailing
     // blanks), taken once for a whole search.
@@ -404,17 +404,53 @@ class Queue : public Row, public QueueBase {
             return v.clipped();
         }
     }
-    // The key (the row buffer's listed fields, stored) against entry n on
-    // those fields, in order: <0, 0, >0.
-    template <class Key, class... M>
-    int compare(const Key& key, int n, M... fields) const {
-        return compare_fields(key, n, std::index_sequence_for<M...>{}, fields...);
+    using StoredRow = typename detail::stored_row<decltype(Row::fields())>::type;
+    // Every field of an entry as it holds them, from one pass over its bytes
+    // (texts point into those bytes).
+    static StoredRow stored_entry(std::string_view bytes) {
+        const char* p = bytes.data();
+        // A braced list decodes its elements in order.
+        return std::apply(
+            [&](auto... m) {
+                return StoredRow{detail::get_field<detail::member_t<decltype(m)>>(p)...};
+            },
+            Row::fields());
     }
-    template <class Key, std::size_t... I, class... M>
-    int compare_fields(const Key& key, int n, std::index_sequence<I...>, M... fields) const {
+    // The key (the row buffer's listed fields, stored) against an entry's
+    // bytes on those fields, in order: <0, 0, >0. `order` holds the fields'
+    // numbers; the entry is decoded once for all of them.
+    template <class Key, std::size_t K>
+    static int compare(const Key& key, std::string_view entry, const std::array<int, K>& order) {
+        return compare_fields(key, stored_entry(entry), order, std::make_index_sequence<K>{});
+    }
+    template <class Key, std::size_t K, std::size_t... I>
+    static int compare_fields(const Key& key, const StoredRow& entry,
+                              const std::array<int, K>& order, std::index_sequence<I...>) {
         int c = 0;
-        ((c == 0 ? (c = three_way(std::get<I>(key), field(n, fields))) : 0), ...);
+        ((c == 0 ? (c = three_way(std::get<I>(key),
+                                  pick<std::tuple_element_t<I, Key>>(entry, order[I])))
+                 : 0),
+         ...);
         return c;
+    }
+    // Field number `index` of a decoded entry; S is that field's stored type.
+    template <class S>
+    static S pick(const StoredRow& entry, int index) {
+        S out{};
+        int i = 0;
+        std::apply(
+            [&](const auto&... v) {
+                auto one = [&](const auto& candidate) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(candidate)>, S>) {
+                        if (i == index)
+                            out = candidate;
+                    }
+                    ++i;
+                };
+                (one(v), ...);
+            },
+            entry);
+        return out;
     }
     template <class S>
     static int three_way(const S& a, const S& b) {

@@ -36,9 +36,14 @@ void QueueStore::Block::erase(int first, int n) {
 
 std::string_view QueueStore::get(int index) const {
     auto [b, i] = locate(index);
-    const Block& block = blocks_[b];
-    const uint32_t from = block.begin_of(i);
-    return {block.bytes.data() + from, block.ends[static_cast<std::size_t>(i)] - from};
+    return blocks_[b].entry(i);
+}
+
+int QueueStore::entries_before(std::size_t block) const {
+    int sum = 0;
+    for (auto i = static_cast<int>(block); i > 0; i -= low_bit(i))
+        sum += counts_[static_cast<std::size_t>(i)];
+    return sum;
 }
 
 std::pair<std::size_t, int> QueueStore::locate(int index) const {

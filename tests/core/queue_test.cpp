@@ -33,9 +33,12 @@ enum class Op {
     INSERT_AT,
     ADD_SORTED_KEY,
     ADD_SORTED_KEY_NAME,
+    ADD_SORTED_TAG,
     GET_AT,
     BY_KEY,
     BY_KEY_NAME,
+    BY_TAG,
+    BY_NAME_KEY,
     PUT,
     DELETE,
     FREE
@@ -77,12 +80,18 @@ int run(TestQueue& q, const Step& s) {
             return rt_queue_add_sorted(q, &TestRow::KEY);
         case Op::ADD_SORTED_KEY_NAME:
             return rt_queue_add_sorted(q, &TestRow::KEY, &TestRow::NAME);
+        case Op::ADD_SORTED_TAG:
+            return rt_queue_add_sorted(q, &TestRow::TAG);
         case Op::GET_AT:
             return rt_queue_get_at(q, s.n);
         case Op::BY_KEY:
             return rt_queue_get_by_key(q, &TestRow::KEY);
         case Op::BY_KEY_NAME:
             return rt_queue_get_by_key(q, &TestRow::KEY, &TestRow::NAME);
+        case Op::BY_TAG:
+            return rt_queue_get_by_key(q, &TestRow::TAG);
+        case Op::BY_NAME_KEY:
+            return rt_queue_get_by_key(q, &TestRow::NAME, &TestRow::KEY);
         case Op::PUT:
             return rt_queue_put(q);
         case Op::DELETE:
@@ -185,6 +194,15 @@ TEST_F(QueueTest, OperationsCodesCurrentEntryAndContents) {
           {Op::BY_KEY_NAME, 2, "x", 77, 0, NF, 1, 2, 77},
           {Op::BY_KEY, 3, "", 88, 0, NF, 1, 3, 88}},
          {{1, 10}, {2, 20}}},
+        {"sorted adds and key searches on later fields, in any order",
+         {{Op::ADD_SORTED_TAG, 1, "a", 30, 0, 0, 1, 1, 30},
+          {Op::ADD_SORTED_TAG, 2, "b", 10, 0, 0, 1, 2, 10},
+          {Op::ADD_SORTED_TAG, 3, "a", 20, 0, 0, 2, 3, 20},
+          {Op::BY_TAG, 0, "", 30, 0, 0, 3, 1, 30},
+          {Op::BY_NAME_KEY, 3, "a  ", 0, 0, 0, 2, 3, 20},
+          {Op::BY_NAME_KEY, 2, "a", 0, 0, NF, 2, 2, 0},
+          {Op::BY_NAME_KEY, 2, "b", 0, 0, 0, 1, 2, 10}},
+         {{2, 10}, {3, 20}, {1, 30}}},
         {"get by key on an empty queue fails", {{Op::BY_KEY, 1, "", 0, 0, NF, 0, 1, 0}}, {}},
         {"free empties, keeps the buffer, leaves no current entry",
          {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
