@@ -62,8 +62,7 @@
 // QUICKSCAN. rt_file_send(file, "QUICKSCAN=on") makes the reads of the file and
 // its views stream from one open statement instead of seeking afresh at each
 // read; "QUICKSCAN=off" returns to single seeks. A file locked exclusively
-// streams either way, since nobody but its own writes, which end every stream
-// of the file first, can change it. Results are the same.
+// streams either way. Results are the same.
 #pragma once
 
 #include <cstdint>
