@@ -13,7 +13,9 @@
 // just before the rename: after a power loss the name gives the old file or
 // the whole new one. The rename itself becomes durable with the folder's sync
 // at the file's next commit (SQLite syncs the folder when it makes a journal);
-// lost before that, the name still gives the old file.
+// lost before that, the name still gives the old file. The old file's
+// descriptor is kept until a quiet point (open_files.h), so that freeing its
+// blocks does not hold up the syncs that follow.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +29,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/file_open.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
@@ -147,7 +150,9 @@ int rt_file_create(rt::FileDecl& file) {
         if (code != rt::RT_OK)
             unlink(temp.c_str());
     }
-    if (guard >= 0)
+    if (guard >= 0 && code == rt::RT_OK)
+        rt::files::keep_replaced(guard);  // the old file: let go at a quiet point
+    else if (guard >= 0)
         close(guard);
     return code;  // the failing step has set the error state; the clean-up leaves it alone
 }

@@ -17,6 +17,7 @@ namespace {
 void close_quietly(FileDecl& file) {
     files::forget_open(file);
     file.state.reset();  // closes the views, rolls back an unfinished batch, frees the lock
+    files::release_replaced_when_quiet();
 }
 
 void close_quietly(ViewDecl& view) {

@@ -1,9 +1,14 @@
 #include "runtime/files/open_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/halt.h"
+#include "runtime/files/file_state.h"
 
 namespace rt::files {
 namespace {
@@ -13,6 +18,12 @@ namespace {
 std::vector<FileDecl*>& open_files() {
     static auto* files = new std::vector<FileDecl*>;
     return *files;
+}
+
+// Never destroyed, as the list of open files.
+std::vector<int>& replaced_files() {
+    static auto* fds = new std::vector<int>;
+    return *fds;
 }
 
 void close_all() {
@@ -35,6 +46,29 @@ void remember_open(FileDecl& file) {
 void forget_open(FileDecl& file) {
     std::vector<FileDecl*>& files = open_files();
     files.erase(std::remove(files.begin(), files.end(), &file), files.end());
+}
+
+void keep_replaced(int fd) {
+    replaced_files().push_back(fd);
+}
+
+void release_replaced_when_quiet() {
+    const std::vector<FileDecl*>& files = open_files();
+    if (std::any_of(files.begin(), files.end(),
+                    [](const FileDecl* file) { return file->state && file->state->in_batch; }))
+        return;
+    std::vector<int> fds;
+    fds.swap(replaced_files());
+    if (fds.empty())
+        return;
+    auto close_all_of = [](const std::vector<int>& list) {
+        for (int fd : list) ::close(fd);
+    };
+    try {
+        std::thread(close_all_of, fds).detach();
+    } catch (const std::system_error&) {
+        close_all_of(fds);  // no thread to be had: closed here, at the cost of the wait
+    }
 }
 
 }  // namespace rt::files

@@ -2,6 +2,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/files/file_open.h"
 #include "runtime/files/integrity.h"
+#include "runtime/files/open_files.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
@@ -117,6 +118,7 @@ int rt_file_end_batch(FileDecl& file) {
         (void)rt::files::execute(db, "ROLLBACK");
     }
     int rc = state.start_hold();
+    rt::files::release_replaced_when_quiet();
     return code == rt::RT_OK && rc != SQLITE_OK ? rt::files::report_sqlite(db, rc) : code;
 }
 

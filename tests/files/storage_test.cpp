@@ -6,8 +6,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/errors.h"
@@ -78,6 +80,56 @@ TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
     EXPECT_EQ(code, rt::RT_NO_RECORD);
     EXPECT_EQ(rt_file_create(sample_.file), rt::RT_ALREADY_OPEN);
     ASSERT_EQ(rt_file_close(sample_.file), 0);
+}
+
+// Descriptors of this process that lead to removed files of the test's folder.
+int removed_files_held(const std::filesystem::path& folder) {
+    int held = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with(folder.string() + "/") && target.ends_with(" (deleted)"))
+            ++held;
+    }
+    return held;
+}
+
+// The descriptors are closed by a thread of their own: waits for it, at most
+// ten seconds.
+bool all_let_go(const std::filesystem::path& folder) {
+    for (int wait = 0; wait < 10000; ++wait) {
+        if (removed_files_held(folder) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A create keeps the file it replaced open until no batch is open, at the end
+// of a batch or at a close, so that freeing its space does not hold up the
+// commits that follow; then it lets go of it.
+TEST_F(StorageTest, ReplacedFileIsLetGoOnceNoBatchIsOpen) {
+    const std::filesystem::path folder = std::filesystem::current_path();
+    write_sample(sample_, SAMPLE_ROWS);
+    SampleFile other("OTHER");
+    write_sample(other, {});
+    ASSERT_EQ(rt_file_open(other.file, SAMPLE_OPEN_MODE), 0);
+    ASSERT_EQ(rt_file_begin_batch(other.file), 0);
+
+    ASSERT_EQ(rt_file_create(sample_.file), 0);
+    EXPECT_EQ(removed_files_held(folder), 1);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
+    ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
+    ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
+    EXPECT_EQ(removed_files_held(folder), 1) << "OTHER's batch is still open";
+    ASSERT_EQ(rt_file_end_batch(other.file), 0);
+    EXPECT_TRUE(all_let_go(folder));
+
+    ASSERT_EQ(rt_file_close(sample_.file), 0);
+    ASSERT_EQ(rt_file_create(sample_.file), 0);
+    EXPECT_EQ(removed_files_held(folder), 1);
+    ASSERT_EQ(rt_file_close(other.file), 0);
+    EXPECT_TRUE(all_let_go(folder));
 }
 
 TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
