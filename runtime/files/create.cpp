@@ -90,7 +90,9 @@ int write_new_database(const rt::FileDecl& file, const std::string& temp) {
     if (connection.open_new(temp) != rt::RT_OK)
         return rt_error_code();
     sqlite3* db = connection.db();
-    int rc = rt::files::execute(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+    // The undo log stays in memory (the connections' defensive setting refuses
+    // to turn it off): a temporary file cut short is never renamed into place.
+    int rc = rt::files::execute(db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
     if (rc == SQLITE_OK)
         rc = rt::files::execute(db, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK)

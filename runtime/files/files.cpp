@@ -63,6 +63,11 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
     auto opened = std::make_unique<FileState>(file);
     int code = opened->connection.open(data_file_path(file), access_mode);
     sqlite3* db = opened->connection.db();
+    // The checks read in one transaction, which takes and drops SQLite's lock
+    // once rather than for every statement. An exclusive opener keeps it as
+    // its read hold (FileState::start_hold).
+    if (code == RT_OK)
+        code = files::report_sqlite(db, files::execute(db, "BEGIN DEFERRED"));
     if (code == RT_OK)
         code = check_schema(db, file, opened->connection.file_size());
     // A file that was not closed cleanly has had its journal played back by
@@ -72,7 +77,7 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
     if (code == RT_KEY_INVALID && accept_bad_keys)
         code = result(RT_OK);
     opened->holds_reads = opened->connection.exclusive();
-    int rc = code == RT_OK ? opened->start_hold() : SQLITE_OK;
+    int rc = code == RT_OK && !opened->holds_reads ? files::execute(db, "COMMIT") : SQLITE_OK;
     if (rc != SQLITE_OK)
         code = files::report_sqlite(db, rc);
     if (code != RT_OK) {
