@@ -21,7 +21,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             run.run_type == Run::RT_Aggregate ? run.aggregate_name == "mean" : run.repetitions <= 1;
         if (!counts)
             continue;
-        times_.push_back({{run.benchmark_name(), run.report_label}, run.GetAdjustedRealTime()});
+        // The run's name without the aggregate's suffix ("_mean"), so that a
+        // prefix ending at a '/' names the mean as it names a single run.
+        times_.push_back({{run.run_name.str(), run.report_label}, run.GetAdjustedRealTime()});
     }
 }
 
