@@ -1,13 +1,10 @@
 #include "runtime/files/open_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "runtime/core/halt.h"
+#include "runtime/files/background_close.h"
 #include "runtime/files/file_state.h"
 
 namespace rt::files {
@@ -59,16 +56,7 @@ void release_replaced_when_quiet() {
         return;
     std::vector<int> fds;
     fds.swap(replaced_files());
-    if (fds.empty())
-        return;
-    auto close_all_of = [](const std::vector<int>& list) {
-        for (int fd : list) ::close(fd);
-    };
-    try {
-        std::thread(close_all_of, fds).detach();
-    } catch (const std::system_error&) {
-        close_all_of(fds);  // no thread to be had: closed here, at the cost of the wait
-    }
+    close_in_background(fds);
 }
 
 }  // namespace rt::files

@@ -8,8 +8,8 @@
 // wait for it) or at the run's end. So a create keeps the replaced file's
 // descriptor (the name already leads to the new file), and at a quiet point
 // (a batch ends or a file closes and no open file is left in a batch) the
-// kept descriptors go to a thread of their own that closes them. The process's
-// end closes whatever is still kept.
+// kept descriptors go to a thread that closes them (background_close.h). The
+// process's end closes whatever is still kept.
 #pragma once
 
 #include "runtime/files/files.h"
@@ -25,8 +25,8 @@ void forget_open(FileDecl& file);
 // Keeps the descriptor of a file that a create replaced, until the next quiet
 // point; fd is then owned here.
 void keep_replaced(int fd);
-// When no open file is in a batch, hands the kept descriptors to a detached
-// thread that closes them; nothing else.
+// When no open file is in a batch, hands the kept descriptors to the closing
+// thread; nothing else.
 void release_replaced_when_quiet();
 
 }  // namespace rt::files

@@ -4,6 +4,7 @@
 // key positioning is an index seek.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "runtime/files/connection.h"
 #include "runtime/files/seek.h"
 #include "tests/files/sample_file.h"
+#include "tests/support/child_process.h"
 
 namespace files_test {
 namespace {
@@ -130,6 +132,18 @@ TEST_F(StorageTest, ReplacedFileIsLetGoOnceNoBatchIsOpen) {
     EXPECT_EQ(removed_files_held(folder), 1);
     ASSERT_EQ(rt_file_close(other.file), 0);
     EXPECT_TRUE(all_let_go(folder));
+
+    // A child forked from this process, whose closing thread it does not
+    // have, lets go of what it replaced itself, at once.
+    testing_support::ChildResult child = testing_support::run_in_child([&] {
+        SampleFile theirs;
+        if (rt_file_create(theirs.file) != 0 || removed_files_held(folder) != 1)
+            _exit(1);
+        if (rt_file_open(theirs.file, SAMPLE_OPEN_MODE) != 0 || rt_file_close(theirs.file) != 0)
+            _exit(2);
+        _exit(removed_files_held(folder) == 0 ? 0 : 3);
+    });
+    EXPECT_EQ(child.exit_status, 0) << child.standard_error;
 }
 
 TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
