@@ -15,7 +15,7 @@
 // at the file's next commit (SQLite syncs the folder when it makes a journal);
 // lost before that, the name still gives the old file. The old file's
 // descriptor is kept until a quiet point (open_files.h), so that freeing its
-// blocks does not hold up the syncs that follow.
+// blocks does not hold up the create's caller.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,11 +1,11 @@
 // The files this process holds open, so that rt_halt can close them, and the
 // old files that creates replaced, held until no more syncs are near.
 //
-// The kernel frees a removed file's blocks when its last descriptor closes.
-// For a large file that work goes through the file system's journal and holds
-// up the caller for as long: letting go of an old 10^6-record file took a run
-// that replaced it a quarter longer, whether at once (the syncs that follow
-// wait for it) or at the run's end. So a create keeps the replaced file's
+// The kernel frees a removed file's blocks and drops its cached pages when its
+// last descriptor closes, on the closing thread. For a large file that takes
+// milliseconds: letting go of an old 10^6-record file took a run that replaced
+// it a quarter longer, whether at once (the syncs that follow wait behind it)
+// or at the run's end. So a create keeps the replaced file's
 // descriptor (the name already leads to the new file), and at a quiet point
 // (a batch ends or a file closes and no open file is left in a batch) the
 // kept descriptors go to a thread that closes them (background_close.h). The
