@@ -1,4 +1,5 @@
-// Start and end of the window runtime, and the help file's name.
+// Start and end of the window runtime (the Qt application object it makes
+// and releases), and the help file's name.
 #include <QApplication>
 #include <QPrinter>
 #include <QWidget>

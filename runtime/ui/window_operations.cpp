@@ -1,5 +1,6 @@
-// Loading, opening, closing and releasing windows; repainting, focusing and
-// reading the selection of the current window's controls.
+// The runtime operations on windows by handle: loading, opening, closing and
+// releasing them; repainting, focusing and reading the selection of the
+// current window's controls.
 #include <QApplication>
 #include <QMainWindow>
 #include <algorithm>
