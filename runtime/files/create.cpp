@@ -14,7 +14,7 @@
 // the whole new one. The rename itself becomes durable with the folder's sync
 // at the file's next commit (SQLite syncs the folder when it makes a journal);
 // lost before that, the name still gives the old file. The old file's
-// descriptor is kept until a quiet point (open_files.h), so that freeing its
+// descriptor is kept until a quiet point (halt_list.h), so that freeing its
 // blocks does not hold up the create's caller.
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,7 +29,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/file_open.h"
-#include "runtime/files/open_files.h"
+#include "runtime/files/halt_list.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"

@@ -2,7 +2,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/files/file_open.h"
 #include "runtime/files/integrity.h"
-#include "runtime/files/open_files.h"
+#include "runtime/files/halt_list.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"

@@ -1,4 +1,4 @@
-#include "runtime/files/open_files.h"
+#include "runtime/files/halt_list.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,7 +12,7 @@ namespace {
 
 // Never destroyed: declarations with static storage forget themselves in
 // their destructors, which may run after this function's statics are gone.
-std::vector<FileDecl*>& open_files() {
+std::vector<FileDecl*>& held_files() {
     static auto* files = new std::vector<FileDecl*>;
     return *files;
 }
@@ -25,7 +25,7 @@ std::vector<int>& replaced_files() {
 
 void close_all() {
     // Closing forgets each file, so walk a copy.
-    std::vector<FileDecl*> files = open_files();
+    std::vector<FileDecl*> files = held_files();
     for (FileDecl* file : files) rt_file_close(*file);
 }
 
@@ -37,11 +37,11 @@ void remember_open(FileDecl& file) {
         return true;
     }();
     (void)registered;
-    open_files().push_back(&file);
+    held_files().push_back(&file);
 }
 
 void forget_open(FileDecl& file) {
-    std::vector<FileDecl*>& files = open_files();
+    std::vector<FileDecl*>& files = held_files();
     files.erase(std::remove(files.begin(), files.end(), &file), files.end());
 }
 
@@ -50,7 +50,7 @@ void keep_replaced(int fd) {
 }
 
 void release_replaced_when_quiet() {
-    const std::vector<FileDecl*>& files = open_files();
+    const std::vector<FileDecl*>& files = held_files();
     if (std::any_of(files.begin(), files.end(),
                     [](const FileDecl* file) { return file->state && file->state->in_batch; }))
         return;
