@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "runtime/core/queue.h"
-#include "runtime/ui/lists/list_events.h"
+#include "runtime/ui/event_codes.h"
 
 namespace rt {
 

@@ -50,13 +50,13 @@ namespace rt::ui {
 struct ListOptions {
     ListFormat format;
     bool paged = false;
-    std::vector<int> alert_keys;  // key codes (list_events.h KeyCode)
+    std::vector<int> alert_keys;  // key codes (event_codes.h KeyCode)
     double dialog_unit_x = 1.5;   // pixels per horizontal dialog unit
 };
 
 class ListControl : public QWidget {
   public:
-    // Event kind (list_events.h EventKind), key code, key character (a blank when none).
+    // Event kind (event_codes.h EventKind), key code, key character (a blank when none).
     using EventSink = std::function<void(int event, int keycode, const std::string& keychar)>;
 
     ListControl(ListOptions options, QWidget* parent = nullptr);

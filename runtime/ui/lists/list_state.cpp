@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/ui/lists/list_events.h"
+#include "runtime/ui/event_codes.h"
 
 namespace rt::ui {
 

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "runtime/ui/lists/list_events.h"
+#include "runtime/ui/event_codes.h"
 #include "runtime/ui/lists/list_model.h"
 #include "runtime/ui/lists/list_state.h"
 #include "runtime/ui/lists/row_delegate.h"

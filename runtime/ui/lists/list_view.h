@@ -37,7 +37,7 @@ namespace rt::ui {
 
 struct ListState;
 
-// The runtime's key code of a key press (list_events.h KeyCode) and its character (a
+// The runtime's key code of a key press (event_codes.h KeyCode) and its character (a
 // blank when none). KEY_NONE for keys the runtime does not name.
 int key_code_of(const QKeyEvent& event, std::string& keychar);
 

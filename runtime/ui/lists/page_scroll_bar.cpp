@@ -2,7 +2,7 @@
 
 #include <QWheelEvent>
 
-#include "runtime/ui/lists/list_events.h"
+#include "runtime/ui/event_codes.h"
 #include "runtime/ui/lists/list_state.h"
 
 namespace rt::ui {

@@ -1,6 +1,6 @@
-// The events a window's controls raise and the key codes behind them. The
-// list controls raise most of them, so they are declared here, below the
-// window runtime (runtime/ui/ui.h), which passes them on to the program.
+// The runtime's event vocabulary: the kinds of event a window's loop hands
+// the program (ui.h) and the key codes behind them. Free of Qt and of the
+// window runtime, so the list controls below it raise the same codes.
 #pragma once
 
 namespace rt {
