@@ -37,7 +37,7 @@
 
 namespace {
 
-using rt::files::result;
+using rt::files::report_code;
 
 // The temporary files of earlier creates of path that never finished: names
 // made by make_temp_file ("<path>.new-" and six characters), and their journals.
@@ -82,7 +82,7 @@ int make_temp_file(const std::string& path, std::string& temp) {
         unlink(temp.c_str());
         return rt::files::report_errno(error);
     }
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 int write_new_database(const rt::FileDecl& file, const std::string& temp) {
@@ -124,16 +124,16 @@ int replace_with(const std::string& path, const std::string& temp) {
     }
     if (rename(temp.c_str(), path.c_str()) != 0)
         return rt::files::report_errno(errno);
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 }  // namespace
 
 int rt_file_create(rt::FileDecl& file) {
     if (file.state)
-        return result(rt::RT_ALREADY_OPEN);
+        return report_code(rt::RT_ALREADY_OPEN);
     if (!rt::files::valid_declaration(file))
-        return result(rt::RT_BAD_REQUEST);
+        return report_code(rt::RT_BAD_REQUEST);
     const std::string path = rt::files::data_file_path(file);
     int guard = -1;
     int code = rt::files::lock_file(path, rt::files::READ_WRITE_DENY_WRITE, guard);

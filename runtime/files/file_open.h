@@ -13,8 +13,9 @@ namespace rt::files {
 // The file's name in the working directory: its label and ".db".
 std::string data_file_path(const FileDecl& file);
 
-// Sets the runtime error state to code (with no driver text) and gives it.
-int result(int code);
+// Sets the runtime error state to code (with no driver text) and gives it, as
+// report_sqlite (sqlite_errors.h) does for an SQLite code.
+int report_code(int code);
 
 // Opens the file's database for the access mode and checks it against the
 // declaration. Gives RT_OK with state set, or the failure's code with state

@@ -4,8 +4,8 @@
 #include "runtime/core/errors.h"
 #include "runtime/core/values.h"
 #include "runtime/files/file_open.h"
-#include "runtime/files/integrity.h"
 #include "runtime/files/halt_list.h"
+#include "runtime/files/integrity.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
 
@@ -51,7 +51,7 @@ std::string data_file_path(const FileDecl& file) {
     return file.label + ".db";
 }
 
-int result(int code) {
+int report_code(int code) {
     set_error(code);
     return code;
 }
@@ -59,7 +59,7 @@ int result(int code) {
 int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
                std::unique_ptr<FileState>& state) {
     if (!valid_declaration(file))
-        return result(RT_BAD_REQUEST);
+        return report_code(RT_BAD_REQUEST);
     auto opened = std::make_unique<FileState>(file);
     int code = opened->connection.open(data_file_path(file), access_mode);
     sqlite3* db = opened->connection.db();
@@ -75,7 +75,7 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
     if (code == RT_OK && opened->connection.hot_journal())
         code = full_check(db, file);
     if (code == RT_KEY_INVALID && accept_bad_keys)
-        code = result(RT_OK);
+        code = report_code(RT_OK);
     opened->holds_reads = opened->connection.exclusive();
     int rc = code == RT_OK && !opened->holds_reads ? files::execute(db, "COMMIT") : SQLITE_OK;
     if (rc != SQLITE_OK)
@@ -94,11 +94,11 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
 
 using rt::FileDecl;
 using rt::ViewDecl;
-using rt::files::result;
+using rt::files::report_code;
 
 int rt_file_open(FileDecl& file, int access_mode) {
     if (file.state)
-        return result(rt::RT_ALREADY_OPEN);
+        return report_code(rt::RT_ALREADY_OPEN);
     int code = rt::files::open_state(file, access_mode, false, file.state);
     if (code == rt::RT_OK)
         rt::files::remember_open(file);
@@ -108,33 +108,33 @@ int rt_file_open(FileDecl& file, int access_mode) {
 int rt_file_open(ViewDecl& view) {
     FileDecl& file = *view.file;
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     if (view.state)
-        return result(rt::RT_ALREADY_OPEN);
+        return report_code(rt::RT_ALREADY_OPEN);
     bool own_key = std::find(file.keys.begin(), file.keys.end(), view.order) != file.keys.end();
     if (!own_key || !rt::clip_view(view.filter).empty())
-        return result(rt::RT_BAD_REQUEST);
+        return report_code(rt::RT_BAD_REQUEST);
     auto state = std::make_unique<rt::ViewState>(view.order);
     // A view starts where the file's sequence stands when it is in the same order.
     if (file.state->cursor.order() == view.order)
         state->cursor.copy_position(file.state->cursor);
     view.state = std::move(state);
     file.state->views.push_back(&view);
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 int rt_file_close(FileDecl& file) {
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     rt::close_quietly(file);
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 int rt_file_close(ViewDecl& view) {
     if (!view.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     rt::close_quietly(view);
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 std::string rt_file_name(const FileDecl& file) {

@@ -72,7 +72,7 @@ int full_check(sqlite3* db, const FileDecl& file) {
 }
 
 int report_storage(sqlite3* db, const FileDecl& file, int rc) {
-    if ((rc & 0xFF) != SQLITE_CORRUPT)
+    if (!is_damage(rc))
         return report_sqlite(db, rc);
     int code = full_check(db, file);
     if (code == RT_OK || (code != RT_KEY_INVALID && code != RT_FILE_INVALID)) {

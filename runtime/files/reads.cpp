@@ -14,17 +14,17 @@ using rt::KeyDecl;
 using rt::ViewDecl;
 using rt::files::Cursor;
 using rt::files::Direction;
-using rt::files::result;
+using rt::files::report_code;
 
 constexpr std::size_t MAX_POSITION = 512;
 
 std::string position_of(const Cursor& cursor) {
     std::optional<int64_t> recno = cursor.current();
     if (!recno) {
-        result(rt::RT_RECORD_NOT_FOUND);
+        report_code(rt::RT_RECORD_NOT_FOUND);
         return {};
     }
-    result(rt::RT_OK);
+    report_code(rt::RT_OK);
     return std::to_string(*recno);
 }
 
@@ -34,11 +34,11 @@ std::string position_of(const Cursor& cursor) {
 int parse_position(std::string_view position, int64_t& recno) {
     std::string_view digits = rt::clip_view(position);
     if (digits.empty())
-        return result(rt::RT_RECORD_NOT_FOUND);
+        return report_code(rt::RT_RECORD_NOT_FOUND);
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), recno);
     bool exact = ec == std::errc{} && end == digits.data() + digits.size() && recno > 0 &&
                  position.size() <= MAX_POSITION && std::to_string(recno) == digits;
-    return result(exact ? rt::RT_OK : rt::RT_BAD_REQUEST);
+    return report_code(exact ? rt::RT_OK : rt::RT_BAD_REQUEST);
 }
 
 // Reads the record at a position, checked, and hands it to use(row) while the
@@ -59,22 +59,22 @@ int fetch(FileDecl& file, std::string_view position, Use use) {
         use(row);
     stmt->reset();
     if (rc == SQLITE_DONE)
-        return result(rt::RT_RECORD_NOT_FOUND);
+        return report_code(rt::RT_RECORD_NOT_FOUND);
     if (rc != SQLITE_ROW)
         return rt::files::report_storage(file.state->connection.db(), file, rc);
-    return result(code);
+    return report_code(code);
 }
 
 int read_file(FileDecl& file, Direction direction) {
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     rt::FileState& state = *file.state;
     return state.cursor.read(file, state.cache, direction, state.streams());
 }
 
 int read_view(ViewDecl& view, Direction direction) {
     if (!view.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     rt::FileState& state = *view.file->state;
     return view.state->cursor.read(*view.file, state.cache, direction, state.streams());
 }
@@ -102,20 +102,20 @@ bool same_text(std::string_view a, std::string_view b) {
 
 int rt_file_set(FileDecl& file, KeyDecl& key) {
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     if (key.file != &file)
-        return result(rt::RT_BAD_REQUEST);
+        return report_code(rt::RT_BAD_REQUEST);
     file.state->cursor.place_at_start(&key);
     for (ViewDecl* view : file.state->views) view->state->cursor.place_at_start(view->order);
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 int rt_key_set(KeyDecl& key) {
     FileDecl& file = *key.file;
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     file.state->cursor.place_at_key(key, rt::files::BEFORE_ALL_RECORDS);
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 int rt_file_next(FileDecl& file) {
@@ -133,7 +133,7 @@ int rt_file_previous(ViewDecl& view) {
 
 std::string rt_file_position(const FileDecl& file) {
     if (!file.state) {
-        result(rt::RT_NOT_OPEN);
+        report_code(rt::RT_NOT_OPEN);
         return {};
     }
     return position_of(file.state->cursor);
@@ -141,7 +141,7 @@ std::string rt_file_position(const FileDecl& file) {
 
 std::string rt_file_position(const ViewDecl& view) {
     if (!view.state) {
-        result(rt::RT_NOT_OPEN);
+        report_code(rt::RT_NOT_OPEN);
         return {};
     }
     return position_of(view.state->cursor);
@@ -153,7 +153,7 @@ std::string rt_key_position(const KeyDecl& key) {
 
 int rt_file_reset(ViewDecl& view, std::string_view position) {
     if (!view.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     Cursor& cursor = view.state->cursor;
     return fetch(*view.file, position,
                  [&](const rt::files::Row& row) { cursor.place_before(row); });
@@ -161,26 +161,26 @@ int rt_file_reset(ViewDecl& view, std::string_view position) {
 
 int rt_file_reget(FileDecl& file, std::string_view position) {
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     return reget_into(file, file.state->cursor, position);
 }
 
 int rt_file_reget(ViewDecl& view, std::string_view position) {
     if (!view.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     return reget_into(*view.file, view.state->cursor, position);
 }
 
 int rt_set_object_property(ViewDecl& view, std::string_view filter) {
     if (!rt::clip_view(filter).empty())
-        return result(rt::RT_BAD_REQUEST);
+        return report_code(rt::RT_BAD_REQUEST);
     view.filter.clear();
-    return result(rt::RT_OK);
+    return report_code(rt::RT_OK);
 }
 
 std::string rt_file_send(FileDecl& file, std::string_view option) {
     if (!file.state) {
-        result(rt::RT_NOT_OPEN);
+        report_code(rt::RT_NOT_OPEN);
         return {};
     }
     rt::FileState& state = *file.state;
@@ -190,9 +190,9 @@ std::string rt_file_send(FileDecl& file, std::string_view option) {
         state.stop_streams();
         state.quickscan = false;
     } else {
-        result(rt::RT_BAD_REQUEST);
+        report_code(rt::RT_BAD_REQUEST);
         return {};
     }
-    result(rt::RT_OK);
+    report_code(rt::RT_OK);
     return state.quickscan ? "QUICKSCAN=on" : "QUICKSCAN=off";
 }

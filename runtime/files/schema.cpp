@@ -159,17 +159,6 @@ int compare_declaration(sqlite3* db, const FileDecl& file, SchemaFindings& findi
     return SQLITE_OK;
 }
 
-// The statements of the check are the driver's own: an SQL error while they
-// read the schema (a definition that does not parse, a collation or function
-// nobody has) comes from the file.
-int report_schema_failure(sqlite3* db, int rc) {
-    if ((rc & 0xFF) == SQLITE_ERROR) {
-        set_error(RT_FILE_INVALID);
-        return RT_FILE_INVALID;
-    }
-    return report_sqlite(db, rc);
-}
-
 int report_findings(const SchemaFindings& findings) {
     int code = findings.file_invalid  ? RT_FILE_INVALID
                : findings.key_invalid ? RT_KEY_INVALID
@@ -274,7 +263,7 @@ int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
     if (rc == SQLITE_OK)
         rc = read_pragma(db, "page_size", page_size);
     if (rc != SQLITE_OK)
-        return report_schema_failure(db, rc);
+        return report_schema_sqlite(db, rc);
     if (application_id == APPLICATION_ID && layout_version > LAYOUT_VERSION) {
         set_error(RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
                   "the file was made by a newer version of the program",
@@ -292,7 +281,7 @@ int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
     if (rc == SQLITE_OK && !findings.file_invalid)
         rc = compare_declaration(db, file, findings);
     if (rc != SQLITE_OK)
-        return report_schema_failure(db, rc);
+        return report_schema_sqlite(db, rc);
     return report_findings(findings);
 }
 

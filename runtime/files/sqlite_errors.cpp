@@ -58,6 +58,18 @@ int report_sqlite(sqlite3* db, int rc) {
     return code;
 }
 
+int report_schema_sqlite(sqlite3* db, int rc) {
+    if ((rc & 0xFF) == SQLITE_ERROR) {
+        set_error(RT_FILE_INVALID);
+        return RT_FILE_INVALID;
+    }
+    return report_sqlite(db, rc);
+}
+
+bool is_damage(int rc) {
+    return (rc & 0xFF) == SQLITE_CORRUPT;
+}
+
 int report_errno(int error_number) {
     switch (error_number) {
         case 0:

@@ -1,6 +1,6 @@
 // The one place where storage failures become the runtime's error codes.
 //
-// Each function sets the runtime error state (runtime/core/errors.h) and
+// Each report_ function sets the runtime error state (runtime/core/errors.h) and
 // returns the code it set, so a caller can write `return report_sqlite(...)`.
 #pragma once
 
@@ -19,6 +19,16 @@ namespace rt::files {
 // SQLITE_OK, SQLITE_ROW and SQLITE_DONE set RT_OK.
 // REQUIRES: db is the connection that gave rc, or null.
 int report_sqlite(sqlite3* db, int rc);
+
+// Reports a failure of the driver's own statements that read a file's schema:
+// an SQL error there (a definition that does not parse, a collation or function
+// nobody has) comes from the file, RT_FILE_INVALID; every other code as
+// report_sqlite reports it.
+int report_schema_sqlite(sqlite3* db, int rc);
+
+// True when rc says SQLite met damage inside the file's pages (SQLITE_CORRUPT
+// and its extended codes), which only a full check can place.
+bool is_damage(int rc);
 
 // Maps an operating system error number from open, flock, rename and the like:
 //   ENOENT -> RT_FILE_NOT_FOUND; EWOULDBLOCK (a lock is held), EACCES, EPERM,

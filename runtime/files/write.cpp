@@ -1,8 +1,8 @@
 // Writing records, batches, and rebuilding keys.
 #include "runtime/core/errors.h"
 #include "runtime/files/file_open.h"
-#include "runtime/files/integrity.h"
 #include "runtime/files/halt_list.h"
+#include "runtime/files/integrity.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
@@ -37,7 +37,7 @@ int FileState::finish_write(int code) {
 namespace {
 
 using rt::FileDecl;
-using rt::files::result;
+using rt::files::report_code;
 
 // Runs sql and reports its outcome in the runtime error state.
 int run(sqlite3* db, const char* sql) {
@@ -68,7 +68,7 @@ int rebuild_open(FileDecl& file) {
 
 int rt_file_append(FileDecl& file) {
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     rt::FileState& state = *file.state;
     state.stop_streams();
     rt::files::Statement* insert = state.cache.insert();
@@ -86,9 +86,9 @@ int rt_file_append(FileDecl& file) {
 
 int rt_file_begin_batch(FileDecl& file) {
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     if (file.state->in_batch)
-        return result(rt::RT_BAD_REQUEST);
+        return report_code(rt::RT_BAD_REQUEST);
     rt::FileState& state = *file.state;
     sqlite3* db = state.connection.db();
     state.stop_streams();
@@ -104,9 +104,9 @@ int rt_file_begin_batch(FileDecl& file) {
 
 int rt_file_end_batch(FileDecl& file) {
     if (!file.state)
-        return result(rt::RT_NOT_OPEN);
+        return report_code(rt::RT_NOT_OPEN);
     if (!file.state->in_batch)
-        return result(rt::RT_BAD_REQUEST);
+        return report_code(rt::RT_BAD_REQUEST);
     rt::FileState& state = *file.state;
     sqlite3* db = state.connection.db();
     state.stop_streams();
