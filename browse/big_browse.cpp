@@ -4,8 +4,9 @@
 #include "browse/big_browse.h"
 
 #include <array>
-#include <cstdlib>
 
+#include "browse/lineage_tree.h"
+#include "browse/tree_tables.h"
 #include "data/ensure_open.h"
 
 namespace {
@@ -32,93 +33,24 @@ const std::array<const char*, 5> TREE1_ICONS = {
     "..\\video\\star1.ico", "..\\video\\star2.ico",
 };
 
-// One tree as the window's dispatch and reload see it: its list, the
-// procedure's variables of that tree and its routines. The tree's files are
-// the lineage engine's (lineage_trees.cpp).
-template <class Row>
-struct TreeInWindow {
-    int control;
-    rt::Queue<Row>& queue;
-    int32_t& row;
-    int32_t& saved_level;
-    rt::FixedText<512>& saved_position;
-    void (BigBrowse::*load)();
-    void (BigBrowse::*expand)();
-    void (BigBrowse::*contract)();
-};
-
-TreeInWindow<Tree1Row> tree1_in_window(BigBrowse& b) {
-    return {TREE1_LIST,
-            b.TREE1QUEUE,
-            b.TREE1ROW,
-            b.SAVEDLEVEL1,
-            b.SAVEDPOSITION1,
-            &BigBrowse::LOADTREE1,
-            &BigBrowse::EXPANDTREE1,
-            &BigBrowse::CONTRACTTREE1};
-}
-TreeInWindow<Tree2Row> tree2_in_window(BigBrowse& b) {
-    return {TREE2_LIST,
-            b.TREE2QUEUE,
-            b.TREE2ROW,
-            b.SAVEDLEVEL2,
-            b.SAVEDPOSITION2,
-            &BigBrowse::LOADTREE2,
-            &BigBrowse::EXPANDTREE2,
-            &BigBrowse::CONTRACTTREE2};
-}
-
-// Remembers the level and position of the tree's selected row.
-template <class Row>
-void save_selection(const TreeInWindow<Row>& t) {
-    t.row = rt_choice(t.control);
-    rt_queue_get_at(t.queue, t.row);
-    t.saved_level = t.queue.LEVEL;
-    t.saved_position = t.queue.POSITION;
-}
-
-// Empties and loads the tree again, then selects the remembered row, found by
-// its absolute level (so whether its branch is open or closed now) and its
-// position. Nothing is selected when the row is no longer there.
-template <class Row>
-void reload_tree(BigBrowse& b, const TreeInWindow<Row>& t) {
-    rt_queue_free(t.queue);
-    (b.*t.load)();
-    if (t.saved_level == 0)
-        return;
-    for (t.row = 1; rt_queue_get_at(t.queue, t.row) == rt::RT_OK; ++t.row) {
-        if (std::abs(t.queue.LEVEL) == std::abs(t.saved_level) &&
-            t.queue.POSITION.view() == t.saved_position.view()) {
-            rt_select(t.control, t.row);
-            return;
-        }
-    }
-}
-
 // A tree list's events: the selection, the keys that open and close the
 // selected row's branch as a click on its expand box would, and the branch
-// events themselves.
+// events themselves, which run the tree's named routines.
 template <class Row>
-void tree_event(BigBrowse& b, const TreeInWindow<Row>& t) {
+void tree_event(BigBrowse& b, lineage::LineageTree<Row>& tree, void (BigBrowse::*expand)(),
+                void (BigBrowse::*contract)()) {
     switch (rt_event()) {
         case rt::EVENT_NEW_SELECTION:
-            t.row = rt_choice(t.control);
-            rt_queue_get_at(t.queue, t.row);
+            tree.selection_changed();
             break;
-        case rt::EVENT_ALERT_KEY: {
-            int key = rt_keycode();
-            if (key != rt::KEY_CTRL_RIGHT && key != rt::KEY_CTRL_LEFT)
-                break;
-            rt_set_property(b.WINDOW, t.control, rt::PROP_EXPAND_ROW, rt_choice(t.control));
-            rt_post_event(key == rt::KEY_CTRL_RIGHT ? rt::EVENT_EXPANDED : rt::EVENT_CONTRACTED,
-                          t.control);
+        case rt::EVENT_ALERT_KEY:
+            tree.branch_key(rt_keycode());
             break;
-        }
         case rt::EVENT_EXPANDED:
-            (b.*t.expand)();
+            (b.*expand)();
             break;
         case rt::EVENT_CONTRACTED:
-            (b.*t.contract)();
+            (b.*contract)();
             break;
         default:
             break;
@@ -140,8 +72,8 @@ void dispatch_by_kind(BigBrowse& b) {
             rt_select(PARENT_LIST);
             break;
         case rt::EVENT_GAIN_FOCUS:
-            save_selection(tree1_in_window(b));
-            save_selection(tree2_in_window(b));
+            b.tree1->save_selection();
+            b.tree2->save_selection();
             b.FORCEREFRESH = 1;
             b.REFRESHWINDOW();
             b.WINDOWINITIALIZED = 1;
@@ -181,10 +113,10 @@ void dispatch_by_control(BigBrowse& b) {
             parent_list_event(b);
             break;
         case TREE2_LIST:
-            tree_event(b, tree2_in_window(b));
+            tree_event(b, *b.tree2, &BigBrowse::EXPANDTREE2, &BigBrowse::CONTRACTTREE2);
             break;
         case TREE1_LIST:
-            tree_event(b, tree1_in_window(b));
+            tree_event(b, *b.tree1, &BigBrowse::EXPANDTREE1, &BigBrowse::CONTRACTTREE1);
             break;
         case CLOSE_BUTTON:
             if (rt_event() == rt::EVENT_ACCEPTED) {
@@ -199,7 +131,19 @@ void dispatch_by_control(BigBrowse& b) {
 
 }  // namespace
 
-BigBrowse::BigBrowse() = default;
+BigBrowse::BigBrowse()
+    : tree1(std::make_unique<lineage::LineageTree<Tree1Row>>(
+          TREE1_TABLES,
+          lineage::TreeVariables<Tree1Row>{TREE1QUEUE, EXPANDED1, TREE1ROW, SAVEDLEVEL1,
+                                           SAVEDPOSITION1, ROWTEXT, WINDOW, WINDOWOPENED},
+          lineage::ChildrenLoaders{nullptr, nullptr, [this] { LOADGRAND1(); },
+                                   [this] { LOADGREAT1(); }})),
+      tree2(std::make_unique<lineage::LineageTree<Tree2Row>>(
+          TREE2_TABLES,
+          lineage::TreeVariables<Tree2Row>{TREE2QUEUE, EXPANDED2, TREE2ROW, SAVEDLEVEL2,
+                                           SAVEDPOSITION2, ROWTEXT, WINDOW, WINDOWOPENED},
+          lineage::ChildrenLoaders{nullptr, nullptr, [this] { LOADGRAND3(); },
+                                   [this] { LOADGREAT3(); }})) {}
 BigBrowse::~BigBrowse() = default;
 
 void BigBrowse::run() {
@@ -261,11 +205,11 @@ void BigBrowse::REFRESHWINDOW() {
 }
 
 void BigBrowse::RELOADTREE1() {
-    reload_tree(*this, tree1_in_window(*this));
+    tree1->reload();
 }
 
 void BigBrowse::RELOADTREE2() {
-    reload_tree(*this, tree2_in_window(*this));
+    tree2->reload();
 }
 
 void BigBrowse::CLOSEBROWSE() {

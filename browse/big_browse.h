@@ -10,17 +10,24 @@
 //            (big_browse.cpp)
 //   parents  the paged parent list over PARENTVIEW (parent_list.cpp)
 //   trees    loading and formatting of both lineage trees, and opening and
-//            closing their branches (lineage_trees.cpp); both trees are one
-//            piece of code, parameterised by what differs between them
+//            closing their branches (lineage_trees.cpp): each tree is one
+//            object (lineage_tree.h), made with the browse over its
+//            variables, and these routines are its entry points
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "browse/browse_rows.h"
 #include "data/dictionary.h"
 #include "runtime/core/queue.h"
 #include "runtime/files/files.h"
 #include "runtime/ui/ui.h"
+
+namespace lineage {
+template <class Row>
+class LineageTree;
+}
 
 // Values of BigBrowse::FILLDIRECTION: which way a fill of the parent list reads.
 inline constexpr uint8_t BACKWARD = 1;  // previous records, each inserted at the top
@@ -131,6 +138,10 @@ class BigBrowse {
     int32_t FORCEREFRESH = 0;
     int32_t WINDOWINITIALIZED = 0;
     int32_t WINDOWOPENED = 0;
+
+    // The two lineage trees over the variables above, made with the browse.
+    std::unique_ptr<lineage::LineageTree<Tree1Row>> tree1;
+    std::unique_ptr<lineage::LineageTree<Tree2Row>> tree2;
 };
 
 // Runs the browse: what the frame's "Browse All" calls.

@@ -1,4 +1,6 @@
-// One lineage tree of the browse window, as one engine for both trees.
+// One lineage tree of the browse window: one object per tree, built once per
+// browse over the procedure's own variables of that tree, whose member
+// functions are the tree's routines (the browse's named routines call them).
 //
 // A tree shows the records below the current parent (PAR.PARENTID) in three
 // levels: level 1 the child file, level 2 the grandchild file, level 3 the
@@ -11,6 +13,11 @@
 // (absolute level, position), in ascending order; loads only read it, so a
 // branch opened once is open again whenever its row is loaded again.
 //
+// Every row's text is the PARENTID of its own record (through the picture
+// "n_3"), four blanks and its STRING: on every level the id shown is the
+// parent's id that the record carries, not the record's own id, so that each
+// row of the tree names the parent whose lineage it is.
+//
 // What differs between the trees is a TreeTables value: the files and record
 // buffers of the three levels, the title, the list control, the names that
 // read errors carry, and (for rows with colour and icon fields) the row
@@ -21,7 +28,10 @@
 // great-grandchild levels at id 0, so records with a negative own id below
 // level 1 never appear and never make a row expandable. A row that is not
 // open costs one probe read of the level below to tell whether it has
-// children; level-3 rows are never probed and never opened by a load.
+// children; level-3 rows are never probed and never opened by a load. The
+// rows of an open branch are loaded through the routine the browse names for
+// that level (its children loaders), as the load of a whole tree and the
+// opening of a branch both do.
 //
 // A load or expand that has inserted WAIT_CURSOR_ROWS rows shows the wait
 // cursor until it ends (or until it reports a read error), so that a branch
@@ -41,8 +51,10 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "browse/browse_rows.h"
 #include "runtime/core/errors.h"
@@ -65,25 +77,26 @@ struct TreeLevel {
     // the first d are the path of the record above.
     std::array<int32_t*, DEEPEST_LEVEL + 1> ids{};
     rt::FixedText<10>* string = nullptr;
-    // The value the level's own id starts its range at.
-    rt::ClearMode start = rt::CLEAR_ZERO;
+    // Where the level's own id (its last id field) starts the range of the
+    // records under the record above.
+    rt::ClearMode own_id_from = rt::CLEAR_ZERO;
     // The position of a row is taken through the key, else on the file.
     bool position_through_key = false;
     // The name a read error of this level is reported with.
     std::string_view name;
 };
 
-// Colours and icon of one row kind. The icon is `icon`, or `icon_when_test`
-// while *test equals test_value.
+// Colours and icon of one row kind. A row whose *special_field equals
+// special_value shows special_icon instead of icon.
 struct RowStyle {
     int32_t text_color = -1;
     int32_t back_color = -1;
     int32_t sel_text_color = -1;
     int32_t sel_back_color = -1;
     int32_t icon = 0;
-    const int32_t* test = nullptr;
-    int32_t test_value = 0;
-    int32_t icon_when_test = 0;
+    const int32_t* special_field = nullptr;
+    int32_t special_value = 0;
+    int32_t special_icon = 0;
 };
 
 struct TreeTables {
@@ -103,26 +116,41 @@ concept StyledRow = requires(Row r) {
     r.ICON;
 };
 
-// The engine over the procedure's own variables, which it is given by
-// reference; make one for the call at hand.
+// The procedure's variables that one tree works on, by reference.
+template <class Row>
+struct TreeVariables {
+    rt::Queue<Row>& queue;             // the display queue
+    rt::Queue<ExpandedRow>& expanded;  // the expanded-branch list
+    int32_t& row_number;               // the row being worked on
+    int32_t& saved_level;              // the selected row's, when the window regained focus
+    rt::FixedText<512>& saved_position;
+    rt::FixedText<255>& row_text;    // the work string row texts are built in
+    const rt::WindowHandle& window;  // the browse window
+    const int32_t& window_opened;    // 1 once the window is shown
+};
+
+// The routines that load the rows under an open row of levels 1 and 2 (the
+// rows of levels 2 and 3): entry `level` loads that level.
+using ChildrenLoaders = std::array<std::function<void()>, DEEPEST_LEVEL + 1>;
+
 template <class Row>
 class LineageTree {
   public:
-    // REQUIRES: tables.styles is set when Row has colour and icon fields.
-    LineageTree(const TreeTables& tables, rt::Queue<Row>& queue, rt::Queue<ExpandedRow>& expanded,
-                int32_t& row_number, rt::FixedText<255>& row_text, rt::WindowHandle window,
-                bool window_shown);
+    // REQUIRES: tables.styles is set when Row has colour and icon fields;
+    // loaders[2] and loaders[3] call load_level(2) and load_level(3) of
+    // this tree (through the browse's routines of those names).
+    LineageTree(const TreeTables& tables, TreeVariables<Row> variables, ChildrenLoaders loaders);
 
     // REQUIRES: the queue is empty. Appends the title row, then the level-1
     // rows of the parent in key order, each open branch followed by its own
     // rows (and their open branches). Afterwards the last row is current.
     void load();
 
-    // REQUIRES: 1 <= level <= DEEPEST_LEVEL; the record buffer of the level
-    // above holds the record above (for level 1, the parent). Inserts, directly
-    // after the queue's current entry, the rows of that level that belong to
-    // it, each open branch followed by its own rows. The last row inserted is
-    // current afterwards.
+    // REQUIRES: 2 <= level <= DEEPEST_LEVEL; the record buffer of the level
+    // above holds the record above. Inserts, directly after the queue's
+    // current entry, the rows of that level that belong to it, each open
+    // branch followed by its own rows. The last row inserted is current
+    // afterwards.
     void load_level(int level);
 
     // REQUIRES: 1 <= level <= DEEPEST_LEVEL. Sets DISPLAY (and the styles,
@@ -144,8 +172,26 @@ class LineageTree {
     // so they come back open with the row.
     void contract();
 
+    // The window's side of the tree.
+
+    // Remembers the level and position of the list's selected row.
+    void save_selection();
+    // Empties and loads the tree again, then selects the remembered row,
+    // found by its absolute level (so whether its branch is open or closed
+    // now) and its position. Nothing is selected when the row is no longer
+    // there, or when no row was remembered (level 0).
+    void reload();
+    // The list's selection changed: its row becomes the row worked on.
+    void selection_changed();
+    // An alerted key on the list: Ctrl+Right and Ctrl+Left name the selected
+    // row as the expand row and post the expanded or contracted event, as a
+    // click on the row's expand box would; other keys do nothing.
+    void branch_key(int keycode);
+
   private:
-    // load_level without ending the wait cursor, for the loads inside a load.
+    // Runs one load; the outermost ends the wait cursor.
+    template <class F>
+    void loading(F&& load_rows);
     void load_rows(int level);
     // Counts a row inserted by a load and shows the wait cursor once there are many.
     void count_row();
@@ -163,7 +209,7 @@ class LineageTree {
     // The row in the buffer, at this level, is recorded as open.
     bool recorded_open(int level);
     // The row buffer becomes a new entry directly after the current one, and current.
-    void insert_after_current() { rt_queue_insert_at(q_, rt_queue_pointer(q_) + 1); }
+    void insert_after_current() { rt_queue_insert_at(queue_, rt_queue_pointer(queue_) + 1); }
     // Reads the row named by the list's expand-row property into the row
     // buffer and makes it current. False when it names no entry.
     bool get_row();
@@ -172,55 +218,71 @@ class LineageTree {
     bool reget(int level);
     void report(int level);
 
-    const TreeTables& t_;
-    rt::Queue<Row>& q_;
+    const TreeTables& tables_;
+    rt::Queue<Row>& queue_;
     rt::Queue<ExpandedRow>& expanded_;
     int32_t& row_number_;
+    int32_t& saved_level_;
+    rt::FixedText<512>& saved_position_;
     rt::FixedText<255>& row_text_;
-    rt::WindowHandle window_;
-    bool window_shown_;
-    int rows_loaded_ = 0;
+    const rt::WindowHandle& window_;
+    const int32_t& window_opened_;
+    ChildrenLoaders loaders_;
+    int loads_running_ = 0;  // loads inside loads: the children loaders
+    int rows_loaded_ = 0;    // by the outermost load running
     bool waiting_ = false;
 };
 
 // Implementation.
 
 template <class Row>
-LineageTree<Row>::LineageTree(const TreeTables& tables, rt::Queue<Row>& queue,
-                              rt::Queue<ExpandedRow>& expanded, int32_t& row_number,
-                              rt::FixedText<255>& row_text, rt::WindowHandle window,
-                              bool window_shown)
-    : t_(tables),
-      q_(queue),
-      expanded_(expanded),
-      row_number_(row_number),
-      row_text_(row_text),
-      window_(window),
-      window_shown_(window_shown) {
+LineageTree<Row>::LineageTree(const TreeTables& tables, TreeVariables<Row> variables,
+                              ChildrenLoaders loaders)
+    : tables_(tables),
+      queue_(variables.queue),
+      expanded_(variables.expanded),
+      row_number_(variables.row_number),
+      saved_level_(variables.saved_level),
+      saved_position_(variables.saved_position),
+      row_text_(variables.row_text),
+      window_(variables.window),
+      window_opened_(variables.window_opened),
+      loaders_(std::move(loaders)) {
     if constexpr (StyledRow<Row>)
-        assert(t_.styles != nullptr);
+        assert(tables_.styles != nullptr);
+}
+
+template <class Row>
+template <class F>
+void LineageTree<Row>::loading(F&& load_rows) {
+    if (loads_running_++ == 0)
+        rows_loaded_ = 0;
+    load_rows();
+    if (--loads_running_ == 0)
+        end_wait();
 }
 
 template <class Row>
 void LineageTree<Row>::load() {
-    q_.DISPLAY = t_.title;
-    q_.LOADED = 0;
-    q_.POSITION = std::string_view{};
-    q_.LEVEL = 0;
-    apply_style(0);
-    rt_queue_append(q_);
-    load_level(1);
+    loading([&] {
+        queue_.DISPLAY = tables_.title;
+        queue_.LOADED = 0;
+        queue_.POSITION = std::string_view{};
+        queue_.LEVEL = 0;
+        apply_style(0);
+        rt_queue_append(queue_);
+        load_rows(1);
+    });
 }
 
 template <class Row>
 void LineageTree<Row>::load_level(int level) {
-    load_rows(level);
-    end_wait();
+    loading([&] { load_rows(level); });
 }
 
 template <class Row>
 void LineageTree<Row>::load_rows(int level) {
-    const TreeLevel& l = t_.levels[level];
+    const TreeLevel& l = tables_.levels[level];
     if (!start_range(level))
         return;
     for (;;) {
@@ -231,52 +293,54 @@ void LineageTree<Row>::load_rows(int level) {
         }
         if (!in_range(level))
             return;
-        q_.LOADED = 0;
-        q_.POSITION = l.position_through_key ? rt_key_position(*l.key) : rt_file_position(*l.file);
-        q_.LEVEL = level;
+        queue_.LOADED = 0;
+        queue_.POSITION =
+            l.position_through_key ? rt_key_position(*l.key) : rt_file_position(*l.file);
+        queue_.LEVEL = level;
         const bool open = level < DEEPEST_LEVEL && recorded_open(level);
         if (open) {
-            q_.LOADED = 1;
+            queue_.LOADED = 1;
         } else if (level < DEEPEST_LEVEL) {
             int has_children = probe(level + 1);
             if (has_children < 0)
                 return;
             if (has_children > 0)
-                q_.LEVEL = -level;
+                queue_.LEVEL = -level;
         }
         format(level);
         insert_after_current();
         count_row();
         if (open)
-            load_rows(level + 1);
+            loaders_[level + 1]();
     }
 }
 
 template <class Row>
 void LineageTree<Row>::format(int level) {
-    const TreeLevel& l = t_.levels[level];
+    const TreeLevel& l = tables_.levels[level];
+    // ids[0] is the record's PARENTID, the parent's id on every level.
     row_text_ = rt_clip(rt_format_picture(*l.ids[0], "n_3")) + "    " + l.string->str();
-    q_.DISPLAY = row_text_.view();
+    queue_.DISPLAY = row_text_.view();
     apply_style(level);
 }
 
 template <class Row>
 void LineageTree<Row>::expand() {
-    if (!get_row() || q_.LOADED != 0)
+    if (!get_row() || queue_.LOADED != 0)
         return;
-    int level = std::abs(q_.LEVEL);
+    int level = std::abs(queue_.LEVEL);
     if (!reget(level))
         return;
-    q_.LEVEL = level;
-    q_.LOADED = 1;
+    queue_.LEVEL = level;
+    queue_.LOADED = 1;
     expanded_.LEVEL = level;
-    expanded_.POSITION = q_.POSITION.view();
+    expanded_.POSITION = queue_.POSITION.view();
     rt_queue_add_sorted(expanded_, &ExpandedRow::LEVEL, &ExpandedRow::POSITION);
     if (is_record_level(level))
         format(level);
-    rt_queue_put(q_);
+    rt_queue_put(queue_);
     if (is_record_level(level) && level < DEEPEST_LEVEL)
-        load_level(level + 1);
+        loaders_[level + 1]();
 }
 
 template <class Row>
@@ -296,48 +360,89 @@ void LineageTree<Row>::end_wait() {
 
 template <class Row>
 void LineageTree<Row>::contract() {
-    if (!get_row() || q_.LOADED == 0)
+    if (!get_row() || queue_.LOADED == 0)
         return;
-    int level = std::abs(q_.LEVEL);
-    q_.LEVEL = -level;
-    q_.LOADED = 0;
+    int level = std::abs(queue_.LEVEL);
+    queue_.LEVEL = -level;
+    queue_.LOADED = 0;
     expanded_.LEVEL = level;
-    expanded_.POSITION = q_.POSITION.view();
+    expanded_.POSITION = queue_.POSITION.view();
     if (rt_queue_get_by_key(expanded_, &ExpandedRow::LEVEL, &ExpandedRow::POSITION) == rt::RT_OK)
         rt_queue_delete(expanded_);
     if (is_record_level(level) && reget(level))
         format(level);
-    rt_queue_put(q_);
+    rt_queue_put(queue_);
     // The branch is every row directly below that is deeper; it goes in one
     // delete, leaving the row buffer and the current entry as deleting it
     // row by row would: the row after the branch read, or, when the branch
     // ran to the end, its last row in the buffer and no current entry.
     int last = row_number_;
-    while (last < rt_queue_records(q_) && std::abs(q_.field(last + 1, &Row::LEVEL)) > level) ++last;
+    while (last < rt_queue_records(queue_) && std::abs(queue_.field(last + 1, &Row::LEVEL)) > level)
+        ++last;
     if (last > row_number_) {
-        rt_queue_get_at(q_, last);
-        rt_queue_delete_range(q_, row_number_ + 1, last);
+        rt_queue_get_at(queue_, last);
+        rt_queue_delete_range(queue_, row_number_ + 1, last);
     }
-    rt_queue_get_at(q_, row_number_ + 1);
+    rt_queue_get_at(queue_, row_number_ + 1);
+}
+
+template <class Row>
+void LineageTree<Row>::save_selection() {
+    row_number_ = rt_choice(tables_.list);
+    rt_queue_get_at(queue_, row_number_);
+    saved_level_ = queue_.LEVEL;
+    saved_position_ = queue_.POSITION;
+}
+
+template <class Row>
+void LineageTree<Row>::reload() {
+    rt_queue_free(queue_);
+    load();
+    if (saved_level_ == 0)
+        return;
+    for (row_number_ = 1; rt_queue_get_at(queue_, row_number_) == rt::RT_OK; ++row_number_) {
+        if (std::abs(queue_.LEVEL) == std::abs(saved_level_) &&
+            queue_.POSITION.view() == saved_position_.view()) {
+            rt_select(tables_.list, row_number_);
+            return;
+        }
+    }
+}
+
+template <class Row>
+void LineageTree<Row>::selection_changed() {
+    row_number_ = rt_choice(tables_.list);
+    rt_queue_get_at(queue_, row_number_);
+}
+
+template <class Row>
+void LineageTree<Row>::branch_key(int keycode) {
+    if (keycode != rt::KEY_CTRL_RIGHT && keycode != rt::KEY_CTRL_LEFT)
+        return;
+    rt_set_property(window_, tables_.list, rt::PROP_EXPAND_ROW, rt_choice(tables_.list));
+    rt_post_event(keycode == rt::KEY_CTRL_RIGHT ? rt::EVENT_EXPANDED : rt::EVENT_CONTRACTED,
+                  tables_.list);
 }
 
 template <class Row>
 void LineageTree<Row>::apply_style(int level) {
     if constexpr (StyledRow<Row>) {
-        const RowStyle& s = (*t_.styles)[level];
-        q_.TEXTCOLOR = s.text_color;
-        q_.BACKCOLOR = s.back_color;
-        q_.SELTEXTCOLOR = s.sel_text_color;
-        q_.SELBACKCOLOR = s.sel_back_color;
-        q_.ICON = s.test != nullptr && *s.test == s.test_value ? s.icon_when_test : s.icon;
+        const RowStyle& s = (*tables_.styles)[level];
+        queue_.TEXTCOLOR = s.text_color;
+        queue_.BACKCOLOR = s.back_color;
+        queue_.SELTEXTCOLOR = s.sel_text_color;
+        queue_.SELBACKCOLOR = s.sel_back_color;
+        queue_.ICON = s.special_field != nullptr && *s.special_field == s.special_value
+                          ? s.special_icon
+                          : s.icon;
     }
 }
 
 template <class Row>
 bool LineageTree<Row>::start_range(int level) {
-    const TreeLevel& l = t_.levels[level];
-    const TreeLevel& up = t_.levels[level - 1];
-    for (int i = 0; i <= level; ++i) rt_clear_value(*l.ids[i], l.start);
+    const TreeLevel& l = tables_.levels[level];
+    const TreeLevel& up = tables_.levels[level - 1];
+    for (int i = 0; i <= level; ++i) rt_clear_value(*l.ids[i], l.own_id_from);
     for (int i = 0; i < level; ++i) *l.ids[i] = *up.ids[i];
     int code = rt_key_set(*l.key);
     if (code == rt::RT_OK || code == rt::RT_NO_RECORD)
@@ -348,8 +453,8 @@ bool LineageTree<Row>::start_range(int level) {
 
 template <class Row>
 bool LineageTree<Row>::in_range(int level) const {
-    const TreeLevel& l = t_.levels[level];
-    const TreeLevel& up = t_.levels[level - 1];
+    const TreeLevel& l = tables_.levels[level];
+    const TreeLevel& up = tables_.levels[level - 1];
     for (int i = 0; i < level; ++i) {
         if (*l.ids[i] != *up.ids[i])
             return false;
@@ -361,7 +466,7 @@ template <class Row>
 int LineageTree<Row>::probe(int level) {
     if (!start_range(level))
         return -1;
-    if (rt_file_next(*t_.levels[level].file) != rt::RT_OK) {
+    if (rt_file_next(*tables_.levels[level].file) != rt::RT_OK) {
         if (rt_error_code() == rt::RT_NO_RECORD)
             return 0;
         report(level);
@@ -373,28 +478,28 @@ int LineageTree<Row>::probe(int level) {
 template <class Row>
 bool LineageTree<Row>::recorded_open(int level) {
     expanded_.LEVEL = level;
-    expanded_.POSITION = q_.POSITION.view();
+    expanded_.POSITION = queue_.POSITION.view();
     return rt_queue_get_by_key(expanded_, &ExpandedRow::LEVEL, &ExpandedRow::POSITION) == rt::RT_OK;
 }
 
 template <class Row>
 bool LineageTree<Row>::get_row() {
-    row_number_ = rt_property_number(rt_get_property(window_, t_.list, rt::PROP_EXPAND_ROW));
-    return rt_queue_get_at(q_, row_number_) == rt::RT_OK;
+    row_number_ = rt_property_number(rt_get_property(window_, tables_.list, rt::PROP_EXPAND_ROW));
+    return rt_queue_get_at(queue_, row_number_) == rt::RT_OK;
 }
 
 template <class Row>
 bool LineageTree<Row>::reget(int level) {
     if (!is_record_level(level))
         return true;
-    return rt_file_reget(*t_.levels[level].file, q_.POSITION.clipped()) == rt::RT_OK;
+    return rt_file_reget(*tables_.levels[level].file, queue_.POSITION.clipped()) == rt::RT_OK;
 }
 
 template <class Row>
 void LineageTree<Row>::report(int level) {
     end_wait();
-    WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, t_.levels[level].name);
-    if (window_shown_)
+    WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, tables_.levels[level].name);
+    if (window_opened_ == 1)
         rt_post_event(rt::EVENT_CLOSE_WINDOW);
 }
 

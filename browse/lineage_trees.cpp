@@ -1,7 +1,8 @@
-// The browse window's lineage-tree routines: each is an entry point of the one
-// tree engine (lineage_tree.h), given the table of its tree.
+// The tables of the two lineage trees, and the browse window's lineage-tree
+// routines: each is an entry point of its tree's object (lineage_tree.h).
 #include "browse/big_browse.h"
 #include "browse/lineage_tree.h"
+#include "browse/tree_tables.h"
 #include "data/relations.h"
 
 namespace {
@@ -19,10 +20,11 @@ constexpr int32_t DEFAULT_COLOR = -1;
 // A file's level in a tree, from its place in FAMILY, with the record
 // buffer's id fields in key order.
 template <class Record, class... Ids>
-constexpr TreeLevel level_of(const RelatedFile<Record>& f, rt::ClearMode start,
+constexpr TreeLevel level_of(const RelatedFile<Record>& f, rt::ClearMode own_id_from,
                              bool position_through_key, Ids Record::*... ids) {
-    return {f.file, f.key, {&(f.buffer->*ids)...}, &f.buffer->STRING, start, position_through_key,
-            f.name};
+    return {
+        f.file, f.key, {&(f.buffer->*ids)...}, &f.buffer->STRING, own_id_from, position_through_key,
+        f.name};
 }
 
 // A tree's levels: the parent, read for its id only; one child file, whose
@@ -50,80 +52,77 @@ const std::array<RowStyle, lineage::DEEPEST_LEVEL + 1> TREE1_STYLES{{
     {DEFAULT_COLOR, DEFAULT_COLOR, DEFAULT_COLOR, DEFAULT_COLOR, 2, &GT1.GRANDCHILDID, 3, 1},
 }};
 
+}  // namespace
+
 // Tree 1 follows CHILD1 (GRAND1, GREAT1), tree 2 follows CHILD2 (GRAND3, GREAT3).
-constinit const TreeTables TREE1{
+constinit const TreeTables TREE1_TABLES{
     .title = "Child 1 Lineage Tree",
     .list = TREE1_LIST,
     .levels = levels_under(FAMILY.children[0]),
     .styles = &TREE1_STYLES,
 };
 
-constinit const TreeTables TREE2{
+constinit const TreeTables TREE2_TABLES{
     .title = "Child 2  Lineage Tree",
     .list = TREE2_LIST,
     .levels = levels_under(FAMILY.children[1]),
     .styles = nullptr,
 };
 
+namespace {
+
 constexpr int CHILD_LEVEL = 1;
 constexpr int GRAND_LEVEL = 2;
 constexpr int GREAT_LEVEL = 3;
 
-lineage::LineageTree<Tree1Row> tree1(BigBrowse& b) {
-    return {TREE1, b.TREE1QUEUE, b.EXPANDED1, b.TREE1ROW, b.ROWTEXT, b.WINDOW, b.WINDOWOPENED == 1};
-}
-lineage::LineageTree<Tree2Row> tree2(BigBrowse& b) {
-    return {TREE2, b.TREE2QUEUE, b.EXPANDED2, b.TREE2ROW, b.ROWTEXT, b.WINDOW, b.WINDOWOPENED == 1};
-}
-
 }  // namespace
 
 void BigBrowse::LOADTREE1() {
-    tree1(*this).load();
+    tree1->load();
 }
 void BigBrowse::LOADGRAND1() {
-    tree1(*this).load_level(GRAND_LEVEL);
+    tree1->load_level(GRAND_LEVEL);
 }
 void BigBrowse::LOADGREAT1() {
-    tree1(*this).load_level(GREAT_LEVEL);
+    tree1->load_level(GREAT_LEVEL);
 }
 void BigBrowse::FORMATCHILD1() {
-    tree1(*this).format(CHILD_LEVEL);
+    tree1->format(CHILD_LEVEL);
 }
 void BigBrowse::FORMATGRAND1() {
-    tree1(*this).format(GRAND_LEVEL);
+    tree1->format(GRAND_LEVEL);
 }
 void BigBrowse::FORMATGREAT1() {
-    tree1(*this).format(GREAT_LEVEL);
+    tree1->format(GREAT_LEVEL);
 }
 void BigBrowse::EXPANDTREE1() {
-    tree1(*this).expand();
+    tree1->expand();
 }
 void BigBrowse::CONTRACTTREE1() {
-    tree1(*this).contract();
+    tree1->contract();
 }
 
 void BigBrowse::LOADTREE2() {
-    tree2(*this).load();
+    tree2->load();
 }
 void BigBrowse::LOADGRAND3() {
-    tree2(*this).load_level(GRAND_LEVEL);
+    tree2->load_level(GRAND_LEVEL);
 }
 void BigBrowse::LOADGREAT3() {
-    tree2(*this).load_level(GREAT_LEVEL);
+    tree2->load_level(GREAT_LEVEL);
 }
 void BigBrowse::FORMATCHILD2() {
-    tree2(*this).format(CHILD_LEVEL);
+    tree2->format(CHILD_LEVEL);
 }
 void BigBrowse::FORMATGRAND3() {
-    tree2(*this).format(GRAND_LEVEL);
+    tree2->format(GRAND_LEVEL);
 }
 void BigBrowse::FORMATGREAT3() {
-    tree2(*this).format(GREAT_LEVEL);
+    tree2->format(GREAT_LEVEL);
 }
 void BigBrowse::EXPANDTREE2() {
-    tree2(*this).expand();
+    tree2->expand();
 }
 void BigBrowse::CONTRACTTREE2() {
-    tree2(*this).contract();
+    tree2->contract();
 }
