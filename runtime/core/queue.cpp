@@ -20,3 +20,11 @@ void QueueBase::remove_observer(QueueObserver* observer) {
 }
 
 }  // namespace rt
+
+int rt_queue_records(const rt::QueueBase& q) {
+    return q.records();
+}
+
+int rt_queue_pointer(const rt::QueueBase& q) {
+    return q.pointer();
+}

@@ -46,8 +46,79 @@
 #include <vector>
 
 #include "runtime/core/errors.h"
+#include "runtime/core/queue_encoding.h"
 #include "runtime/core/queue_store.h"
 #include "runtime/core/values.h"
+
+namespace rt {
+class QueueBase;
+template <class Row>
+class Queue;
+}  // namespace rt
+
+// The operations on a queue (the type is defined below). Those that can fail
+// give the runtime error code they leave.
+
+// Appends the row buffer as a new last entry, which becomes current.
+template <class Row>
+int rt_queue_append(rt::Queue<Row>& q) {
+    q.append();
+    return rt_error_code();
+}
+// Inserts the row buffer as entry n (from 1; past the end appends); it becomes current.
+template <class Row>
+int rt_queue_insert_at(rt::Queue<Row>& q, int n) {
+    q.insert_at(n);
+    return rt_error_code();
+}
+// Inserts the row buffer in ascending order of the listed fields, after equal entries.
+template <class Row, class... M>
+int rt_queue_add_sorted(rt::Queue<Row>& q, M... fields) {
+    q.add_sorted(fields...);
+    return rt_error_code();
+}
+// Reads entry n into the row buffer; past either end RT_RECORD_NOT_FOUND and no change.
+template <class Row>
+int rt_queue_get_at(rt::Queue<Row>& q, int n) {
+    q.get_at(n);
+    return rt_error_code();
+}
+// Finds the first entry equal to the row buffer on the listed fields: 0 when found.
+template <class Row, class... M>
+int rt_queue_get_by_key(rt::Queue<Row>& q, M... fields) {
+    q.get_by_key(fields...);
+    return rt_error_code();
+}
+// Writes the row buffer over the current entry.
+template <class Row>
+int rt_queue_put(rt::Queue<Row>& q) {
+    q.put();
+    return rt_error_code();
+}
+// Deletes the current entry.
+template <class Row>
+int rt_queue_delete(rt::Queue<Row>& q) {
+    q.remove();
+    return rt_error_code();
+}
+// Deletes entries first to last (from 1) in one change, as many single
+// deletes at `first` would. The entry after them becomes current by number,
+// none when they were the last. Entries that are not there: RT_RECORD_NOT_FOUND
+// and nothing deleted.
+template <class Row>
+int rt_queue_delete_range(rt::Queue<Row>& q, int first, int last) {
+    q.remove_range(first, last);
+    return rt_error_code();
+}
+// Removes every entry; the row buffer keeps its contents.
+template <class Row>
+void rt_queue_free(rt::Queue<Row>& q) {
+    q.free();
+}
+// The number of entries.
+int rt_queue_records(const rt::QueueBase& q);
+// The current entry's number (from 1); 0 when there is none.
+int rt_queue_pointer(const rt::QueueBase& q);
 
 namespace rt {
 
@@ -101,87 +172,6 @@ class QueueBase {
     std::vector<QueueObserver*> observers_;
 };
 
-namespace detail {
-
-template <class M>
-struct member_of;
-template <class C, class T>
-struct member_of<T C::*> {
-    using type = T;
-};
-template <class M>
-using member_t = typename member_of<M>::type;
-
-// How an entry holds a field: an integral number as itself, a fixed-length
-// text as its characters without trailing blanks.
-template <class T>
-using Stored = std::conditional_t<std::is_integral_v<T>, T, std::string_view>;
-
-// An entry's bytes: its fields in order, each integral number as a zigzag
-// varint, each text as a varint length and its characters without trailing
-// blanks (padding them again gives back the same fixed-length text). So an
-// entry costs about what its text costs, not its fields' full widths.
-inline void put_varint(std::string& out, unsigned long long v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-inline unsigned long long get_varint(const char*& p) {
-    unsigned long long v = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*p++);
-        v |= static_cast<unsigned long long>(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0)
-            return v;
-    }
-}
-template <class T>
-void put_field(std::string& out, const T& v) {
-    if constexpr (std::is_integral_v<T>) {
-        const auto x = static_cast<long long>(v);
-        put_varint(out, (static_cast<unsigned long long>(x) << 1) ^
-                            static_cast<unsigned long long>(x >> 63));
-    } else {
-        std::string_view text = v.clipped();
-        put_varint(out, text.size());
-        out.append(text);
-    }
-}
-template <class T>
-Stored<T> get_field(const char*& p) {
-    const unsigned long long v = get_varint(p);
-    if constexpr (std::is_integral_v<T>) {
-        return static_cast<T>(static_cast<long long>((v >> 1) ^ (~(v & 1) + 1)));
-    } else {
-        std::string_view text(p, static_cast<std::size_t>(v));
-        p += v;
-        return text;
-    }
-}
-
-template <class T>
-FieldValue to_field_value(const T& v) {
-    if constexpr (std::is_integral_v<T>) {
-        return static_cast<long long>(v);
-    } else {
-        return v.str();
-    }
-}
-// A row's fields as an entry holds them, in the row's field order.
-template <class Fields>
-struct stored_row;
-template <class... M>
-struct stored_row<std::tuple<M...>> {
-    using type = std::tuple<Stored<member_t<M>>...>;
-};
-template <class Row>
-constexpr int field_count_of() {
-    return static_cast<int>(std::tuple_size_v<decltype(Row::fields())>);
-}
-}  // namespace detail
-
 template <class Row>
 class Queue : public Row, public QueueBase {
   public:
@@ -196,7 +186,7 @@ class Queue : public Row, public QueueBase {
         with_field(entry, field, [&](auto member, auto stored) {
             std::remove_cv_t<detail::member_t<decltype(member)>> v{};
             v = stored;
-            out = detail::to_field_value(v);
+            out = to_field_value(v);
         });
         return out;
     }
@@ -224,7 +214,7 @@ class Queue : public Row, public QueueBase {
         return out;
     }
 
-    // The operations; see the rt_queue_* functions below.
+    // The operations; see the rt_queue_* functions above.
     void append() { insert_at(records() + 1); }
     void insert_at(int n) {
         insert_entry(std::clamp(n, 1, records() + 1));
@@ -320,6 +310,14 @@ class Queue : public Row, public QueueBase {
     std::size_t capacity_bytes() const { return store_.capacity_bytes(); }
 
   private:
+    template <class T>
+    static FieldValue to_field_value(const T& v) {
+        if constexpr (std::is_integral_v<T>) {
+            return static_cast<long long>(v);
+        } else {
+            return v.str();
+        }
+    }
     std::string_view encode() {
         scratch_.clear();
         std::apply([&](auto... m) { (detail::put_field(scratch_, buffer().*m), ...); },
@@ -465,66 +463,3 @@ class Queue : public Row, public QueueBase {
 };
 
 }  // namespace rt
-
-// Appends the row buffer as a new last entry, which becomes current.
-template <class Row>
-int rt_queue_append(rt::Queue<Row>& q) {
-    q.append();
-    return rt_error_code();
-}
-// Inserts the row buffer as entry n (from 1; past the end appends); it becomes current.
-template <class Row>
-int rt_queue_insert_at(rt::Queue<Row>& q, int n) {
-    q.insert_at(n);
-    return rt_error_code();
-}
-// Inserts the row buffer in ascending order of the listed fields, after equal entries.
-template <class Row, class... M>
-int rt_queue_add_sorted(rt::Queue<Row>& q, M... fields) {
-    q.add_sorted(fields...);
-    return rt_error_code();
-}
-// Reads entry n into the row buffer; past either end RT_RECORD_NOT_FOUND and no change.
-template <class Row>
-int rt_queue_get_at(rt::Queue<Row>& q, int n) {
-    q.get_at(n);
-    return rt_error_code();
-}
-// Finds the first entry equal to the row buffer on the listed fields: 0 when found.
-template <class Row, class... M>
-int rt_queue_get_by_key(rt::Queue<Row>& q, M... fields) {
-    q.get_by_key(fields...);
-    return rt_error_code();
-}
-// Writes the row buffer over the current entry.
-template <class Row>
-int rt_queue_put(rt::Queue<Row>& q) {
-    q.put();
-    return rt_error_code();
-}
-// Deletes the current entry.
-template <class Row>
-int rt_queue_delete(rt::Queue<Row>& q) {
-    q.remove();
-    return rt_error_code();
-}
-// Deletes entries first to last (from 1) in one change, as many single
-// deletes at `first` would. The entry after them becomes current by number,
-// none when they were the last. Entries that are not there: RT_RECORD_NOT_FOUND
-// and nothing deleted.
-template <class Row>
-int rt_queue_delete_range(rt::Queue<Row>& q, int first, int last) {
-    q.remove_range(first, last);
-    return rt_error_code();
-}
-// Removes every entry; the row buffer keeps its contents.
-template <class Row>
-void rt_queue_free(rt::Queue<Row>& q) {
-    q.free();
-}
-inline int rt_queue_records(const rt::QueueBase& q) {
-    return q.records();
-}
-inline int rt_queue_pointer(const rt::QueueBase& q) {
-    return q.pointer();
-}
