@@ -44,18 +44,27 @@ enum class Op {
     FREE
 };
 
-// One step: set the buffer (for the operations that use it), run the
-// operation, then compare code, pointer and the buffer's KEY/TAG.
-struct Step {
-    Op op;
+// The buffer's KEY, NAME and TAG.
+struct RowValues {
     int32_t key = 0;
     const char* name = "";
     int16_t tag = 0;
-    int n = 0;  // entry number for InsertAt and GetAt
+};
+// The buffer's KEY and TAG.
+struct KeyTag {
+    int32_t key = 0;
+    int16_t tag = 0;
+};
+
+// One step: set the buffer to row (for the operations that use it), run the
+// operation, then compare code, pointer and the buffer's KEY and TAG.
+struct Step {
+    Op op;
+    RowValues row{};
+    int n = 0;  // entry number for INSERT_AT and GET_AT
     int code = 0;
     int pointer = 0;
-    int32_t buffer_key = 0;  // the buffer after the step
-    int16_t buffer_tag = 0;
+    KeyTag buffer{};  // after the step
 };
 
 struct Scenario {
@@ -67,9 +76,9 @@ struct Scenario {
 int run(TestQueue& q, const Step& s) {
     bool sets_buffer = s.op != Op::GET_AT && s.op != Op::DELETE && s.op != Op::FREE;
     if (sets_buffer) {
-        q.KEY = s.key;
-        q.NAME = s.name;
-        q.TAG = s.tag;
+        q.KEY = s.row.key;
+        q.NAME = s.row.name;
+        q.TAG = s.row.tag;
     }
     switch (s.op) {
         case Op::APPEND:
@@ -110,106 +119,109 @@ constexpr int NF = rt::RT_RECORD_NOT_FOUND;
 TEST_F(QueueTest, OperationsCodesCurrentEntryAndContents) {
     const Scenario scenarios[] = {
         {"append makes the new last entry current",
-         {{Op::APPEND, 1, "a", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "b", 20, 0, 0, 2, 2, 20},
-          {Op::APPEND, 3, "c", 30, 0, 0, 3, 3, 30}},
+         {{.op = Op::APPEND, .row = {1, "a", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "b", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::APPEND, .row = {3, "c", 30}, .pointer = 3, .buffer = {3, 30}}},
          {{1, 10}, {2, 20}, {3, 30}}},
         {"insert at a number, at 1 and past the end",
-         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::INSERT_AT, 5, "", 50, 2, 0, 2, 5, 50},
-          {Op::INSERT_AT, 6, "", 60, 1, 0, 1, 6, 60},
-          {Op::INSERT_AT, 9, "", 90, 99, 0, 5, 9, 90}},
+         {{.op = Op::APPEND, .row = {1, "", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::INSERT_AT, .row = {5, "", 50}, .n = 2, .pointer = 2, .buffer = {5, 50}},
+          {.op = Op::INSERT_AT, .row = {6, "", 60}, .n = 1, .pointer = 1, .buffer = {6, 60}},
+          {.op = Op::INSERT_AT, .row = {9, "", 90}, .n = 99, .pointer = 5, .buffer = {9, 90}}},
          {{6, 60}, {1, 10}, {5, 50}, {2, 20}, {9, 90}}},
         {"get at reads and makes current; past either end fails and changes nothing",
-         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::GET_AT, 0, "", 0, 1, 0, 1, 1, 10},
-          {Op::GET_AT, 0, "", 0, 3, NF, 1, 1, 10},
-          {Op::GET_AT, 0, "", 0, 0, NF, 1, 1, 10},
-          {Op::GET_AT, 0, "", 0, -1, NF, 1, 1, 10},
-          {Op::GET_AT, 0, "", 0, 2, 0, 2, 2, 20}},
+         {{.op = Op::APPEND, .row = {1, "", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::GET_AT, .n = 1, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::GET_AT, .n = 3, .code = NF, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::GET_AT, .n = 0, .code = NF, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::GET_AT, .n = -1, .code = NF, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::GET_AT, .n = 2, .pointer = 2, .buffer = {2, 20}}},
          {{1, 10}, {2, 20}}},
         {"put writes over the entry last read",
-         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::GET_AT, 0, "", 0, 1, 0, 1, 1, 10},
-          {Op::PUT, 7, "", 70, 0, 0, 1, 7, 70}},
+         {{.op = Op::APPEND, .row = {1, "", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::GET_AT, .n = 1, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::PUT, .row = {7, "", 70}, .pointer = 1, .buffer = {7, 70}}},
          {{7, 70}, {2, 20}}},
         {"put and delete without a current entry fail",
-         {{Op::PUT, 1, "", 10, 0, NF, 0, 1, 10}, {Op::DELETE, 0, "", 0, 0, NF, 0, 1, 10}},
+         {{.op = Op::PUT, .row = {1, "", 10}, .code = NF, .buffer = {1, 10}},
+          {.op = Op::DELETE, .code = NF, .buffer = {1, 10}}},
          {}},
         {"delete in the middle: the next entry takes its number",
-         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::APPEND, 3, "", 30, 0, 0, 3, 3, 30},
-          {Op::GET_AT, 0, "", 0, 2, 0, 2, 2, 20},
-          {Op::DELETE, 0, "", 0, 0, 0, 2, 2, 20},
-          {Op::PUT, 4, "", 40, 0, 0, 2, 4, 40}},
+         {{.op = Op::APPEND, .row = {1, "", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::APPEND, .row = {3, "", 30}, .pointer = 3, .buffer = {3, 30}},
+          {.op = Op::GET_AT, .n = 2, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::DELETE, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::PUT, .row = {4, "", 40}, .pointer = 2, .buffer = {4, 40}}},
          {{1, 10}, {4, 40}}},
         {"delete the last entry: none is current, a second delete fails",
-         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::DELETE, 0, "", 0, 0, 0, 0, 2, 20},
-          {Op::DELETE, 0, "", 0, 0, NF, 0, 2, 20}},
+         {{.op = Op::APPEND, .row = {1, "", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::DELETE, .buffer = {2, 20}},
+          {.op = Op::DELETE, .code = NF, .buffer = {2, 20}}},
          {{1, 10}}},
         {"delete repeatedly at one number removes a run",
-         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::APPEND, 3, "", 30, 0, 0, 3, 3, 30},
-          {Op::APPEND, 4, "", 40, 0, 0, 4, 4, 40},
-          {Op::GET_AT, 0, "", 0, 2, 0, 2, 2, 20},
-          {Op::DELETE, 0, "", 0, 0, 0, 2, 2, 20},
-          {Op::GET_AT, 0, "", 0, 2, 0, 2, 3, 30},
-          {Op::DELETE, 0, "", 0, 0, 0, 2, 3, 30},
-          {Op::GET_AT, 0, "", 0, 2, 0, 2, 4, 40}},
+         {{.op = Op::APPEND, .row = {1, "", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::APPEND, .row = {3, "", 30}, .pointer = 3, .buffer = {3, 30}},
+          {.op = Op::APPEND, .row = {4, "", 40}, .pointer = 4, .buffer = {4, 40}},
+          {.op = Op::GET_AT, .n = 2, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::DELETE, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::GET_AT, .n = 2, .pointer = 2, .buffer = {3, 30}},
+          {.op = Op::DELETE, .pointer = 2, .buffer = {3, 30}},
+          {.op = Op::GET_AT, .n = 2, .pointer = 2, .buffer = {4, 40}}},
          {{1, 10}, {4, 40}}},
         {"sorted adds are ascending and stable for equal keys",
-         {{Op::ADD_SORTED_KEY, 5, "", 1, 0, 0, 1, 5, 1},
-          {Op::ADD_SORTED_KEY, 2, "", 2, 0, 0, 1, 2, 2},
-          {Op::ADD_SORTED_KEY, 5, "", 3, 0, 0, 3, 5, 3},
-          {Op::ADD_SORTED_KEY, 9, "", 4, 0, 0, 4, 9, 4},
-          {Op::ADD_SORTED_KEY, 5, "", 5, 0, 0, 4, 5, 5},
-          {Op::ADD_SORTED_KEY, -1, "", 6, 0, 0, 1, -1, 6}},
+         {{.op = Op::ADD_SORTED_KEY, .row = {5, "", 1}, .pointer = 1, .buffer = {5, 1}},
+          {.op = Op::ADD_SORTED_KEY, .row = {2, "", 2}, .pointer = 1, .buffer = {2, 2}},
+          {.op = Op::ADD_SORTED_KEY, .row = {5, "", 3}, .pointer = 3, .buffer = {5, 3}},
+          {.op = Op::ADD_SORTED_KEY, .row = {9, "", 4}, .pointer = 4, .buffer = {9, 4}},
+          {.op = Op::ADD_SORTED_KEY, .row = {5, "", 5}, .pointer = 4, .buffer = {5, 5}},
+          {.op = Op::ADD_SORTED_KEY, .row = {-1, "", 6}, .pointer = 1, .buffer = {-1, 6}}},
          {{-1, 6}, {2, 2}, {5, 1}, {5, 3}, {5, 5}, {9, 4}}},
         {"sorted adds on two fields, texts without trailing blanks",
-         {{Op::ADD_SORTED_KEY_NAME, 2, "b", 1, 0, 0, 1, 2, 1},
-          {Op::ADD_SORTED_KEY_NAME, 2, "a", 2, 0, 0, 1, 2, 2},
-          {Op::ADD_SORTED_KEY_NAME, 1, "z", 3, 0, 0, 1, 1, 3},
-          {Op::ADD_SORTED_KEY_NAME, 2, "a ", 4, 0, 0, 3, 2, 4},
-          {Op::ADD_SORTED_KEY_NAME, 2, "ab", 5, 0, 0, 4, 2, 5}},
+         {{.op = Op::ADD_SORTED_KEY_NAME, .row = {2, "b", 1}, .pointer = 1, .buffer = {2, 1}},
+          {.op = Op::ADD_SORTED_KEY_NAME, .row = {2, "a", 2}, .pointer = 1, .buffer = {2, 2}},
+          {.op = Op::ADD_SORTED_KEY_NAME, .row = {1, "z", 3}, .pointer = 1, .buffer = {1, 3}},
+          {.op = Op::ADD_SORTED_KEY_NAME, .row = {2, "a ", 4}, .pointer = 3, .buffer = {2, 4}},
+          {.op = Op::ADD_SORTED_KEY_NAME, .row = {2, "ab", 5}, .pointer = 4, .buffer = {2, 5}}},
          {{1, 3}, {2, 2}, {2, 4}, {2, 5}, {2, 1}}},
         {"get by key finds the first equal entry and makes it current",
-         {{Op::APPEND, 1, "a", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "b", 20, 0, 0, 2, 2, 20},
-          {Op::APPEND, 2, "c", 30, 0, 0, 3, 2, 30},
-          {Op::BY_KEY, 2, "", 0, 0, 0, 2, 2, 20},
-          {Op::BY_KEY_NAME, 2, "c", 0, 0, 0, 3, 2, 30},
-          {Op::DELETE, 0, "", 0, 0, 0, 0, 2, 30}},
+         {{.op = Op::APPEND, .row = {1, "a", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "b", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::APPEND, .row = {2, "c", 30}, .pointer = 3, .buffer = {2, 30}},
+          {.op = Op::BY_KEY, .row = {2, "", 0}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::BY_KEY_NAME, .row = {2, "c", 0}, .pointer = 3, .buffer = {2, 30}},
+          {.op = Op::DELETE, .buffer = {2, 30}}},
          {{1, 10}, {2, 20}}},
         {"get by key not found fails and keeps the current entry and buffer",
-         {{Op::APPEND, 1, "a", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "b", 20, 0, 0, 2, 2, 20},
-          {Op::GET_AT, 0, "", 0, 1, 0, 1, 1, 10},
-          {Op::BY_KEY_NAME, 2, "x", 77, 0, NF, 1, 2, 77},
-          {Op::BY_KEY, 3, "", 88, 0, NF, 1, 3, 88}},
+         {{.op = Op::APPEND, .row = {1, "a", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "b", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::GET_AT, .n = 1, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::BY_KEY_NAME, .row = {2, "x", 77}, .code = NF, .pointer = 1, .buffer = {2, 77}},
+          {.op = Op::BY_KEY, .row = {3, "", 88}, .code = NF, .pointer = 1, .buffer = {3, 88}}},
          {{1, 10}, {2, 20}}},
         {"sorted adds and key searches on later fields, in any order",
-         {{Op::ADD_SORTED_TAG, 1, "a", 30, 0, 0, 1, 1, 30},
-          {Op::ADD_SORTED_TAG, 2, "b", 10, 0, 0, 1, 2, 10},
-          {Op::ADD_SORTED_TAG, 3, "a", 20, 0, 0, 2, 3, 20},
-          {Op::BY_TAG, 0, "", 30, 0, 0, 3, 1, 30},
-          {Op::BY_NAME_KEY, 3, "a  ", 0, 0, 0, 2, 3, 20},
-          {Op::BY_NAME_KEY, 2, "a", 0, 0, NF, 2, 2, 0},
-          {Op::BY_NAME_KEY, 2, "b", 0, 0, 0, 1, 2, 10}},
+         {{.op = Op::ADD_SORTED_TAG, .row = {1, "a", 30}, .pointer = 1, .buffer = {1, 30}},
+          {.op = Op::ADD_SORTED_TAG, .row = {2, "b", 10}, .pointer = 1, .buffer = {2, 10}},
+          {.op = Op::ADD_SORTED_TAG, .row = {3, "a", 20}, .pointer = 2, .buffer = {3, 20}},
+          {.op = Op::BY_TAG, .row = {0, "", 30}, .pointer = 3, .buffer = {1, 30}},
+          {.op = Op::BY_NAME_KEY, .row = {3, "a  ", 0}, .pointer = 2, .buffer = {3, 20}},
+          {.op = Op::BY_NAME_KEY, .row = {2, "a", 0}, .code = NF, .pointer = 2, .buffer = {2, 0}},
+          {.op = Op::BY_NAME_KEY, .row = {2, "b", 0}, .pointer = 1, .buffer = {2, 10}}},
          {{2, 10}, {3, 20}, {1, 30}}},
-        {"get by key on an empty queue fails", {{Op::BY_KEY, 1, "", 0, 0, NF, 0, 1, 0}}, {}},
+        {"get by key on an empty queue fails",
+         {{.op = Op::BY_KEY, .row = {1, "", 0}, .code = NF, .buffer = {1, 0}}},
+         {}},
         {"free empties, keeps the buffer, leaves no current entry",
-         {{Op::APPEND, 1, "", 10, 0, 0, 1, 1, 10},
-          {Op::APPEND, 2, "", 20, 0, 0, 2, 2, 20},
-          {Op::FREE, 0, "", 0, 0, 0, 0, 2, 20},
-          {Op::GET_AT, 0, "", 0, 1, NF, 0, 2, 20},
-          {Op::APPEND, 3, "", 30, 0, 0, 1, 3, 30}},
+         {{.op = Op::APPEND, .row = {1, "", 10}, .pointer = 1, .buffer = {1, 10}},
+          {.op = Op::APPEND, .row = {2, "", 20}, .pointer = 2, .buffer = {2, 20}},
+          {.op = Op::FREE, .buffer = {2, 20}},
+          {.op = Op::GET_AT, .n = 1, .code = NF, .buffer = {2, 20}},
+          {.op = Op::APPEND, .row = {3, "", 30}, .pointer = 1, .buffer = {3, 30}}},
          {{3, 30}}},
     };
     for (const Scenario& sc : scenarios) {
@@ -223,8 +235,8 @@ TEST_F(QueueTest, OperationsCodesCurrentEntryAndContents) {
             EXPECT_EQ(run(q, s), s.code);
             EXPECT_EQ(rt_error_code(), s.code);
             EXPECT_EQ(rt_queue_pointer(q), s.pointer);
-            EXPECT_EQ(q.KEY, s.buffer_key);
-            EXPECT_EQ(q.TAG, s.buffer_tag);
+            EXPECT_EQ(q.KEY, s.buffer.key);
+            EXPECT_EQ(q.TAG, s.buffer.tag);
         }
         ASSERT_EQ(rt_queue_records(q), static_cast<int>(sc.entries.size()));
         for (int n = 1; n <= rt_queue_records(q); ++n) {
