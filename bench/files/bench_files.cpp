@@ -34,7 +34,7 @@ void compose(int32_t i) {
     GT1.CHILDID = i / 16 % 4;
     GT1.GRANDCHILDID = i / 4 % 4;
     GT1.GREATGRANDCHILDID = i % 4;
-    GT1.STRING = "P" + std::to_string(i);
+    GT1.STRING = 'P' + std::to_string(i);
 }
 
 bool fill(int32_t records) {
@@ -166,7 +166,7 @@ std::string parent_file_of(int64_t records) {
     rt_file_begin_batch(PARENT);
     for (int64_t i = 1; i <= records; ++i) {
         PAR.PARENTID = static_cast<int32_t>(i);
-        PAR.STRING = "P" + std::to_string(i);
+        PAR.STRING = 'P' + std::to_string(i);
         rt_file_append(PARENT);
     }
     rt_file_end_batch(PARENT);

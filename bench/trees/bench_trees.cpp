@@ -75,19 +75,19 @@ std::string write_family_and(rt::FileDecl& file, int64_t count,
 // The family, and the wide parent's children, grandchildren and the huge branch.
 std::string write_wide_tree() {
     std::string failure = write_family_and(CHILD1, WIDE_CHILDREN, [](int64_t n) {
-        return Record{{WIDE_PARENT, static_cast<int32_t>(n) + 1}, "C" + std::to_string(n + 1)};
+        return Record{{WIDE_PARENT, static_cast<int32_t>(n) + 1}, 'C' + std::to_string(n + 1)};
     });
     if (failure.empty()) {
         failure = write_family_and(GRAND1, int64_t{WIDE_CHILDREN} * FAMILY_SIZE, [](int64_t n) {
             const auto grandchild = static_cast<int32_t>(n % FAMILY_SIZE) + 1;
             return Record{{WIDE_PARENT, static_cast<int32_t>(n / FAMILY_SIZE) + 1, grandchild},
-                          "G" + std::to_string(grandchild)};
+                          'G' + std::to_string(grandchild)};
         });
     }
     if (failure.empty()) {
         failure = write_family_and(GREAT1, HUGE_BRANCH, [](int64_t n) {
             return Record{{WIDE_PARENT, 1, 1, static_cast<int32_t>(n) + 1},
-                          "T" + std::to_string(n + 1)};
+                          'T' + std::to_string(n + 1)};
         });
     }
     return failure;
@@ -176,7 +176,7 @@ void BM_WideTreeLoad(benchmark::State& state) {
     BigBrowse browse;
     for (int64_t n = 0; n < state.range(0); ++n) {
         browse.EXPANDED1.LEVEL = n % 2 == 0 ? 1 : 2;
-        browse.EXPANDED1.POSITION = "x" + std::to_string(n);
+        browse.EXPANDED1.POSITION = 'x' + std::to_string(n);
         rt_queue_add_sorted(browse.EXPANDED1, &ExpandedRow::LEVEL, &ExpandedRow::POSITION);
     }
     for (auto _ : state) {

@@ -37,8 +37,10 @@ class StorageTest : public testing_support::TempDirTest {
             std::string row;
             for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                 const unsigned char* text = sqlite3_column_text(stmt, i);
-                row += (i > 0 ? "|" : "") +
-                       std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+                if (i > 0)
+                    row += '|';
+                if (text != nullptr)
+                    row += reinterpret_cast<const char*>(text);
             }
             rows.push_back(row);
         }

@@ -193,7 +193,7 @@ TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
 std::vector<testing_support::StoredRecord> write_big_great_file(int records) {
     std::vector<testing_support::Record> written;
     for (int n = 0; n < records; ++n) {
-        std::string text = "T" + std::to_string(n);
+        std::string text = 'T' + std::to_string(n);
         text.resize(10, ' ');
         written.push_back({{n / 64 + 1, n / 16 % 4 + 1, n / 4 % 4 + 1, n % 4 + 1}, text});
     }

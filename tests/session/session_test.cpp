@@ -68,16 +68,16 @@ std::vector<Row> tree_of(const char* title, int parent, int open_child = 0, int 
     const std::string id = std::string("  ") + std::to_string(parent) + "    ";
     std::vector<Row> rows{{title, 0}};
     for (int c = 1; c <= 4; ++c) {
-        const std::string child = "P" + std::to_string(parent) + "C" + std::to_string(c);
+        const std::string child = 'P' + std::to_string(parent) + 'C' + std::to_string(c);
         rows.push_back({id + child, c == open_child ? 1 : -1});
         if (c != open_child)
             continue;
         for (int g = 1; g <= 4; ++g) {
-            const std::string grand = child + "G" + std::to_string(g);
+            const std::string grand = child + 'G' + std::to_string(g);
             rows.push_back({id + grand, g == open_grand ? 2 : -2});
             if (g != open_grand)
                 continue;
-            for (int t = 1; t <= 4; ++t) rows.push_back({id + grand + "T" + std::to_string(t), 3});
+            for (int t = 1; t <= 4; ++t) rows.push_back({id + grand + 'T' + std::to_string(t), 3});
         }
     }
     return rows;
@@ -98,7 +98,7 @@ std::vector<std::string> page_texts(Page page) {
     const int first = page == Page::FIRST ? 1 : std::max(1, 5 - rows);
     std::vector<std::string> texts;
     for (int id = first; id <= std::min(4, first + rows - 1); ++id)
-        texts.push_back("P" + std::to_string(id));
+        texts.push_back('P' + std::to_string(id));
     return texts;
 }
 
@@ -108,7 +108,7 @@ void expect_browse(Page page, int parent, const std::vector<Row>& tree1,
                    const std::vector<Row>& tree2) {
     const std::vector<std::string> texts = page_texts(page);
     EXPECT_EQ(parent_texts(), texts);
-    const auto row = std::find(texts.begin(), texts.end(), "P" + std::to_string(parent));
+    const auto row = std::find(texts.begin(), texts.end(), 'P' + std::to_string(parent));
     ASSERT_NE(row, texts.end());
     EXPECT_EQ(rt_choice(PARENT_LIST), row - texts.begin() + 1);
     EXPECT_EQ(PAR.PARENTID, parent);

@@ -78,7 +78,7 @@ ParentListState page_of(const std::vector<int32_t>& ids, int first, int row) {
     state.selected = row;
     if (row > 0) {
         state.parent_id = state.ids[static_cast<std::size_t>(row - 1)];
-        state.parent_string = "P" + std::to_string(state.parent_id);
+        state.parent_string = 'P' + std::to_string(state.parent_id);
     }
     return state;
 }

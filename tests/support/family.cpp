@@ -110,7 +110,7 @@ std::string write_family() {
 std::string write_parents(const std::vector<int32_t>& ids) {
     return write_generated(PARENT, static_cast<int64_t>(ids.size()), [&ids](int64_t n) {
         const int32_t id = ids[static_cast<std::size_t>(n)];
-        return Record{{id}, "P" + std::to_string(id)};
+        return Record{{id}, 'P' + std::to_string(id)};
     });
 }
 

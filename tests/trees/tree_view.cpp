@@ -1,5 +1,6 @@
 #include "tests/trees/tree_view.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "data/dictionary.h"
@@ -146,8 +147,8 @@ std::vector<Shown> expected_family(const Tree& tree, int32_t parent, const std::
     // one its own children, depth first.
     auto add_below = [&](auto& self, const Path& above, int32_t level) -> void {
         for (int32_t id = 1; id <= 4; ++id) {
-            Path record = above;
-            record.push_back(id);
+            Path record(above.size() + 1, id);
+            std::copy(above.begin(), above.end(), record.begin());
             // Loads never open a great-grandchild's row, and never probe below it.
             bool deepest = level == 3;
             bool is_open = !deepest && open.count(record) > 0;
