@@ -1,0 +1,51 @@
+# The compiler and linker flags of every target: warnings, the sanitizer and
+# fuzzer builds, and the hardening distributions give their packages.
+#
+# Options:
+#   RT_WERROR    warnings fail the build (OFF; CI turns it on, where the
+#                compilers are known: a newer compiler's new warning must not
+#                stop a user's build)
+#   RT_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer
+#   RT_FUZZ      the fuzz targets (clang only; implies RT_SANITIZE)
+#   RT_HARDEN    stack protector, fortified libc calls when optimised, PIE and
+#                full RELRO with immediate binding (ON; off for packagers who
+#                bring their own flags). The sanitizer builds leave out the
+#                fortified calls, which hide accesses from AddressSanitizer.
+option(RT_WERROR "Treat compiler warnings as errors" OFF)
+option(RT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(RT_FUZZ "Build the fuzz targets in fuzz/ (clang only; implies RT_SANITIZE)" OFF)
+option(RT_HARDEN "Build with the hardening flags of distribution packages" ON)
+
+add_compile_options(-Wall -Wextra)
+if(RT_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+# Every sanitizer report ends the program, so undefined behaviour fails its test
+# the way a memory error does.
+if(RT_SANITIZE OR RT_FUZZ)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+# The fuzz targets need clang's libFuzzer; all code is built with its coverage
+# instrumentation so the fuzzers see which branches of the runtime an input reaches.
+set(rt_fuzz_targets OFF)
+if(RT_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(rt_fuzz_targets ON)
+elseif(RT_FUZZ)
+    message(WARNING "RT_FUZZ needs clang++ (-DCMAKE_CXX_COMPILER=clang++): no fuzz targets are built")
+endif()
+
+if(RT_HARDEN)
+    include(CheckPIESupported)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    add_compile_options(-fstack-protector-strong)
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
+    # The checks need the optimiser's knowledge of object sizes; without
+    # optimisation glibc warns and checks nothing.
+    if(NOT (RT_SANITIZE OR RT_FUZZ))
+        add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+    endif()
+endif()
