@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "runtime/core/errors.h"
 #include "tests/gendata/gendata_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/foreign_files.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/messages.h"
 
@@ -144,31 +144,23 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
 // ends the run at that file with the creation warning, the files after it as
 // they were. Nothing hangs.
 TEST_F(Failures, ForeignObjectsUnderAFilesNameAreReplacedOrEndTheRunWithOneWarning) {
-    struct Foreign {
-        const char* title;
-        std::function<void(const std::string& path)> make;
+    using testing_support::Foreign;
+    struct Case {
+        Foreign kind;
         std::vector<std::string> boxes;
     };
-    const Foreign cases[] = {
-        {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }, {}},
-        {"a link to an endless device",
-         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-         {}},
-        {"a link to nothing",
-         [](const std::string& p) { std::filesystem::create_symlink("nowhere.db", p); },
-         {}},
-        {"a link to itself",
-         [](const std::string& p) { std::filesystem::create_symlink(p, p); },
-         {"File Creation Error"}},
-        {"a folder",
-         [](const std::string& p) { std::filesystem::create_directory(p); },
-         {"File Creation Error"}},
+    const Case cases[] = {
+        {Foreign::NAMED_PIPE, {}},
+        {Foreign::LINK_TO_DEVICE, {}},
+        {Foreign::DANGLING_LINK, {}},
+        {Foreign::SELF_LINK, {"File Creation Error"}},
+        {Foreign::FOLDER, {"File Creation Error"}},
     };
-    for (const Foreign& c : cases) {
-        SCOPED_TRACE(c.title);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing_support::foreign_title(c.kind));
         for (const auto& entry : std::filesystem::directory_iterator(dir()))
             std::filesystem::remove_all(entry.path());
-        c.make(rt_file_name(GRAND2));
+        testing_support::make_foreign(c.kind, rt_file_name(GRAND2));
         auto result = testing_support::run_in_child([] {
             testing_support::tell_messages();
             GENDATA();
@@ -188,7 +180,7 @@ TEST_F(Failures, ForeignObjectsUnderAFilesNameAreReplacedOrEndTheRunWithOneWarni
             EXPECT_FALSE(std::filesystem::exists(rt_file_name(GRAND3)))
                 << "a file after the refused one was made";
         }
-        EXPECT_FALSE(std::filesystem::exists("nowhere.db"));
+        EXPECT_FALSE(std::filesystem::exists(testing_support::DANGLING_LINK_TARGET));
     }
 }
 

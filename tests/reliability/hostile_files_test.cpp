@@ -6,7 +6,6 @@
 // error and closes with every file given back.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "tests/reliability/told_messages.h"
 #include "tests/support/browse_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/foreign_files.h"
 #include "tests/support/planted_journals.h"
 #include "tests/support/program_test.h"
 #include "tests/support/stored_files.h"
@@ -173,34 +173,24 @@ class HostileFiles : public testing_support::ProgramTest {};
 // CHILD1 first. A name that leads nowhere is a missing file, which the
 // browse creates empty.
 TEST_F(HostileFiles, ForeignObjectsInPlaceOfAFileEndTheProgramWithoutHanging) {
-    struct Foreign {
-        const char* title;
-        std::function<void(const std::string& path)> make;
+    using testing_support::Foreign;
+    struct Case {
+        Foreign kind;
         std::vector<std::string> boxes;
     };
-    const std::vector<Foreign> cases = {
-        {"a named pipe",
-         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
-         {"Invalid File"}},
-        {"a link to an endless device",
-         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-         {"Invalid File"}},
-        {"a folder",
-         [](const std::string& p) { std::filesystem::create_directory(p); },
-         {"Invalid File"}},
-        {"a link to itself",
-         [](const std::string& p) { std::filesystem::create_symlink(p, p); },
-         {"File Access Error"}},
-        {"a link to nothing",
-         [](const std::string& p) { std::filesystem::create_symlink("nowhere.db", p); },
-         {}},
+    const Case cases[] = {
+        {Foreign::NAMED_PIPE, {"Invalid File"}},
+        {Foreign::LINK_TO_DEVICE, {"Invalid File"}},
+        {Foreign::FOLDER, {"Invalid File"}},
+        {Foreign::SELF_LINK, {"File Access Error"}},
+        {Foreign::DANGLING_LINK, {}},
     };
-    for (const Foreign& c : cases) {
-        SCOPED_TRACE(c.title);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing_support::foreign_title(c.kind));
         generate_family();
         const std::string path = rt_file_name(CHILD1);
         std::filesystem::remove(path);
-        c.make(path);
+        testing_support::make_foreign(c.kind, path);
         const ChildResult browse = run_program(browse_and_close);
         EXPECT_EQ(told_captions(browse.standard_error), c.boxes) << browse.standard_error;
         EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : FATAL_EXIT_STATUS)
