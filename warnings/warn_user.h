@@ -10,8 +10,7 @@
 //   WARNING_FILE_ACCESS_ERROR     returns the button pressed (OK, non-zero)
 //   WARNING_RECORD_RETRIEVAL_ERROR returns; the result means nothing
 //   the other four               end the application
-// Ending the application is rt_halt with exit status 1 and a short reason, so
-// that a calling process sees the failure.
+// Ending the application is rt_halt with FATAL_EXIT_STATUS and a short reason.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +27,8 @@ enum WarningCode : int32_t {
     WARNING_RECORD_RETRIEVAL_ERROR = 35,
 };
 
-// Exit status of every fatal halt of the program.
+// Exit status of every fatal halt of the program; why it is not 0: the
+// README's design notes.
 inline constexpr int FATAL_EXIT_STATUS = 1;
 
 // The description of the runtime's current error, as the messages show it:

@@ -31,7 +31,6 @@
 #include "tests/support/planted_journals.h"
 #include "tests/support/program_test.h"
 #include "tests/support/stored_files.h"
-#include "warnings/warn_user.h"
 
 namespace reliability {
 namespace {
@@ -133,7 +132,7 @@ TEST_P(HostileSchema, EndsWithItsWarningAndRunsNothing) {
         EXPECT_EQ(mended.contents, Contents::COMPLETE) << describe(mended);
         testing_support::run_sql(target, trick.sql);  // again, for the generator
     } else {
-        EXPECT_EQ(browse.exit_status, FATAL_EXIT_STATUS) << browse.standard_error;
+        EXPECT_EQ(browse.exit_status, 1) << browse.standard_error;
         EXPECT_EQ(told_captions(browse.standard_error), std::vector<std::string>{"Invalid File"})
             << browse.standard_error;
         EXPECT_NE(browse.standard_error.find("Invalid File!"), std::string::npos);
@@ -193,8 +192,7 @@ TEST_F(HostileFiles, ForeignObjectsInPlaceOfAFileEndTheProgramWithoutHanging) {
         testing_support::make_foreign(c.kind, path);
         const ChildResult browse = run_program(browse_and_close);
         EXPECT_EQ(told_captions(browse.standard_error), c.boxes) << browse.standard_error;
-        EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : FATAL_EXIT_STATUS)
-            << browse.standard_error;
+        EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : 1) << browse.standard_error;
         std::filesystem::remove(path);
     }
 }
@@ -284,8 +282,7 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
 
         const ChildResult browse = run_program(browse_and_close);
         EXPECT_EQ(told_captions(browse.standard_error), c.boxes) << browse.standard_error;
-        EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : FATAL_EXIT_STATUS)
-            << browse.standard_error;
+        EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : 1) << browse.standard_error;
         EXPECT_TRUE(std::filesystem::exists(victim));
         if (!c.boxes.empty()) {
             EXPECT_TRUE(data_file_bytes() == before) << "a refused file was written";
@@ -336,7 +333,7 @@ TEST_F(DamagedFiles, DamagedPagesAreReportedAndNeverCrashTheBrowse) {
                     run(steps);
                 });
                 const std::vector<std::string> boxes = told_captions(result.standard_error);
-                if (result.exit_status == FATAL_EXIT_STATUS) {
+                if (result.exit_status == 1) {
                     ASSERT_FALSE(boxes.empty()) << result.standard_error;
                     EXPECT_EQ(ending_boxes.count(boxes.back()), 1u) << result.standard_error;
                     if (boxes.back() == "Invalid File") {

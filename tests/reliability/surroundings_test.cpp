@@ -30,7 +30,6 @@
 #include "tests/support/program_test.h"
 #include "tests/support/stepped_child.h"
 #include "tests/support/stored_files.h"
-#include "warnings/warn_user.h"
 
 namespace reliability {
 namespace {
@@ -44,7 +43,7 @@ using testing_support::SteppedChild;
 // halt's reason.
 void expect_one_warning_end(const ChildResult& result, const std::string& caption,
                             const std::string& reason) {
-    EXPECT_EQ(result.exit_status, FATAL_EXIT_STATUS) << result.standard_error;
+    EXPECT_EQ(result.exit_status, 1) << result.standard_error;
     EXPECT_EQ(told_captions(result.standard_error), std::vector<std::string>{caption})
         << result.standard_error;
     EXPECT_NE(result.standard_error.find("\n" + reason + "\n"), std::string::npos)
@@ -166,7 +165,7 @@ const std::vector<Repair>& browse_repairs() {
 void expect_repair_refused(const Repair& repair, bool unprivileged) {
     const FolderBytes before = data_file_bytes();
     const ChildResult browse = run_program(browse_and_close, unprivileged);
-    EXPECT_EQ(browse.exit_status, FATAL_EXIT_STATUS) << browse.standard_error;
+    EXPECT_EQ(browse.exit_status, 1) << browse.standard_error;
     EXPECT_EQ(told_captions(browse.standard_error), repair.boxes) << browse.standard_error;
     EXPECT_TRUE(data_file_bytes() == before);
 }
@@ -187,7 +186,7 @@ TEST_F(Surroundings, RepairsTheBrowseNeedsInAReadOnlyFolderEndTheProgram) {
 // family or empty: never part of a run, never an earlier run with more added.
 // A run that left any file short told the user.
 void expect_whole_or_empty_files(const ChildResult& run) {
-    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == FATAL_EXIT_STATUS)
+    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 1)
         << run.exit_status << run.standard_error;
     bool all_complete = true;
     for (rt::FileDecl* file : ALL_FILES) {
