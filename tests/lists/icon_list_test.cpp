@@ -92,6 +92,7 @@ TEST_F(IconListTest, RowsShowTheFileOrTheBuiltInIcon) {
         q.LEVEL = 1;
         ASSERT_EQ(rt_queue_append(q), 0);
     }
+    control->refresh();
     QAbstractItemModel* m = view_of(*control)->model();
     struct Case {
         int row;

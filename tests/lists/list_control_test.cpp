@@ -10,7 +10,6 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolTip>
-#include <QTreeView>
 #include <QWheelEvent>
 #include <cstdint>
 #include <functional>
@@ -86,8 +85,10 @@ TEST_F(ListControlTest, ModelPassesQtsModelTesterThroughEveryQueueChange) {
     rt_queue_delete(q);
     rt_queue_free(q);
     add_tree1(q, "again", 0);
+    add_tree1(q, "and", 1);
+    QApplication::processEvents();  // the run of two inserts is told
     qInstallMessageHandler(previous);
-    EXPECT_EQ(view_of(*control)->model()->rowCount(), 1);
+    EXPECT_EQ(view_of(*control)->model()->rowCount(), 2);
     EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
@@ -97,6 +98,7 @@ TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
     control->bind(&q);
     add_parent(q, 3);
     add_parent(q, 12);
+    control->refresh();
     QAbstractItemView* view = view_of(*control);
     QAbstractItemModel* m = view->model();
     ASSERT_EQ(m->columnCount(), 2);
@@ -121,9 +123,9 @@ TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
     const std::pair<int, int> outside[] = {{2, 0}, {0, 2}, {-1, 0}, {0, -1}, {2, 2}};
     for (const auto& [row, column] : outside)
         EXPECT_FALSE(m->index(row, column).isValid()) << "row " << row << ", column " << column;
-    auto* tree = qobject_cast<QTreeView*>(view);
-    ASSERT_NE(tree, nullptr);
-    EXPECT_TRUE(tree->header()->isVisible());
+    auto* header = view->findChild<QHeaderView*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isVisible());
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Parent");
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "");
     // Widths in dialog units (1.5 pixels each by default), also after a reset.
@@ -133,19 +135,19 @@ TEST_F(ListControlTest, ColumnsShowPicturesAlignmentsAndHeadings) {
             rt_queue_free(q);
             add_parent(q, 1);
         }
-        EXPECT_EQ(tree->header()->sectionSize(0), 9);
-        EXPECT_EQ(tree->header()->sectionSize(1), 60);
+        EXPECT_EQ(header->sectionSize(0), 9);
+        EXPECT_EQ(header->sectionSize(1), 60);
     }
 
     auto tree_control = make(TREE2_FORMAT, false, 120, 150);
-    EXPECT_FALSE(qobject_cast<QTreeView*>(view_of(*tree_control))->header()->isVisible());
+    EXPECT_FALSE(view_of(*tree_control)->findChild<QHeaderView*>()->isVisible());
 }
 
 TEST_F(ListControlTest, TextsWiderThanTheirColumnAreCutWithAMarkAndWholeInTheTip) {
     rt::Queue<ParentRow> q;
     auto control = make(PARENT_FORMAT, true, 120, 300);
     control->bind(&q);
-    auto* view = qobject_cast<QTreeView*>(view_of(*control));
+    auto* view = view_of(*control);
     ASSERT_NE(view, nullptr);
     auto* delegate = static_cast<rt::ui::RowDelegate*>(view->itemDelegate());
     struct Case {
@@ -193,6 +195,7 @@ TEST_F(ListControlTest, TreeRowsCarryColoursFromTheirFields) {
     add_tree1(q, "title", 0, 0, -1, -1, -1, -1);
     add_tree1(q, "child", 1, 4, 0x0000FF00, 0, 0, 0x0000FFFF);
     add_tree1(q, "grand", 2, 5, 0x00FF00FF, 0x000000FF, 0x00123456, -1);
+    control->refresh();
     QAbstractItemModel* m = view_of(*control)->model();
     struct Case {
         int row, role;
@@ -235,6 +238,7 @@ TEST_F(ListControlTest, ExpandBoxesFollowTheLevels) {
         {-1, ExpandBox::CLOSED},  // closed child at the end
     };
     for (const auto& [level, box] : rows) add_tree2(q, "row", level);
+    control->refresh();
     QAbstractItemModel* m = view_of(*control)->model();
     for (int r = 0; r < 6; ++r) {
         SCOPED_TRACE("row " + std::to_string(r + 1));
@@ -512,7 +516,7 @@ TEST_F(ListControlTest, KeysWithCommandModifiersAreNoCharactersAndArrowsScrollAT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* view = qobject_cast<QTreeView*>(view_of(*c.list));
+        auto* view = view_of(*c.list);
         ASSERT_NE(view, nullptr);
         const int selected = c.list->selected_row();
         const int before = view->horizontalScrollBar()->value();
@@ -661,7 +665,7 @@ TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
              rt_queue_insert_at(q, 6);
              rt_queue_delete_range(q, 5, 6);
          },
-         {{{3, 3}, {3, 3}}, {{4, 4}, {5, 5}}, {{4, 5}}}},
+         {{{3, 3}, {3, 3}}, {{4, 5}}, {{4, 5}}}},
         {"a run of rows deleted under a closed row: one removal",
          TREE2_FORMAT,
          [](rt::Queue<Tree2Row>& q, rt::ui::ListControl&) { rt_queue_delete_range(q, 10, 900); },
@@ -685,6 +689,7 @@ TEST_F(ListControlTest, ChangesSignalOnlyTheRowsTheyTouch) {
         QObject::connect(model, &QAbstractItemModel::rowsRemoved,
                          [&](const QModelIndex&, int a, int b) { got.removed.emplace_back(a, b); });
         c.act(q, *control);
+        QApplication::processEvents();  // a run of inserts is told as one range
         EXPECT_EQ(got.changed, c.expected.changed);
         EXPECT_EQ(got.inserted, c.expected.inserted);
         EXPECT_EQ(got.removed, c.expected.removed);
@@ -834,6 +839,7 @@ TEST_F(ListControlTest, TreeRowsAreDrawnWithTheirColoursBoxAndIcon) {
     control->set_icon(1, "..\\video\\star1.ico");  // no file: the built-in picture
     add_tree1(q, "closed", -1, 1, 0x0000FF00, 0, 0, 0x0000FFFF);
     add_tree1(q, "leaf", 1, 0, 0x00FF00FF, 0x00FF0000, 0, 0x0000FFFF);
+    control->refresh();
     QAbstractItemView* view = view_of(*control);
     const QImage picture = view->viewport()->grab().toImage();
     const qreal scale = picture.devicePixelRatio();

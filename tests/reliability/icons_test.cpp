@@ -2,8 +2,8 @@
 // still opens and shows the program's built-in pictures.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QIcon>
-#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <functional>

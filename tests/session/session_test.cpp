@@ -6,9 +6,9 @@
 // what the user sees and what the files hold, and then acts.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
-#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -42,7 +42,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 // The rows of a list of the current window, text from the given column.
 std::vector<Row> shown_rows(int control, int column) {
     std::vector<Row> rows;
-    QTreeView* view = testing_support::list_view(control);
+    QAbstractItemView* view = testing_support::list_view(control);
     if (view == nullptr)
         return rows;
     QAbstractItemModel* model = view->model();
@@ -118,7 +118,7 @@ void expect_browse(Page page, int parent, const std::vector<Row>& tree1,
 
 // A click on the expand box of row n (from 1) of a tree.
 void click_box(int control, int row) {
-    QTreeView* view = testing_support::list_view(control);
+    QAbstractItemView* view = testing_support::list_view(control);
     QModelIndex index = view->model()->index(row - 1, 0);
     QPoint box = rt::ui::RowDelegate::box_rect(view->visualRect(index),
                                                index.data(rt::ui::LEVEL_ROLE).toInt(), view)

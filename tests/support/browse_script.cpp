@@ -11,7 +11,7 @@ namespace {
 
 // A point on row n (from 1) inside the visible part of the view, right of
 // any expand box.
-QPoint row_point(QTreeView* view, int row) {
+QPoint row_point(QAbstractItemView* view, int row) {
     QRect rect = view->visualRect(view->model()->index(row - 1, 0));
     return {std::min(rect.center().x(), view->viewport()->width() - 4), rect.center().y()};
 }
@@ -46,9 +46,14 @@ int run_steps(BigBrowse& browse, const std::vector<Step>& steps) {
     return static_cast<int>(ran);
 }
 
-QTreeView* list_view(int control) {
+QAbstractItemView* list_view(int control) {
     QWidget* list = rt::ui::control_widget(rt::ui::current_window_handle(), control);
-    return list ? list->findChild<QTreeView*>() : nullptr;
+    QAbstractItemView* view = list ? list->findChild<QAbstractItemView*>() : nullptr;
+    // As the user sees it: after the list has told the view of the rows
+    // inserted last, which it does before any repaint.
+    if (view != nullptr)
+        QCoreApplication::sendPostedEvents(view->model(), QEvent::MetaCall);
+    return view;
 }
 
 void press(int control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -60,12 +65,12 @@ void type(int control, char character) {
 }
 
 void click_row(int control, int row, Qt::MouseButton button) {
-    QTreeView* view = list_view(control);
+    QAbstractItemView* view = list_view(control);
     QTest::mouseClick(view->viewport(), button, Qt::NoModifier, row_point(view, row));
 }
 
 void double_click_row(int control, int row) {
-    QTreeView* view = list_view(control);
+    QAbstractItemView* view = list_view(control);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row_point(view, row));
 }
 

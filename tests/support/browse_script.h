@@ -13,7 +13,7 @@
 // The actions work on the lists and the Close button of the current window.
 #pragma once
 
-#include <QTreeView>
+#include <QAbstractItemView>
 #include <Qt>
 #include <functional>
 #include <vector>
@@ -28,7 +28,7 @@ void run_script(const std::function<void()>& procedure, const std::function<bool
 int run_steps(BigBrowse& browse, const std::vector<Step>& steps);
 
 // The list view of control n of the current window; null when there is none.
-QTreeView* list_view(int control);
+QAbstractItemView* list_view(int control);
 // A key pressed on a list.
 void press(int control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A character typed on a list.

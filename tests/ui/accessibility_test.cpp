@@ -4,13 +4,13 @@
 // a tree row copied to the clipboard.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTreeView>
 
 #include "browse/browse_rows.h"
 #include "runtime/core/queue.h"
@@ -47,7 +47,7 @@ class AccessibilityTest : public WindowTest {
         QWidget* widget = rt::ui::control_widget(browse_, number);
         if (widget == nullptr)
             return nullptr;
-        if (auto* view = widget->findChild<QTreeView*>())
+        if (auto* view = widget->findChild<QAbstractItemView*>())
             widget = view;
         return QAccessible::queryAccessibleInterface(widget);
     }

@@ -114,10 +114,12 @@ void ListControl::set_event_sink(EventSink sink) {
 }
 
 int ListControl::selected_row() const {
+    impl_->model.flush();
     return impl_->view->selected_row();
 }
 
 void ListControl::set_selected_row(int row) {
+    impl_->model.flush();
     impl_->reselect_row = 0;
     impl_->view->select_row(row);
 }
@@ -160,8 +162,10 @@ void ListControl::set_accessible_name(const std::string& name) {
 }
 
 void ListControl::refresh() {
-    // The model has told the view of every change of the queue as it
-    // happened, row by row; a repaint needs nothing more.
+    // The model tells the view of every change of the queue; a run of
+    // inserted rows it has not told yet is told now, then a repaint needs
+    // nothing more.
+    impl_->model.flush();
     impl_->view->viewport()->update();
 }
 

@@ -44,6 +44,7 @@ QueueModel::~QueueModel() {
 
 void QueueModel::bind(QueueBase* queue) {
     beginResetModel();
+    run_count_ = 0;
     if (queue_)
         queue_->remove_observer(this);
     queue_ = queue;
@@ -53,10 +54,9 @@ void QueueModel::bind(QueueBase* queue) {
 }
 
 long long QueueModel::number(int row, int field) const {
-    if (!queue_ || field < 0 || field >= queue_->field_count() || row < 0 ||
-        row >= queue_->records())
+    if (!queue_ || field < 0 || field >= queue_->field_count() || row < 0 || row >= rowCount())
         return 0;
-    FieldValue v = queue_->value(row + 1, field);
+    FieldValue v = queue_->value(entry_of(row), field);
     const long long* n = std::get_if<long long>(&v);
     return n ? *n : 0;
 }
@@ -91,8 +91,8 @@ void QueueModel::icons_changed() {
 QModelIndex QueueModel::index(int row, int column, const QModelIndex& parent) const {
     // A tree view asks for every row's index each time it lays its rows out
     // again (after any insert or remove): one queue call, no more.
-    if (parent.isValid() || queue_ == nullptr || row < 0 || row >= queue_->records() ||
-        column < 0 || static_cast<std::size_t>(column) >= format_.columns.size())
+    if (parent.isValid() || queue_ == nullptr || row < 0 || row >= rowCount() || column < 0 ||
+        static_cast<std::size_t>(column) >= format_.columns.size())
         return {};
     return createIndex(row, column);
 }
@@ -102,7 +102,7 @@ QModelIndex QueueModel::parent(const QModelIndex&) const {
 }
 
 int QueueModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !queue_ ? 0 : queue_->records();
+    return parent.isValid() || !queue_ ? 0 : queue_->records() - run_count_;
 }
 
 int QueueModel::columnCount(const QModelIndex& parent) const {
@@ -119,7 +119,7 @@ QVariant QueueModel::colour_role(int row, const ListColumn& column, int offset) 
 QVariant QueueModel::shown_text(int row, const ListColumn& column) const {
     if (column.field >= queue_->field_count())
         return {};
-    FieldValue v = queue_->value(row + 1, column.field);
+    FieldValue v = queue_->value(entry_of(row), column.field);
     std::string text = std::holds_alternative<long long>(v)
                            ? rt_format_picture(std::get<long long>(v), column.picture)
                            : rt_format_picture(std::get<std::string>(v), column.picture);
@@ -197,17 +197,38 @@ Qt::ItemFlags QueueModel::flags(const QModelIndex& index) const {
 }
 
 void QueueModel::before_insert(int entry) {
-    changing_row_ = entry - 1;
-    box_above_ = expand_box(changing_row_ - 1);
-    beginInsertRows({}, changing_row_, changing_row_);
+    const int row = entry - 1;
+    if (run_count_ > 0 && row == run_first_ + run_count_)
+        return;  // the run goes on
+    flush();
+    run_first_ = row;
+    box_above_ = expand_box(row - 1);
 }
 
 void QueueModel::after_insert() {
+    ++run_count_;
+    if (!flush_posted_) {
+        flush_posted_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { flush(); }, Qt::QueuedConnection);
+    }
+}
+
+void QueueModel::flush() {
+    flush_posted_ = false;
+    if (run_count_ == 0)
+        return;
+    // The views are told while the model still shows the queue without the
+    // run, and read it with the run once the insert is done.
+    beginInsertRows({}, run_first_, run_first_ + run_count_ - 1);
+    run_count_ = 0;
     endInsertRows();
+    changing_row_ = run_first_;
     row_above_changed();
 }
 
 void QueueModel::before_remove(int entry, int count) {
+    flush();
     changing_row_ = entry - 1;
     box_above_ = expand_box(changing_row_ - 1);
     beginRemoveRows({}, changing_row_, changing_row_ + count - 1);
@@ -229,13 +250,16 @@ void QueueModel::row_above_changed() {
 }
 
 void QueueModel::changed(int entry) {
+    flush();
     // A changed level also changes the box of the row above.
     int first = format_.tree() && entry > 1 ? entry - 2 : entry - 1;
     emit dataChanged(index(first, 0), index(entry - 1, columnCount() - 1));
 }
 
 void QueueModel::before_reset() {
+    // The run is not told: the reset replaces every row anyway.
     beginResetModel();
+    run_count_ = 0;
 }
 
 void QueueModel::after_reset() {
@@ -245,6 +269,7 @@ void QueueModel::after_reset() {
 void QueueModel::detached() {
     beginResetModel();
     queue_ = nullptr;
+    run_count_ = 0;
     endResetModel();
 }
 

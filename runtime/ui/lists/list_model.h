@@ -3,12 +3,21 @@
 // column).
 //
 // The model observes its queue and brackets every change with the matching
-// begin/end calls, so a view shows each insert, removal, rewrite and reset as
-// it happens and keeps its persistent indexes (the selection) on the same
-// entries. Each change signals only the rows it touches: a rewritten row, and
-// in a tree the row above a change when its expand box (which follows the row
-// below it) changes. Without a queue, or after
-// the queue has gone, it has no rows.
+// begin/end calls, so a view keeps its persistent indexes (the selection) on
+// the same entries. Each change signals only the rows it touches: a rewritten
+// row, and in a tree the row above a change when its expand box (which
+// follows the row below it) changes. Without a queue, or after the queue has
+// gone, it has no rows.
+//
+// Entries inserted one after the other (a load appending its rows, the rows
+// of a branch inserted under their row one below the other) are one run, told
+// to the views as one range of rows: when the queue next changes otherwise,
+// when flush() is called, or when control returns to the event loop,
+// whichever comes first. Until then the model shows the queue as it was
+// before the run (its rows stand for the entries around the run), so that
+// every view sees a consistent list at every moment; a branch of 10^6 rows
+// then costs its views one insert, not 10^6. The list control flushes before
+// it reads or sets its selection and before it handles input.
 //
 // The display role is the field through the column's picture without trailing
 // blanks; the tool-tip and accessible-text roles the same without leading
@@ -63,6 +72,8 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     ExpandBox expand_box(int row) const;
     // An icon of the icon list changed: the icon column of every row.
     void icons_changed();
+    // Tells the views of the run of inserted entries not yet told, if any.
+    void flush();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -87,6 +98,8 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     long long number(int row, int field) const;
     QVariant colour_role(int row, const ListColumn& column, int offset) const;
     QVariant shown_text(int row, const ListColumn& column) const;
+    // The queue's entry (from 1) that the model's row (from 0) stands for.
+    int entry_of(int row) const { return row < run_first_ ? row + 1 : row + 1 + run_count_; }
     void row_above_changed();
 
     const ListFormat& format_;
@@ -94,6 +107,11 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     QueueBase* queue_ = nullptr;
     int changing_row_ = -1;                  // the row being inserted or removed (from 0)
     ExpandBox box_above_ = ExpandBox::NONE;  // the box of the row above it before the change
+    // The run of inserted entries not yet told: run_count_ entries from the
+    // model's row run_first_ on. The model shows the queue without them.
+    int run_first_ = 0;
+    int run_count_ = 0;
+    bool flush_posted_ = false;
 };
 
 }  // namespace rt::ui

@@ -35,15 +35,7 @@ int key_code_of(const QKeyEvent& event, std::string& keychar) {
     return KEY_CHAR_BASE + static_cast<int>(c);
 }
 
-ListView::ListView(ListState& state, QWidget* parent) : QTreeView(parent), state_(state) {
-    setRootIsDecorated(false);
-    setIndentation(0);
-    setItemsExpandable(false);
-    setExpandsOnDoubleClick(false);
-    setUniformRowHeights(true);
-    // The focus frame around the list shows the focus; a focus rectangle
-    // over the current row would tint the row's own colours.
-    setAllColumnsShowFocus(false);
+ListView::ListView(ListState& state, QWidget* parent) : RowsView(parent), state_(state) {
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
     setEditTriggers(NoEditTriggers);
@@ -79,10 +71,21 @@ void ListView::select_row(int row) {
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void ListView::ask_branch(int row, bool open) {
+    state_.expand_row = row;
+    state_.raise(open ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_NONE);
+}
+
+int ListView::row_height() const {
+    if (const auto* rows = dynamic_cast<const RowDelegate*>(itemDelegate()))
+        return rows->row_height(this);
+    return RowsView::row_height();
+}
+
 void ListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // A paged list shows its page as it is; the program does the scrolling.
     if (!state_.paged)
-        QTreeView::scrollTo(index, hint);
+        RowsView::scrollTo(index, hint);
 }
 
 bool ListView::paged_key(const QKeyEvent& event, int keycode, const std::string& keychar) {
@@ -121,7 +124,13 @@ bool ListView::paged_key(const QKeyEvent& event, int keycode, const std::string&
     return false;
 }
 
+void ListView::catch_up() {
+    if (auto* queue_model = dynamic_cast<QueueModel*>(model()))
+        queue_model->flush();
+}
+
 void ListView::keyPressEvent(QKeyEvent* event) {
+    catch_up();
     std::string keychar;
     const int keycode = key_code_of(*event, keychar);
     if (state_.alerted(keycode)) {
@@ -141,7 +150,7 @@ void ListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const int before = selected_row();
-    QTreeView::keyPressEvent(event);
+    RowsView::keyPressEvent(event);
     if (selected_row() != before)
         state_.raise(EVENT_NEW_SELECTION, KEY_NONE);
 }
@@ -152,13 +161,13 @@ void ListView::focusInEvent(QFocusEvent* event) {
     QWidget* list = parentWidget() != nullptr ? parentWidget() : this;
     if (focus_frame_ != nullptr)
         focus_frame_->setWidget(list->isWindow() ? nullptr : list);
-    QTreeView::focusInEvent(event);
+    RowsView::focusInEvent(event);
 }
 
 void ListView::focusOutEvent(QFocusEvent* event) {
     if (focus_frame_ != nullptr)
         focus_frame_->setWidget(nullptr);
-    QTreeView::focusOutEvent(event);
+    RowsView::focusOutEvent(event);
 }
 
 bool ListView::sideways_key(const QKeyEvent& event) {
@@ -213,12 +222,13 @@ void ListView::raise_click(int keycode) {
 }
 
 void ListView::mousePressEvent(QMouseEvent* event) {
+    catch_up();
     const QPoint position = event->position().toPoint();
     switch (event->button()) {
         case Qt::LeftButton:
             if (expand_box_click(position))
                 break;
-            QTreeView::mousePressEvent(event);
+            RowsView::mousePressEvent(event);
             if (indexAt(position).isValid())
                 raise_click(KEY_MOUSE_LEFT);
             break;
@@ -236,6 +246,7 @@ void ListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    catch_up();
     if (event->button() == Qt::LeftButton && state_.alerted(KEY_MOUSE_LEFT_DOUBLE))
         state_.raise(EVENT_ALERT_KEY, KEY_MOUSE_LEFT_DOUBLE);
     event->accept();
@@ -247,12 +258,12 @@ void ListView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mouseMoveEvent(event);
+    RowsView::mouseMoveEvent(event);
 }
 
 void ListView::wheelEvent(QWheelEvent* event) {
     if (!state_.paged) {
-        QTreeView::wheelEvent(event);
+        RowsView::wheelEvent(event);
         return;
     }
     state_.wheel(event->angleDelta().y());

@@ -1,6 +1,6 @@
-// The view of a list control: a flat QTreeView over the queue model that
-// turns the user's input into the list's events (list_control.h) instead of
-// acting on it where the program decides.
+// The view of a list control: a view of the rows in sight (rows_view.h) over
+// the queue model that turns the user's input into the list's events
+// (list_control.h) instead of acting on it where the program decides.
 //
 //   left click on a row       selects it; new-selection (KEY_MOUSE_LEFT), or
 //                             alert-key when that button is alerted
@@ -22,7 +22,9 @@
 //                             reach beyond the view (nothing when they fit).
 //   a key with Ctrl, Alt or   no character (Alt+F is a mnemonic, not "f");
 //   Meta                      Ctrl+Left/Right have codes of their own
-// Programmatic selection (select_row) raises nothing.
+// A screen reader's expand or collapse action on a tree row (ask_branch)
+// raises what a click on the row's box raises. Programmatic selection
+// (select_row) raises nothing.
 //
 // While the view has the focus a focus frame surrounds it, just outside its
 // edges, so the rows keep their own colours.
@@ -30,8 +32,9 @@
 
 #include <QFocusFrame>
 #include <QPointer>
-#include <QTreeView>
 #include <string>
+
+#include "runtime/ui/lists/rows_view.h"
 
 namespace rt::ui {
 
@@ -41,13 +44,17 @@ struct ListState;
 // blank when none). KEY_NONE for keys the runtime does not name.
 int key_code_of(const QKeyEvent& event, std::string& keychar);
 
-class ListView : public QTreeView {
+class ListView : public RowsView {
   public:
     ListView(ListState& state, QWidget* parent = nullptr);
 
     int selected_row() const;  // from 1; 0 when none
     void select_row(int row);  // out of range: nothing selected
 
+    // Expand row := row (from 1); expanded when open, else contracted.
+    void ask_branch(int row, bool open);
+
+    int row_height() const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
   protected:
@@ -60,6 +67,9 @@ class ListView : public QTreeView {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
+    // Input acts on the rows as the queue holds them: the model tells the
+    // view of inserted rows it has not told yet first.
+    void catch_up();
     // The paged list's own keys; false when the key is not one of them.
     bool paged_key(const QKeyEvent& event, int keycode, const std::string& keychar);
     // Plain Left/Right on a list that is not paged; false for other keys.

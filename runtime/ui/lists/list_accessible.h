@@ -1,0 +1,38 @@
+// What screen readers meet in a list control's view: a tree of rows.
+//
+// The view is an accessible tree with a table interface: its children are
+// the column headings (when the header is shown), then one cell per row and
+// column, row by row. A cell's name is the row's text in that column as the
+// model gives it to readers (without padding). In a tree list each cell
+// tells:
+//   description  "level n", n the row's depth from 1 (the title row)
+//   states       expandable when the row has a branch (closed, or open with
+//                rows under it), then expanded or collapsed
+//   actions      "Expand" on a closed row, "Collapse" on an open one: the
+//                list's expanded or contracted event for that row, as a
+//                click on its box raises it, so the program opens or closes
+//                the branch itself (its bindings are Ctrl+Right, Ctrl+Left)
+// No action and no table call changes a list's selection (selectRow and its
+// kin refuse): the program hears of every selection the user makes, and a
+// reader selects as the keyboard does.
+//
+// Cells are made when a reader asks for them and given up when the view's
+// rows are inserted, removed or reset, so a reader never holds a cell that
+// names another row than it did.
+#pragma once
+
+#include <QAccessible>
+
+namespace rt::ui {
+
+class RowsView;
+
+// Registers the interfaces for list views with Qt's accessibility (once).
+void install_list_accessibility();
+// The number of the child that stands for a cell of the view.
+int accessible_child(const RowsView& view, int row, int column);
+// Tells readers of a change of the view's rows (first, last: -1 for a reset).
+void tell_rows(RowsView& view, QAccessibleTableModelChangeEvent::ModelChangeType change, int first,
+               int last);
+
+}  // namespace rt::ui

@@ -1,0 +1,280 @@
+#include "runtime/ui/lists/rows_view.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "runtime/ui/lists/list_accessible.h"
+
+namespace rt::ui {
+
+RowsView::RowsView(QWidget* parent)
+    : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+    install_list_accessibility();
+    setVerticalScrollMode(ScrollPerItem);
+    header_->setFocusPolicy(Qt::NoFocus);
+    connect(header_, &QHeaderView::sectionResized, this, [this] {
+        updateGeometries();
+        viewport()->update();
+    });
+}
+
+int RowsView::row_height() const {
+    return std::max(1, fontMetrics().height() + 4);
+}
+
+int RowsView::top_row() const {
+    return verticalScrollBar()->value();
+}
+
+int RowsView::rows_in_sight() const {
+    return std::max(1, viewport()->height() / row_height());
+}
+
+void RowsView::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, nullptr, this, nullptr);
+    QAbstractItemView::setModel(model);
+    header_->setModel(model);
+    if (model == nullptr)
+        return;
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                rows_changed();
+                tell_rows(*this, QAccessibleTableModelChangeEvent::RowsInserted, first, last);
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                rows_changed();
+                tell_rows(*this, QAccessibleTableModelChangeEvent::RowsRemoved, first, last);
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        rows_changed();
+        tell_rows(*this, QAccessibleTableModelChangeEvent::ModelReset, -1, -1);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                tell_rows(*this, QAccessibleTableModelChangeEvent::DataChanged, first.row(),
+                          last.row());
+            });
+}
+
+QRect RowsView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model())
+        return {};
+    const int h = row_height();
+    return QRect(header_->sectionViewportPosition(index.column()), (index.row() - top_row()) * h,
+                 header_->sectionSize(index.column()), h);
+}
+
+void RowsView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const int fit = rows_in_sight();
+    int top = top_row();
+    switch (hint) {
+        case PositionAtTop:
+            top = row;
+            break;
+        case PositionAtBottom:
+            top = row - fit + 1;
+            break;
+        case PositionAtCenter:
+            top = row - fit / 2;
+            break;
+        case EnsureVisible:
+            if (row < top)
+                top = row;
+            else if (row >= top + fit)
+                top = row - fit + 1;
+            break;
+    }
+    verticalScrollBar()->setValue(top);
+    // Sideways as an item view does: a cell wider than the view is shown
+    // from its start, a narrower one wholly.
+    const int width = viewport()->width();
+    const int position = header_->sectionPosition(index.column());
+    const int cell = header_->sectionSize(index.column());
+    QScrollBar* bar = horizontalScrollBar();
+    if (hint == PositionAtCenter)
+        bar->setValue(position - (width - cell) / 2);
+    else if (position < bar->value() || cell > width)
+        bar->setValue(position);
+    else if (position - bar->value() + cell > width)
+        bar->setValue(position - width + cell);
+}
+
+QModelIndex RowsView::indexAt(const QPoint& point) const {
+    if (model() == nullptr || point.y() < 0)
+        return {};
+    const int row = top_row() + point.y() / row_height();
+    const int column = header_->logicalIndexAt(point.x());
+    if (row >= model()->rowCount(rootIndex()) || column < 0)
+        return {};
+    return model()->index(row, column, rootIndex());
+}
+
+QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = model() != nullptr ? model()->rowCount(rootIndex()) : 0;
+    if (rows == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    int row = current.isValid() ? current.row() : -1;
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            row = current.isValid() ? row - 1 : 0;
+            break;
+        case MoveDown:
+        case MoveNext:
+            ++row;
+            break;
+        case MovePageUp:
+            row -= rows_in_sight();
+            break;
+        case MovePageDown:
+            row += rows_in_sight();
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = rows - 1;
+            break;
+        default:
+            return current;
+    }
+    return model()->index(std::clamp(row, 0, rows - 1), 0, rootIndex());
+}
+
+int RowsView::horizontalOffset() const {
+    return horizontalScrollBar()->value();
+}
+
+int RowsView::verticalOffset() const {
+    return top_row() * row_height();
+}
+
+bool RowsView::isIndexHidden(const QModelIndex&) const {
+    return false;
+}
+
+void RowsView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    if (model() == nullptr || selectionModel() == nullptr)
+        return;
+    const int rows = model()->rowCount(rootIndex());
+    const int columns = model()->columnCount(rootIndex());
+    const QRect r = rect.normalized();
+    const int first = std::max(0, top_row() + r.top() / row_height());
+    const int last = std::min(rows - 1, top_row() + r.bottom() / row_height());
+    if (rows == 0 || columns == 0 || first > last) {
+        selectionModel()->select(QItemSelection(), command);
+        return;
+    }
+    selectionModel()->select(QItemSelection(model()->index(first, 0, rootIndex()),
+                                            model()->index(last, columns - 1, rootIndex())),
+                             command);
+}
+
+QRegion RowsView::visualRegionForSelection(const QItemSelection& selection) const {
+    const int top = top_row();
+    const int bottom = top + rows_in_sight();
+    const int h = row_height();
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first <= last)
+            region += QRect(0, (first - top) * h, viewport()->width(), (last - first + 1) * h);
+    }
+    return region;
+}
+
+void RowsView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    tell_focus(current);
+}
+
+void RowsView::focusInEvent(QFocusEvent* event) {
+    QAbstractItemView::focusInEvent(event);
+    tell_focus(currentIndex());
+}
+
+void RowsView::tell_focus(const QModelIndex& index) {
+    // A view without the focus changes its current row when the program
+    // reloads it; the reader stays where the keyboard is.
+    if (!QAccessible::isActive() || !index.isValid() || !hasFocus())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(accessible_child(*this, index.row(), index.column()));
+    QAccessible::updateAccessibility(&event);
+}
+
+void RowsView::paintEvent(QPaintEvent* event) {
+    if (model() == nullptr)
+        return;
+    QPainter painter(viewport());
+    const int h = row_height();
+    const int rows = model()->rowCount(rootIndex());
+    const int columns = header_->count();
+    const int first = top_row() + std::max(0, event->rect().top()) / h;
+    const int last = std::min(rows - 1, top_row() + event->rect().bottom() / h);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            QStyleOptionViewItem cell = option;
+            cell.rect = visualRect(index);
+            if (!cell.rect.intersects(event->rect()))
+                continue;
+            cell.state |= QStyle::State_Enabled;
+            if (selectionModel() != nullptr && selectionModel()->isSelected(index))
+                cell.state |= QStyle::State_Selected;
+            if (index == current && hasFocus())
+                cell.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, cell, index);
+        }
+    }
+}
+
+void RowsView::updateGeometries() {
+    if (header_->isHidden()) {
+        setViewportMargins(0, 0, 0, 0);
+    } else {
+        const int height = header_->sizeHint().height();
+        setViewportMargins(0, height, 0, 0);
+        const QRect area = viewport()->geometry();
+        header_->setGeometry(area.left(), area.top() - height, area.width(), height);
+    }
+    const int rows = model() != nullptr ? model()->rowCount(rootIndex()) : 0;
+    const int fit = rows_in_sight();
+    verticalScrollBar()->setRange(0, std::max(0, rows - fit));
+    verticalScrollBar()->setPageStep(fit);
+    verticalScrollBar()->setSingleStep(1);
+    const int width = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, header_->length() - width));
+    horizontalScrollBar()->setPageStep(width);
+    horizontalScrollBar()->setSingleStep(std::max(1, width / 20));
+    header_->setOffset(horizontalScrollBar()->value());
+    QAbstractItemView::updateGeometries();
+}
+
+void RowsView::scrollContentsBy(int dx, int) {
+    if (dx != 0)
+        header_->setOffset(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void RowsView::rows_changed() {
+    ++generation_;
+    updateGeometries();
+    viewport()->update();
+}
+
+}  // namespace rt::ui

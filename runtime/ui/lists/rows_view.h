@@ -1,0 +1,69 @@
+// A flat item view that lays out only the rows in sight.
+//
+// Every row has the same height (row_height()), so the place of any row is a
+// product, and the view keeps nothing per row: inserting, removing or
+// rewriting rows costs it the rows in sight, whatever the model holds. The
+// columns are those of its header (a horizontal QHeaderView over the same
+// model, shown above the rows when visible). It scrolls vertically by whole
+// rows (the scroll bar's value is the top row) and horizontally by pixels.
+//
+// Keyboard moves (Up, Down, Page Up/Down, Home, End) move the current row;
+// Page Up/Down by the rows that fit. Selection is by whole rows. Rows are
+// painted by the item delegate with the state a row has (selected, current
+// with the focus, enabled).
+//
+// Screen readers meet it as a tree of rows (list_accessible.h): the view
+// tells them when its current row changes while it has the focus, and when
+// its rows change.
+#pragma once
+
+#include <QAbstractItemView>
+
+class QHeaderView;
+
+namespace rt::ui {
+
+class RowsView : public QAbstractItemView {
+  public:
+    explicit RowsView(QWidget* parent = nullptr);
+
+    QHeaderView* header() const { return header_; }
+    // The height of every row, in pixels (at least 1).
+    virtual int row_height() const;
+    // The number of the first row in sight (from 0), and how many rows fit
+    // wholly (at least 1).
+    int top_row() const;
+    int rows_in_sight() const;
+    // Counts the changes of the rows in number (inserts, removals, resets).
+    unsigned generation() const { return generation_; }
+
+    void setModel(QAbstractItemModel* model) override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+  protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    // The rows changed in number: scroll ranges, and screen readers told.
+    void rows_changed();
+    // Tells screen readers that the focus is on this cell, when the view
+    // has the focus.
+    void tell_focus(const QModelIndex& index);
+
+    QHeaderView* header_;
+    unsigned generation_ = 0;
+};
+
+}  // namespace rt::ui
