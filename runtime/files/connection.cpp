@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/recovery.h"
+#include "runtime/files/regular_file.h"
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
@@ -74,9 +76,9 @@ int harden(sqlite3* db) {
 }  // namespace
 
 int lock_file(const std::string& path, int access_mode, int& fd) {
-    fd = ::open(path.c_str(), (read_only(access_mode) ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
-        return report_errno(errno);
+    struct stat info {};
+    if (open_regular(path, read_only(access_mode) ? O_RDONLY : O_RDWR, fd, info) != RT_OK)
+        return rt_error_code();
     int operation = (exclusive_sharing(access_mode) ? LOCK_EX : LOCK_SH) | LOCK_NB;
     if (flock(fd, operation) != 0) {
         int error = errno;
@@ -92,7 +94,7 @@ Connection::~Connection() {
     close();
 }
 
-int Connection::open(const std::string& path, int access_mode) {
+int Connection::open(const std::string& path, int access_mode, const FileDecl& file) {
     if (!known_access(access_mode)) {
         set_error(RT_BAD_REQUEST);
         return RT_BAD_REQUEST;
@@ -103,8 +105,9 @@ int Connection::open(const std::string& path, int access_mode) {
     int flags = read_only(access_mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     uint32_t page_size = 0;
     if (check_header(lock_fd_, page_size) != RT_OK ||
-        inspect_sidecars(path, page_size, hot_journal_) != RT_OK ||
-        open_sqlite(path, flags) != RT_OK) {
+        inspect_sidecars(path, hot_journal_) != RT_OK ||
+        (hot_journal_ && recover(path, access_mode, page_size, file) != RT_OK) ||
+        open_sqlite(path, flags | SQLITE_OPEN_NOFOLLOW) != RT_OK) {
         int code = rt_error_code();
         close();
         set_error(code);
@@ -121,6 +124,26 @@ int Connection::open_new(const std::string& path) {
         return code;
     }
     return RT_OK;
+}
+
+int Connection::open_private(const std::string& path, bool read_only) {
+    if (open_sqlite(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) != RT_OK) {
+        int code = rt_error_code();
+        close();
+        set_error(code);
+        return code;
+    }
+    return RT_OK;
+}
+
+int Connection::recover(const std::string& path, int access_mode, uint32_t page_size,
+                        const FileDecl& file) {
+    // Playing back writes the file, as SQLite would have to.
+    if (read_only(access_mode)) {
+        set_error(RT_ACCESS_DENIED);
+        return RT_ACCESS_DENIED;
+    }
+    return recover_journal(path, lock_fd_, page_size, file);
 }
 
 int Connection::open_sqlite(const std::string& path, int flags) {

@@ -61,7 +61,7 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
     if (!valid_declaration(file))
         return report_code(RT_BAD_REQUEST);
     auto opened = std::make_unique<FileState>(file);
-    int code = opened->connection.open(data_file_path(file), access_mode);
+    int code = opened->connection.open(data_file_path(file), access_mode, file);
     sqlite3* db = opened->connection.db();
     // The checks read in one transaction, which takes and drops SQLite's lock
     // once rather than for every statement. An exclusive opener keeps it as
@@ -70,8 +70,8 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
         code = files::report_sqlite(db, files::execute(db, "BEGIN DEFERRED"));
     if (code == RT_OK)
         code = check_schema(db, file, opened->connection.file_size());
-    // A file that was not closed cleanly has had its journal played back by
-    // now: whatever the crash left is looked at page by page.
+    // A file that was not closed cleanly has had its journal recovered by
+    // now: what it holds is looked at page by page, here as on the copy.
     if (code == RT_OK && opened->connection.hot_journal())
         code = full_check(db, file);
     if (code == RT_KEY_INVALID && accept_bad_keys)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/identity.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
 
@@ -110,6 +111,8 @@ int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& find
                                                  {DECLARATION_TABLE, declaration_table_sql()}};
     std::map<std::string, std::string> indexes;
     for (const KeyDecl* key : file.keys) indexes[key->name] = key_index_sql(file, *key);
+    // Files made before identities have none (identity.h).
+    bool identity_seen = false;
 
     Statement stmt;
     int rc = stmt.prepare(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
@@ -124,6 +127,10 @@ int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& find
             if (sql != t->second)
                 findings.file_invalid = true;
             tables.erase(t);
+        } else if (name == IDENTITY_TABLE && type == "table" && !identity_seen) {
+            if (sql != identity_table_sql())
+                findings.file_invalid = true;
+            identity_seen = true;
         } else if (auto i = indexes.find(name);
                    i != indexes.end() && type == "index" && table == RECORDS_TABLE) {
             if (sql != i->second)
@@ -203,7 +210,8 @@ bool valid_declaration(const FileDecl& file) {
         if (field.name.empty() || !valid_field(field) || !columns.insert(folded(field.name)).second)
             return false;
     }
-    std::set<std::string> objects = {folded(RECORDS_TABLE), folded(DECLARATION_TABLE)};
+    std::set<std::string> objects = {folded(RECORDS_TABLE), folded(DECLARATION_TABLE),
+                                     folded(IDENTITY_TABLE)};
     for (const KeyDecl* key : file.keys) {
         if (key == nullptr || key->name.empty() || !valid_key(file, *key) ||
             !objects.insert(folded(key->name)).second) {
@@ -233,6 +241,8 @@ int write_schema(sqlite3* db, const FileDecl& file) {
         rc = execute(db, declaration_table_sql().c_str());
     if (rc == SQLITE_OK)
         rc = write_declaration_rows(db, file);
+    if (rc == SQLITE_OK)
+        rc = write_identity(db);
     if (rc == SQLITE_OK)
         rc = rebuild_key_indexes(db, file);
     return rc;

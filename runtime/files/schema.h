@@ -8,6 +8,8 @@
 //   table "declaration"  - the file's declaration as rows (kind, name, detail),
 //                          so the file says what it is: the label and prefix,
 //                          each field's type and width, each key's components;
+//   table "identity"     - the file's random identity (identity.h); files
+//                          made before identities lack it;
 //   one index per key    - named after the key, over its components in order.
 // Its header carries APPLICATION_ID and LAYOUT_VERSION. Identifiers come from
 // the program's declarations and are quoted all the same.
@@ -40,8 +42,8 @@ bool valid_declaration(const FileDecl& file);
 // The name as an SQL identifier: in double quotes, inner quotes doubled.
 std::string quote_identifier(std::string_view name);
 
-// Writes the header values, both tables, the declaration rows and every key's
-// index into an empty database. Gives the SQLite code of the first failure.
+// Writes the header values, the tables, the declaration rows, a new identity
+// and every key's index into an empty database. Gives the SQLite code of the first failure.
 // REQUIRES: a transaction is open on db.
 [[nodiscard]] int write_schema(sqlite3* db, const FileDecl& file);
 

@@ -61,9 +61,29 @@ bool names_super_journal(int fd, off_t size) {
            big_endian(trailer) != 0;
 }
 
+// Judges the journal seen by lstat as info: a regular file, and whether
+// SQLite takes it for hot (its first byte is not zero). Gives RT_OK or
+// RT_FILE_INVALID.
+int judge_journal(const std::string& journal, const struct stat& info, bool& hot) {
+    if (!S_ISREG(info.st_mode))
+        return RT_FILE_INVALID;
+    int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return RT_FILE_INVALID;
+    struct stat opened {};
+    unsigned char first = 0;
+    bool same = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
+    hot = same && opened.st_size > 0 && read_at(fd, 0, &first, 1) && first != 0;
+    ::close(fd);
+    return same ? RT_OK : RT_FILE_INVALID;
+}
+
+}  // namespace
+
 // Walks the segments as SQLite plays them back and checks each record of
-// page 1. Gives whether the journal is one the program may have left.
-bool sound_hot_journal(int fd, off_t size, uint32_t page_size) {
+// page 1.
+bool playable_journal(int fd, off_t size, uint32_t page_size) {
     unsigned char header[JOURNAL_HEADER_BYTES];
     if (!read_at(fd, 0, header, sizeof header) ||
         std::memcmp(header, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) != 0) {
@@ -97,28 +117,11 @@ bool sound_hot_journal(int fd, off_t size, uint32_t page_size) {
     return true;
 }
 
-// Judges the journal seen by lstat as info. Gives RT_OK or RT_FILE_INVALID.
-int judge_journal(const std::string& journal, const struct stat& info, uint32_t page_size,
-                  bool& hot) {
-    if (!S_ISREG(info.st_mode))
-        return RT_FILE_INVALID;
-    int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return RT_FILE_INVALID;
-    struct stat opened {};
-    unsigned char first = 0;
-    bool same = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
-    // SQLite takes a journal for hot when its first byte is not zero.
-    hot = same && opened.st_size > 0 && read_at(fd, 0, &first, 1) && first != 0;
-    bool ours = same && (!hot || sound_hot_journal(fd, opened.st_size, page_size));
-    ::close(fd);
-    return ours ? RT_OK : RT_FILE_INVALID;
+std::string journal_path(const std::string& path) {
+    return path + SIDECAR_SUFFIXES[0];
 }
 
-}  // namespace
-
-int inspect_sidecars(const std::string& path, uint32_t page_size, bool& hot) {
+int inspect_sidecars(const std::string& path, bool& hot) {
     hot = false;
     for (const char* suffix : SIDECAR_SUFFIXES) {
         const std::string sidecar = path + suffix;
@@ -128,9 +131,8 @@ int inspect_sidecars(const std::string& path, uint32_t page_size, bool& hot) {
                 continue;
             return report_errno(errno);
         }
-        int code = std::strcmp(suffix, SIDECAR_SUFFIXES[0]) == 0
-                       ? judge_journal(sidecar, info, page_size, hot)
-                       : RT_FILE_INVALID;
+        int code = std::strcmp(suffix, SIDECAR_SUFFIXES[0]) == 0 ? judge_journal(sidecar, info, hot)
+                                                                 : RT_FILE_INVALID;
         if (code != RT_OK) {
             hot = false;
             set_error(code);

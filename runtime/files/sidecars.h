@@ -8,6 +8,8 @@
 // crash. Anything else is not ours.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,15 +18,24 @@ namespace rt::files {
 // The names SQLite gives the files beside "<path>": "<path>" and a suffix.
 inline constexpr const char* SIDECAR_SUFFIXES[] = {"-journal", "-wal", "-shm"};
 
-// Looks at the sidecars of path, whose database pages are page_size bytes.
-// Gives RT_OK when there are none, or when the only one is a crash's journal:
-// a regular file (not a link) that SQLite does not take for hot (empty, or
-// its first byte zero: nothing is played back), or a hot rollback journal
-// with this page size and a sane header that names no super-journal and
-// restores page 1 only as a data file's first page (SQLite's header, the same
-// page size, rollback-journal format bytes). Then hot tells whether SQLite
-// will play it back. Gives RT_FILE_INVALID for any other journal and for any
-// -wal or -shm; another code when the folder cannot be read. Changes nothing.
-[[nodiscard]] int inspect_sidecars(const std::string& path, uint32_t page_size, bool& hot);
+// The name of path's rollback journal.
+std::string journal_path(const std::string& path);
+
+// Looks at the sidecars of path. Gives RT_OK when there are none, or when the
+// only one is a rollback journal that is a regular file of the folder (not a
+// link); then hot tells whether SQLite would play it back (its first byte is
+// not zero), which recovery.h does on a copy first. Gives RT_FILE_INVALID for
+// a journal that is not a regular file and for any -wal or -shm; another code
+// when the folder cannot be read. Changes nothing.
+[[nodiscard]] int inspect_sidecars(const std::string& path, bool& hot);
+
+// Whether the hot journal open as fd, of size bytes, is one the program may
+// have left for a database of page_size bytes a page: a sane header of this
+// page size, no super-journal named (the program never commits several files
+// as one, and SQLite would delete the file such a name leads to, or drop the
+// journal unplayed when there is none), and page 1 restored only as a data
+// file's first page (SQLite's header, the same page size, rollback-journal
+// format bytes). Reads only.
+bool playable_journal(int fd, off_t size, uint32_t page_size);
 
 }  // namespace rt::files

@@ -89,8 +89,7 @@ int report_errno(int error_number) {
             set_error(RT_ACCESS_DENIED, READ_ONLY_SYSTEM);
             return RT_ACCESS_DENIED;
         case ELOOP:
-            set_error(RT_ACCESS_DENIED, NOT_REGULAR);
-            return RT_ACCESS_DENIED;
+            return report_not_regular();
         case EISDIR:
             set_error(RT_FILE_INVALID);
             return RT_FILE_INVALID;
@@ -98,6 +97,11 @@ int report_errno(int error_number) {
             set_driver_error(std::strerror(error_number), "errno " + std::to_string(error_number));
             return RT_DRIVER_ERROR;
     }
+}
+
+int report_not_regular() {
+    set_error(RT_ACCESS_DENIED, NOT_REGULAR);
+    return RT_ACCESS_DENIED;
 }
 
 }  // namespace rt::files

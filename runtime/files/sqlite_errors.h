@@ -37,4 +37,9 @@ bool is_damage(int rc);
 //   RT_DRIVER_ERROR with the system's text and "errno <n>" as the driver code.
 int report_errno(int error_number);
 
+// Reports a name that is not a regular file (a link, a folder, a pipe, a
+// device) where a data file or one beside it should be: RT_ACCESS_DENIED with
+// the text that says so, as report_errno does for ELOOP.
+int report_not_regular();
+
 }  // namespace rt::files

@@ -1,6 +1,7 @@
 // Files that are not data files of this declaration, or whose keys or values
 // are damaged: each gives its code, and a failed open writes nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -371,10 +372,47 @@ TEST_F(BadFileTest, MissingFileIsNotFound) {
     EXPECT_FALSE(std::filesystem::exists(PATH));
 }
 
-TEST_F(BadFileTest, FolderInPlaceOfTheFileIsInvalid) {
-    std::filesystem::create_directory(PATH);
-    SampleFile sample;
-    EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_FILE_INVALID);
+// Only a regular file of the folder is a data file. Anything else under its
+// name is refused before it is opened, whatever it leads to: a link to a
+// sound data file elsewhere (with a crash's journal beside it) is neither
+// played back, locked nor changed.
+TEST_F(BadFileTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+    struct Foreign {
+        const char* title;
+        std::function<void()> make;
+    };
+    const std::vector<Foreign> cases = {
+        {"a folder", [] { std::filesystem::create_directory(PATH); }},
+        {"a named pipe", [] { ASSERT_EQ(mkfifo(PATH, 0666), 0); }},
+        {"a link to an endless device", [] { std::filesystem::create_symlink("/dev/zero", PATH); }},
+        {"a link to nothing", [] { std::filesystem::create_symlink("elsewhere/none.db", PATH); }},
+        {"a link to a data file with a crash's journal elsewhere",
+         [] {
+             write_bytes("elsewhere/SAMPLE.db-journal",
+                         crash_journal(file_bytes("elsewhere/SAMPLE.db")));
+             std::filesystem::create_symlink("elsewhere/SAMPLE.db", PATH);
+         }},
+    };
+    for (const Foreign& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (const char* planted : {PATH, "elsewhere"}) std::filesystem::remove_all(planted);
+        std::filesystem::create_directory("elsewhere");
+        make_sample();
+        const std::string sample_bytes = file_bytes(PATH);
+        std::filesystem::rename(PATH, "elsewhere/SAMPLE.db");
+        c.make();
+        const std::vector<std::string> beside = folder_listing();
+
+        SampleFile sample;
+        EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_ACCESS_DENIED);
+        EXPECT_EQ(rt_error_text(), "Access denied: the file is not a regular file");
+        EXPECT_EQ(rt_file_rebuild_keys(sample.file), rt::RT_ACCESS_DENIED);
+        EXPECT_EQ(folder_listing(), beside);
+        EXPECT_EQ(file_bytes("elsewhere/SAMPLE.db"), sample_bytes);
+        if (std::filesystem::exists("elsewhere/SAMPLE.db-journal")) {
+            EXPECT_EQ(file_bytes("elsewhere/SAMPLE.db-journal"), crash_journal(sample_bytes));
+        }
+    }
 }
 
 // A stored value that does not fit its field: the file opens, the read of that

@@ -138,48 +138,33 @@ TEST_F(Failures, FullDiskIsReportedOncePerFileAndRefusedRecordsDoNotCount) {
     }
 }
 
-// Something else than a data file under a file's name. The generator never
-// opens it to find out whether it may replace it: what a rename can replace
-// (a pipe, a link) is replaced and the run fills every file; what it cannot
-// ends the run at that file with the creation warning, the files after it as
-// they were. Nothing hangs.
-TEST_F(Failures, ForeignObjectsUnderAFilesNameAreReplacedOrEndTheRunWithOneWarning) {
+// Something else than a data file under a file's name: a link, a pipe or a
+// folder. The generator never opens, follows or replaces it: the run ends at
+// that file with the creation warning, the files after it as they were.
+// Nothing hangs.
+TEST_F(Failures, ForeignObjectsUnderAFilesNameEndTheRunWithOneWarning) {
     using testing_support::Foreign;
-    struct Case {
-        Foreign kind;
-        std::vector<std::string> boxes;
-    };
-    const Case cases[] = {
-        {Foreign::NAMED_PIPE, {}},
-        {Foreign::LINK_TO_DEVICE, {}},
-        {Foreign::DANGLING_LINK, {}},
-        {Foreign::SELF_LINK, {"File Creation Error"}},
-        {Foreign::FOLDER, {"File Creation Error"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing_support::foreign_title(c.kind));
+    for (Foreign kind : {Foreign::NAMED_PIPE, Foreign::LINK_TO_DEVICE, Foreign::DANGLING_LINK,
+                         Foreign::SELF_LINK, Foreign::FOLDER}) {
+        SCOPED_TRACE(testing_support::foreign_title(kind));
         for (const auto& entry : std::filesystem::directory_iterator(dir()))
             std::filesystem::remove_all(entry.path());
-        testing_support::make_foreign(c.kind, rt_file_name(GRAND2));
+        testing_support::make_foreign(kind, rt_file_name(GRAND2));
+        const std::filesystem::file_type made =
+            std::filesystem::symlink_status(rt_file_name(GRAND2)).type();
         auto result = testing_support::run_in_child([] {
             testing_support::tell_messages();
             GENDATA();
         });
-        EXPECT_EQ(testing_support::told_captions(result.standard_error), c.boxes)
+        EXPECT_EQ(testing_support::told_captions(result.standard_error),
+                  std::vector<std::string>{"File Creation Error"})
             << result.standard_error;
-        EXPECT_EQ(result.exit_status, c.boxes.empty() ? 0 : 1) << result.standard_error;
-        if (c.boxes.empty()) {
-            EXPECT_EQ(std::filesystem::symlink_status(rt_file_name(GRAND2)).type(),
-                      std::filesystem::file_type::regular);
-            ASSERT_EQ(rt_file_open(GRAND2, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
-            EXPECT_EQ(read_file(GRAND2), expected_records(3));
-            rt_file_close(GRAND2);
-        } else {
-            EXPECT_TRUE(result.standard_error.find(") creating GRAND2.") != std::string::npos)
-                << result.standard_error;
-            EXPECT_FALSE(std::filesystem::exists(rt_file_name(GRAND3)))
-                << "a file after the refused one was made";
-        }
+        EXPECT_EQ(result.exit_status, 1) << result.standard_error;
+        EXPECT_TRUE(result.standard_error.find(") creating GRAND2.") != std::string::npos)
+            << result.standard_error;
+        EXPECT_FALSE(std::filesystem::exists(rt_file_name(GRAND3)))
+            << "a file after the refused one was made";
+        EXPECT_EQ(std::filesystem::symlink_status(rt_file_name(GRAND2)).type(), made);
         EXPECT_FALSE(std::filesystem::exists(testing_support::DANGLING_LINK_TARGET));
     }
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <random>
 #include <set>
@@ -168,32 +169,65 @@ INSTANTIATE_TEST_SUITE_P(Tricks, HostileSchema,
 
 class HostileFiles : public testing_support::ProgramTest {};
 
-// Something else than a data file under a data file's name: the browse opens
-// CHILD1 first. A name that leads nowhere is a missing file, which the
-// browse creates empty.
-TEST_F(HostileFiles, ForeignObjectsInPlaceOfAFileEndTheProgramWithoutHanging) {
+// Something else than a regular file under a data file's name: the browse
+// opens CHILD1 first. Whatever it is, it is refused before it is opened, and
+// nothing it leads to is read, played back, locked or removed: not a data file
+// elsewhere, nor a crash's journal beside that file naming a file outside the
+// folder as its super-journal.
+TEST_F(HostileFiles, ForeignObjectsInPlaceOfAFileAreRefusedBeforeTheyAreOpened) {
     using testing_support::Foreign;
+    const std::string victim = std::filesystem::absolute("elsewhere/victim").string();
+    const std::string target = std::filesystem::absolute("elsewhere/CHILD1.db").string();
+    auto link_to_a_data_file_elsewhere = [&](const std::string& path) {
+        const std::string bytes = testing_support::file_bytes(target);
+        const std::string first_page = bytes.substr(0, testing_support::page_size_of(bytes));
+        testing_support::plant_file(target + "-journal", testing_support::rollback_journal(
+                                                             testing_support::page_size_of(bytes),
+                                                             2, {{1, first_page}}, victim));
+        std::filesystem::create_symlink(target, path);
+    };
     struct Case {
-        Foreign kind;
-        std::vector<std::string> boxes;
+        const char* title;
+        std::function<void(const std::string& path)> make;
     };
-    const Case cases[] = {
-        {Foreign::NAMED_PIPE, {"Invalid File"}},
-        {Foreign::LINK_TO_DEVICE, {"Invalid File"}},
-        {Foreign::FOLDER, {"Invalid File"}},
-        {Foreign::SELF_LINK, {"File Access Error"}},
-        {Foreign::DANGLING_LINK, {}},
-    };
+    std::vector<Case> cases;
+    for (Foreign kind : {Foreign::NAMED_PIPE, Foreign::LINK_TO_DEVICE, Foreign::FOLDER,
+                         Foreign::SELF_LINK, Foreign::DANGLING_LINK}) {
+        cases.push_back({testing_support::foreign_title(kind), [kind](const std::string& path) {
+                             testing_support::make_foreign(kind, path);
+                         }});
+    }
+    cases.push_back({"a link to a data file elsewhere whose journal names a super-journal",
+                     link_to_a_data_file_elsewhere});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing_support::foreign_title(c.kind));
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove_all("elsewhere");
+        std::filesystem::create_directory("elsewhere");
+        testing_support::plant_file(victim, "not to be removed");
         generate_family();
         const std::string path = rt_file_name(CHILD1);
-        std::filesystem::remove(path);
-        testing_support::make_foreign(c.kind, path);
+        std::filesystem::rename(path, target);
+        c.make(path);
+        auto outside = [] {
+            std::map<std::string, std::string> bytes;
+            for (const auto& entry : std::filesystem::directory_iterator("elsewhere"))
+                bytes[entry.path().string()] = testing_support::file_bytes(entry.path().string());
+            return bytes;
+        };
+        const std::map<std::string, std::string> outside_before = outside();
+        const FolderBytes before = data_file_bytes();
+
         const ChildResult browse = run_program(browse_and_close);
-        EXPECT_EQ(told_captions(browse.standard_error), c.boxes) << browse.standard_error;
-        EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : 1) << browse.standard_error;
-        std::filesystem::remove(path);
+        EXPECT_EQ(told_captions(browse.standard_error),
+                  std::vector<std::string>{"File Access Error"})
+            << browse.standard_error;
+        EXPECT_NE(browse.standard_error.find("not a regular file"), std::string::npos)
+            << browse.standard_error;
+        EXPECT_EQ(browse.exit_status, 1) << browse.standard_error;
+        EXPECT_TRUE(data_file_bytes() == before);
+        EXPECT_FALSE(std::filesystem::exists(testing_support::DANGLING_LINK_TARGET));
+        EXPECT_TRUE(outside() == outside_before) << "a file outside the folder was changed";
+        std::filesystem::remove_all(path);
     }
 }
 

@@ -114,8 +114,12 @@ void write_bytes(const std::string& path, const std::string& bytes) {
 FolderBytes data_file_bytes() {
     FolderBytes bytes;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().extension() == ".db")
-            bytes[entry.path().filename().string()] = file_bytes(entry.path().string());
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (std::filesystem::is_regular_file(entry.symlink_status()) &&
+            (extension == ".db" || extension == ".db-journal" || extension == ".db-wal" ||
+             extension == ".db-shm"))
+            bytes[name] = file_bytes(entry.path().string());
     }
     return bytes;
 }

@@ -55,8 +55,9 @@ std::string file_bytes(const std::string& path);
 // Replaces a file's bytes.
 void write_bytes(const std::string& path, const std::string& bytes);
 
-// Every data file of the working directory by name, with its bytes: what a
-// failed operation must leave as it found it.
+// Every data file of the working directory and every file beside one (its
+// journal, log or shared-memory file) by name, with its bytes: what a failed
+// operation must leave as it found it.
 using FolderBytes = std::map<std::string, std::string>;
 FolderBytes data_file_bytes();
 

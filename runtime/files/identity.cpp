@@ -1,0 +1,97 @@
+#include "runtime/files/identity.h"
+
+#include <sys/random.h>
+
+#include "runtime/core/errors.h"
+#include "runtime/files/schema.h"
+#include "runtime/files/sqlite_errors.h"
+#include "runtime/files/statement.h"
+
+namespace rt::files {
+namespace {
+
+constexpr const char* VALUE_COLUMN = "value";
+
+// Fills bytes from the kernel's random source.
+bool random_bytes(std::string& bytes) {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got <= 0)
+            return false;
+        filled += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string identity_table_sql() {
+    return "CREATE TABLE " + quote_identifier(IDENTITY_TABLE) + "(" +
+           quote_identifier(VALUE_COLUMN) + " BLOB NOT NULL)";
+}
+
+int write_identity(sqlite3* db) {
+    std::string identity(IDENTITY_BYTES, '\0');
+    if (!random_bytes(identity))
+        return SQLITE_ERROR;
+    int rc = execute(db, identity_table_sql().c_str());
+    Statement insert;
+    if (rc == SQLITE_OK)
+        rc = insert.prepare(db, "INSERT INTO " + quote_identifier(IDENTITY_TABLE) + " VALUES (?)");
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_bind_blob(insert.get(), 1, identity.data(), static_cast<int>(identity.size()),
+                      SQLITE_TRANSIENT);
+    rc = insert.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int read_identity(sqlite3* db, std::string& identity) {
+    identity.clear();
+    Statement entry;
+    int rc = entry.prepare(db, "SELECT type, sql FROM sqlite_schema WHERE name = ?");
+    if (rc != SQLITE_OK)
+        return report_schema_sqlite(db, rc);
+    entry.bind(1, IDENTITY_TABLE);
+    int entries = 0;
+    bool ours = true;
+    while ((rc = entry.step()) == SQLITE_ROW) {
+        ++entries;
+        ours = ours && column_text(entry, 0) == "table" &&
+               column_text(entry, 1) == identity_table_sql();
+    }
+    if (rc != SQLITE_DONE)
+        return report_schema_sqlite(db, rc);
+    if (entries == 0) {
+        set_error(RT_OK);
+        return RT_OK;
+    }
+    if (entries > 1 || !ours) {
+        set_error(RT_FILE_INVALID);
+        return RT_FILE_INVALID;
+    }
+    Statement rows;
+    rc = rows.prepare(db, "SELECT " + quote_identifier(VALUE_COLUMN) + " FROM " +
+                              quote_identifier(IDENTITY_TABLE));
+    int count = 0;
+    while (rc == SQLITE_OK && (rc = rows.step()) == SQLITE_ROW) {
+        ++count;
+        const void* bytes = sqlite3_column_blob(rows.get(), 0);
+        int length = sqlite3_column_bytes(rows.get(), 0);
+        if (sqlite3_column_type(rows.get(), 0) == SQLITE_BLOB && bytes != nullptr)
+            identity.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE)
+        return report_sqlite(db, rc);
+    if (count != 1 || identity.size() != IDENTITY_BYTES) {
+        identity.clear();
+        set_error(RT_FILE_INVALID);
+        return RT_FILE_INVALID;
+    }
+    set_error(RT_OK);
+    return RT_OK;
+}
+
+}  // namespace rt::files
