@@ -1,24 +1,40 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack
-# makes of the same files:
+# makes of the same files (cmake/layout.cmake names the program's folders):
 #   bin/relation-test                      starts the program in the user's data folder
 #   libexec/relation-test/relation-test    the program
 #   share/relation-test/Video/*.ico        the tree icons the program shows
 #   share/applications/<id>.desktop        the desktop menu entry
 #   share/metainfo/<id>.metainfo.xml       the AppStream description
 #   share/icons/hicolor/32x32/apps/<id>.png  the program's icon for menus
-include(GNUInstallDirs)
-set(rt_app_id org.relationtest.RelationTest)
+#   share/man/man1/relation-test.1.gz      the manual page
+#   share/doc/relation-test/copyright      the licence, in Debian's machine-readable form
+#   share/doc/relation-test/changelog.gz   the release history, in Debian's form
+#   share/lintian/overrides/relation-test  the package checker's false positives, explained
+# `cmake --install --strip` (and the package) strip the program, with the
+# compiler's version notes.
+set(rt_app_id org.relationtest.relationtest)
 set(rt_desktop_dir ${PROJECT_SOURCE_DIR}/resources/desktop)
+set(rt_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/relation-test)
 
-install(TARGETS relation-test RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/relation-test)
+install(TARGETS relation-test RUNTIME DESTINATION ${rt_program_dir})
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${rt_program_dir}/relation-test\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/shell/relation-test.sh
     DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME relation-test)
-install(DIRECTORY ${PROJECT_BINARY_DIR}/Video
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/relation-test FILES_MATCHING PATTERN "*.ico")
+install(DIRECTORY ${PROJECT_BINARY_DIR}/Video DESTINATION ${rt_data_dir} FILES_MATCHING PATTERN "*.ico")
 install(FILES ${rt_desktop_dir}/${rt_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${rt_desktop_dir}/${rt_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/${rt_app_id}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${PROJECT_BINARY_DIR}/relation-test.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+    DESTINATION ${rt_doc_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME relation-test)
 
 # The menu icon is the frame's own picture, written as PNG by the icon tool.
 add_custom_command(
@@ -29,15 +45,43 @@ add_custom_command(
     VERBATIM)
 add_custom_target(rt_menu_icon ALL DEPENDS ${PROJECT_BINARY_DIR}/${rt_app_id}.png)
 
+# The manual page and the changelog, compressed as Debian wants them: at the
+# highest level and without the time stamp, so a rebuild gives the same bytes.
+find_program(RT_GZIP gzip REQUIRED)
+set(rt_compressed "")
+foreach(source man/relation-test.1 debian/changelog)
+    get_filename_component(name ${source} NAME)
+    set(uncompressed ${PROJECT_BINARY_DIR}/${name})
+    set(output ${name}.gz)
+    add_custom_command(
+        OUTPUT ${PROJECT_BINARY_DIR}/${output}
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/resources/${source} ${uncompressed}
+        COMMAND ${RT_GZIP} -9nf ${uncompressed}
+        DEPENDS ${PROJECT_SOURCE_DIR}/resources/${source}
+        VERBATIM)
+    list(APPEND rt_compressed ${PROJECT_BINARY_DIR}/${output})
+endforeach()
+add_custom_target(rt_compressed_docs ALL DEPENDS ${rt_compressed})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME relation-test)
 set(CPACK_PACKAGE_VERSION 1.0)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Browse eleven related record files as trees")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Relation Test keeps eleven related record files in four generations:
+parents, their children, grandchildren and great-grandchildren, each file
+an SQLite database in the user's data folder.
+
+Generate Data fills all eleven files with a fixed sample family of 1316
+records. Browse All shows a paged list of the parents and, for the selected
+parent, two lineage trees whose branches open and close on demand.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Relation Test maintainers <maintainers@relationtest.invalid>")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), libsqlite3-0, fonts-dejavu-core")
+# dpkg-shlibdeps finds the libraries the program links; a font for the
+# windows' text is named by hand, as no library needs one.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 include(CPack)

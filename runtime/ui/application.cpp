@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QPrinter>
 #include <QWidget>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "runtime/core/halt.h"
+#include "runtime/core/program_folders.h"
 #include "runtime/ui/runtime_state.h"
 
 namespace {
@@ -70,14 +73,26 @@ void rt_runtime_shutdown() {
 }
 
 void rt_set_help_file(std::string_view path, std::string_view) {
+    std::vector<std::string>& places = rt::ui::state().help_files;
+    places.clear();
     std::string local(path);
-    if (local.size() >= 2 && local[1] == ':' &&
-        ((local[0] >= 'A' && local[0] <= 'Z') || (local[0] >= 'a' && local[0] <= 'z'))) {
-        local.erase(0, 2);
-    }
     for (char& c : local) {
         if (c == '\\')
             c = '/';
     }
-    rt::ui::state().help_file = local;
+    const bool drive = local.size() >= 2 && local[1] == ':' &&
+                       std::isalpha(static_cast<unsigned char>(local[0])) != 0;
+    if (!drive) {
+        if (!local.empty())
+            places.push_back(local);
+        return;
+    }
+    const std::string name = std::filesystem::path(local).filename().string();
+    if (name.empty())
+        return;
+    for (const std::filesystem::path& folder :
+         {rt::user_program_folder(), rt::installed_data_folder()}) {
+        if (!folder.empty())
+            places.push_back((folder / name).string());
+    }
 }

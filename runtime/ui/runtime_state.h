@@ -28,7 +28,7 @@ struct RuntimeState {
 
     int keycode = KEY_NONE;
     std::string keychar = " ";
-    std::string help_file;  // as a local path
+    std::vector<std::string> help_files;  // the local paths Help looks at, in order
     bool wait_cursor = false;
 
     std::function<int(const MessageRequest&)> responder;

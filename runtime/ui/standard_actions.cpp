@@ -74,22 +74,33 @@ void arrange(Window& window, StandardAction action) {
         arrange_icons(area);
 }
 
-// A named help file that exists is opened by the desktop's viewer for it;
-// otherwise the guide built into the program is shown, with a note saying why.
+// The first named place that holds the help file is opened by the desktop's
+// viewer for it; otherwise the guide built into the program is shown, with a
+// note saying which paths were looked at and where the file can go.
 void help(Window& window) {
-    const std::string& file = state().help_file;
+    const std::vector<std::string>& places = state().help_files;
     QString note;
-    if (!file.empty()) {
-        const QFileInfo info(QString::fromStdString(file));
-        if (!info.isFile()) {
-            note = QString::fromStdString("The help file " + file + " does not exist.");
-        } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) {
-            note = QString::fromStdString("The help file " + file +
-                                          " could not be opened: no program to show it was found.");
-        } else {
-            return;
+    if (!places.empty()) {
+        QStringList paths;
+        for (const std::string& place : places) {
+            const QFileInfo info(QString::fromStdString(place));
+            paths << info.absoluteFilePath();
+            if (!info.isFile())
+                continue;
+            if (QDesktopServices::openUrl(QUrl::fromLocalFile(paths.back())))
+                return;
+            note = QStringLiteral(
+                       "The help file %1 could not be opened: no program to show it was found.")
+                       .arg(paths.back());
+            break;
         }
-        note += QStringLiteral(" This is the guide built into the program.");
+        if (note.isEmpty()) {
+            note = QStringLiteral(
+                       "The program looks for its help file at %1, and there is none. If you "
+                       "have that file, put it at %2 and choose Help again.")
+                       .arg(paths.join(QStringLiteral(" and at ")), paths.front());
+        }
+        note += QStringLiteral(" Meanwhile, this is the guide built into the program.");
     }
     show_help_guide(window.widget(), note);
 }

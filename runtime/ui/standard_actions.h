@@ -4,11 +4,12 @@
 //   cut, copy, paste  on the focused widget, through the clipboard
 //   tile, cascade, arrange  the frame's document windows (arrange: the icons
 //               of minimised ones, in a row along the bottom)
-//   help        opens the help file named by rt_set_help_file with the
-//               desktop's viewer; when none is named, the file is missing or
-//               nothing can open it, the help window shows the guide built
-//               into the program (help_window.h), with a note that names the
-//               file and says why
+//   help        opens the help file named by rt_set_help_file, at the first
+//               of its places that holds it, with the desktop's viewer; when
+//               none is named, no place holds it or nothing can open it, the
+//               help window shows the guide built into the program
+//               (help_window.h), with a note that names the paths looked at
+//               and where the file can go, or why it did not open
 // Internal to runtime/ui.
 #pragma once
 

@@ -80,8 +80,11 @@ void set_message_responder(std::function<int(const MessageRequest&)> responder);
 // rt_runtime_shutdown releases every window and the QApplication it created.
 int rt_runtime_init(int start_value_1, int start_value_2);
 void rt_runtime_shutdown();
-// Names the help file that the Help standard action opens. A path written
-// with "\" and a drive ("C:\QX27\BIN\QX27EXAM.HLP") maps to "/QX27/BIN/QX27EXAM.HLP".
+// Names the help file that the Help standard action opens. A path with a
+// drive ("C:\QX27\BIN\QX27EXAM.HLP") names a file of a system without
+// drives: its file name is looked for in the user's folder of the program,
+// then in the folder of the program's installed files (runtime/core/
+// program_folders.h). Any other path is taken as it stands, "\" read as "/".
 void rt_set_help_file(std::string_view path, std::string_view second);
 
 // Windows. Loading builds the window hidden. The descriptions are part of the

@@ -21,14 +21,16 @@ fail() {
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >install.log 2>&1 || fail "cmake --install: $(cat install.log)"
 
-id=org.relationtest.RelationTest
+id=org.relationtest.relationtest
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 for file in bin/relation-test libexec/relation-test/relation-test \
     share/relation-test/Video/Oscar.ico share/relation-test/Video/bomb.ico \
     share/relation-test/Video/bomb2.ico share/relation-test/Video/star1.ico \
     share/relation-test/Video/star2.ico "share/icons/hicolor/32x32/apps/$id.png" \
-    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"; do
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+    share/man/man1/relation-test.1.gz share/doc/relation-test/copyright \
+    share/doc/relation-test/changelog.gz; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 for file in bin/relation-test libexec/relation-test/relation-test; do
@@ -52,15 +54,15 @@ else
     missing_validator=1
 fi
 if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+    appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
 else
     echo "appstreamcli is not installed: the metadata is not validated"
     missing_validator=1
 fi
 
 # Started from a desktop menu: from /, with nothing but a home folder and
-# perhaps XDG_DATA_HOME. The program must end up in the data folder with the
-# installed icons in ../Video.
+# perhaps XDG_DATA_HOME. The program must end up in the data folder, which
+# holds only data: the program reads its icons where they are installed.
 for case in "home" "xdg"; do
     home="$work/$case-home"
     mkdir -p "$home"
@@ -82,10 +84,7 @@ for case in "home" "xdg"; do
         fail "$case: the launcher did not start the installed program"
     [ "$(readlink "/proc/$program_pid/cwd")" = "$data" ] ||
         fail "$case: the program works in $(readlink "/proc/$program_pid/cwd"), not $data"
-    for icon_file in "$prefix"/share/relation-test/Video/*.ico; do
-        cmp -s "$icon_file" "$data/../Video/$(basename "$icon_file")" ||
-            fail "$case: $(basename "$icon_file") is not in $data/../Video"
-    done
+    [ "$(ls -A "$data/..")" = data ] || fail "$case: $data/.. holds $(ls -A "$data/..")"
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null
     program_pid=""
@@ -99,6 +98,33 @@ if [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
     (cd "$prefix" && find . -type f | sed 's|^\./|./usr/|' | sort) >installed.txt
     dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort >packaged.txt
     diff installed.txt packaged.txt || fail "the package does not hold the installed files"
-    dpkg-deb -f "$package" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
+    depends="$(dpkg-deb -f "$package" Depends)"
+    for library in libc6 libstdc++6 libqt6widgets6 libsqlite3-0; do
+        [[ "$depends" == *"$library "* ]] || fail "the package does not depend on $library: $depends"
+    done
+    [ -n "$(dpkg-deb -f "$package" Description | sed 1d)" ] || fail "the package has no extended description"
+    if command -v lintian >/dev/null; then
+        # Silent at its default level, and no hardening or unneeded-section
+        # notes among the informational ones.
+        lintian -I "$package" >lintian.txt 2>lintian.log || fail "lintian: $(cat lintian.log)"
+        if grep -E '^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)' lintian.txt; then
+            fail "lintian finds the faults above in the package"
+        fi
+        # The package overrides lintian's note that the program calls no
+        # fortified function; that holds only while the fortified forms are
+        # compiled in, which shows in the checked open (__open_2) or a
+        # __*_chk the program imports.
+        cache="$build/CMakeCache.txt"
+        if grep -qE '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$cache" &&
+            grep -qE '^RT_HARDEN:BOOL=ON$' "$cache" && ! grep -qE '^RT_(SANITIZE|FUZZ):BOOL=ON$' "$cache"; then
+            dpkg-deb -x "$package" unpacked
+            nm -D --undefined-only unpacked/usr/libexec/relation-test/relation-test >imports.txt ||
+                fail "nm cannot read the packaged program"
+            grep -qE ' __[a-z0-9_]+(_chk|_2)(@|$)' imports.txt || fail "the program is not built with the fortified calls"
+        fi
+    else
+        echo "lintian is not installed: the package is not checked"
+        missing_validator=1
+    fi
 fi
 exit $((missing_validator ? 77 : 0))

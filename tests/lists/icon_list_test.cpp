@@ -1,5 +1,5 @@
-// Icon lists: program paths with "\" and any case find their files; missing
-// or unreadable files fall back to the built-in icons.
+// Icon lists: program paths with "\" and any case find their files, or their
+// installed copies; missing or unreadable files fall back to the built-in icons.
 #include "runtime/ui/lists/icon_list.h"
 
 #include <QImage>
@@ -63,6 +63,37 @@ TEST_F(IconListTest, ProgramPathsFindFilesWithoutRegardToCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         fs::path found = rt::ui::find_program_file(c.path);
+        if (c.found.empty()) {
+            EXPECT_TRUE(found.empty()) << found;
+        } else {
+            EXPECT_EQ(fs::weakly_canonical(found), c.found);
+        }
+    }
+}
+
+TEST_F(IconListTest, RelativeProgramPathsFindTheirInstalledCopies) {
+    const fs::path installed = dir() / "share" / "relation-test";
+    fs::create_directories(installed / "Video");
+    write_icon(installed / "Video" / "Oscar.ico", Qt::red);
+    const fs::path oscar = fs::canonical(installed / "Video") / "Oscar.ico";
+    struct Case {
+        const char* path;
+        fs::path folder;
+        fs::path found;  // empty: none
+    };
+    const Case cases[] = {
+        {"..\\Video\\Oscar.ico", installed, oscar},
+        {"..\\..\\video\\OSCAR.ico", installed, oscar},
+        {".\\Video\\Oscar.ico", installed, oscar},
+        {"Video/Oscar.ico", installed, oscar},
+        {"..\\Video\\star1.ico", installed, {}},
+        {"\\Video\\Oscar.ico", installed, {}},  // absolute: only where it points
+        {"..\\Video\\Oscar.ico", {}, {}},       // no installed folder
+        {"..\\..", installed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::path found = rt::ui::find_installed_file(c.path, c.folder);
         if (c.found.empty()) {
             EXPECT_TRUE(found.empty()) << found;
         } else {

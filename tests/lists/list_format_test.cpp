@@ -100,7 +100,7 @@ TEST_F(ListFormatTest, RejectsMalformedFormatsNamingThemAndTheFault) {
         {"6L@s@", "column 1: \"s\" is not a picture"},
         {"6L@s_3@", "column 1: \"s_3\" is not a picture"},
         {"6L@n1x@", "column 1: \"n1x\" is not a picture"},
-        {"99999L@n1@", "column 1: the width is more than 32767"},
+        {"99999L@n1@", "column 1: the width exceeds 32767"},
         {"6L@n1@ 4L@n1@", "column 2: a width is missing"},
     };
     for (const auto& [text, fault] : cases) {

@@ -11,6 +11,7 @@
 #include <QPageSetupDialog>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "runtime/ui/description.h"
@@ -18,6 +19,7 @@
 #include "shell/program.h"
 #include "tests/support/frame_menus.h"
 #include "tests/support/messages.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -262,7 +264,9 @@ TEST_F(MainFrameTest, RightMouseKeyCodeIsClearedAtStartAndOthersAreKept) {
     }
 }
 
-TEST_F(MainFrameTest, HelpWithTheNamedFileMissingShowsTheGuideAndSaysWhichFile) {
+TEST_F(MainFrameTest, HelpWithTheNamedFileMissingShowsTheGuideAndSaysWhereItLooked) {
+    const std::string user = (std::filesystem::current_path() / "xdg").string();
+    const testing_support::ScopedEnv xdg("XDG_DATA_HOME", user);
     const testing_support::MessageRecorder recorder;
     QString note;
     bool guide_shown = false;
@@ -281,8 +285,11 @@ TEST_F(MainFrameTest, HelpWithTheNamedFileMissingShowsTheGuideAndSaysWhichFile) 
         PROGRAM);
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_TRUE(guide_shown);
-    EXPECT_EQ(note, QStringLiteral("The help file /QX27/BIN/QX27EXAM.HLP does not exist. This is "
-                                   "the guide built into the program."));
+    const QString path = QString::fromStdString(user + "/relation-test/QX27EXAM.HLP");
+    EXPECT_EQ(note, QStringLiteral("The program looks for its help file at %1, and there is none. "
+                                   "If you have that file, put it at %1 and choose Help again. "
+                                   "Meanwhile, this is the guide built into the program.")
+                        .arg(path));
 }
 
 TEST_F(MainFrameTest, PrintSetupOpensThePrinterSetUpDialog) {

@@ -19,6 +19,7 @@
 
 #include "tests/support/frame_menus.h"
 #include "tests/support/messages.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -104,16 +105,23 @@ QDialog* help_window(rt::WindowHandle frame) {
     return windows.isEmpty() ? nullptr : windows.front();
 }
 
-TEST_F(StandardActionsTest, HelpShowsTheBuiltInGuideWhenTheNamedFileMapsToNoFile) {
+TEST_F(StandardActionsTest, HelpShowsTheBuiltInGuideNamingThePathsItLookedAt) {
+    // The test program is not installed, so a drive path has one place: the
+    // user's folder of the program.
+    const std::string user = (std::filesystem::current_path() / "xdg").string();
+    const std::string here = std::filesystem::current_path().string();
+    const testing_support::ScopedEnv xdg("XDG_DATA_HOME", user);
+    const QString missing = QStringLiteral(
+        "The program looks for its help file at %1, and there is none. If you have that file, "
+        "put it at %1 and choose Help again. Meanwhile, this is the guide built into the program.");
     const std::pair<const char*, QString> cases[] = {
         {"C:\\QX27\\BIN\\QX27EXAM.HLP",
-         "The help file /QX27/BIN/QX27EXAM.HLP does not exist. This is the guide built into "
-         "the program."},
-        {"d:\\Help.hlp",
-         "The help file /Help.hlp does not exist. This is the guide built into the program."},
-        {"docs\\guide.hlp",
-         "The help file docs/guide.hlp does not exist. This is the guide built into the program."},
-        {"", ""},  // nothing named: the guide alone
+         missing.arg(QString::fromStdString(user + "/relation-test/QX27EXAM.HLP"))},
+        {"d:\\Help.hlp", missing.arg(QString::fromStdString(user + "/relation-test/Help.hlp"))},
+        {"docs\\guide.hlp", missing.arg(QString::fromStdString(here + "/docs/guide.hlp"))},
+        {"/no/such/guide.hlp", missing.arg(QStringLiteral("/no/such/guide.hlp"))},
+        {"", ""},      // nothing named: the guide alone
+        {"C:\\", ""},  // a drive without a file names nothing
     };
     for (const auto& [path, note] : cases) {
         SCOPED_TRACE(path);
@@ -157,19 +165,31 @@ class UrlCatcher : public QObject {
     std::vector<QUrl> urls;
 };
 
-TEST_F(StandardActionsTest, HelpOpensANamedFileThatExistsThroughTheDesktop) {
-    const std::string file = (std::filesystem::current_path() / "Guide.hlp").string();
-    std::ofstream(file) << "help";
-    std::string named = "C:" + file;  // as the program writes it, with a drive and "\\"
-    std::replace(named.begin(), named.end(), '/', '\\');
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    rt_set_help_file(named, "");
-    choose(nullptr, "&Help");
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 1u);
-    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), file);
-    EXPECT_EQ(help_window(frame_), nullptr);
+TEST_F(StandardActionsTest, HelpOpensTheNamedFileWhereItLiesThroughTheDesktop) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    const testing_support::ScopedEnv xdg("XDG_DATA_HOME", (here / "xdg").string());
+    std::filesystem::create_directories(here / "xdg" / "relation-test");
+    const std::string in_user_folder = (here / "xdg" / "relation-test" / "QX27EXAM.HLP").string();
+    std::ofstream(in_user_folder) << "help";
+    std::ofstream(here / "Guide.hlp") << "help";
+    std::string absolute = (here / "Guide.hlp").string();
+    std::replace(absolute.begin(), absolute.end(), '/', '\\');  // as a program may write it
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\QX27\\BIN\\QX27EXAM.HLP", in_user_folder},
+        {"Guide.hlp", (here / "Guide.hlp").string()},
+        {absolute, (here / "Guide.hlp").string()},
+    };
+    for (const auto& [named, opened] : cases) {
+        SCOPED_TRACE(named);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        rt_set_help_file(named, "");
+        choose(nullptr, "&Help");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        ASSERT_EQ(catcher.urls.size(), 1u);
+        EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), opened);
+        EXPECT_EQ(help_window(frame_), nullptr);
+    }
 }
 
 TEST_F(StandardActionsTest, WindowMenuListsTheOpenDocumentWindows) {

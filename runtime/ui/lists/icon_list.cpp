@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/core/program_folders.h"
+
 namespace rt::ui {
 
 namespace {
@@ -72,18 +74,13 @@ QIcon icon_from_file(const QString& file) {
     return icon;
 }
 
-}  // namespace
+bool is_absolute(std::string_view program_path) {
+    return !program_path.empty() && (program_path.front() == '\\' || program_path.front() == '/');
+}
 
-std::filesystem::path find_program_file(std::string_view program_path) {
-    std::vector<std::string> parts = split_path(program_path);
-    if (parts.empty())
-        return {};
-    bool absolute = program_path.front() == '\\' || program_path.front() == '/';
-    std::error_code ec;
-    std::filesystem::path here =
-        absolute ? std::filesystem::path("/") : std::filesystem::current_path(ec);
-    if (ec)
-        return {};
+// The regular file the parts name from the folder `here`; empty when none.
+std::filesystem::path find_below(std::filesystem::path here,
+                                 const std::vector<std::string>& parts) {
     for (const std::string& part : parts) {
         if (part == "." || part == "..") {
             here /= part;
@@ -93,9 +90,34 @@ std::filesystem::path find_program_file(std::string_view program_path) {
         if (here.empty())
             return {};
     }
+    std::error_code ec;
     if (!std::filesystem::is_regular_file(here, ec))
         return {};
     return here;
+}
+
+}  // namespace
+
+std::filesystem::path find_program_file(std::string_view program_path) {
+    std::vector<std::string> parts = split_path(program_path);
+    if (parts.empty())
+        return {};
+    std::error_code ec;
+    std::filesystem::path here =
+        is_absolute(program_path) ? std::filesystem::path("/") : std::filesystem::current_path(ec);
+    if (ec)
+        return {};
+    return find_below(here, parts);
+}
+
+std::filesystem::path find_installed_file(std::string_view program_path,
+                                          const std::filesystem::path& folder) {
+    std::vector<std::string> parts = split_path(program_path);
+    auto first = std::find_if(parts.begin(), parts.end(),
+                              [](const std::string& part) { return part != "." && part != ".."; });
+    if (folder.empty() || is_absolute(program_path) || first == parts.end())
+        return {};
+    return find_below(folder, std::vector<std::string>(first, parts.end()));
 }
 
 QIcon builtin_icon(std::string_view program_path) {
@@ -117,8 +139,12 @@ QIcon builtin_icon(std::string_view program_path) {
 void IconList::set(int n, std::string_view program_path) {
     if (n < 1)
         return;
-    std::filesystem::path file = find_program_file(program_path);
-    QIcon icon = file.empty() ? QIcon() : icon_from_file(QString::fromStdString(file.string()));
+    auto icon_at = [](const std::filesystem::path& file) {
+        return file.empty() ? QIcon() : icon_from_file(QString::fromStdString(file.string()));
+    };
+    QIcon icon = icon_at(find_program_file(program_path));
+    if (icon.isNull())
+        icon = icon_at(find_installed_file(program_path, installed_data_folder()));
     if (icon.isNull())
         icon = builtin_icon(program_path);
     icons_[n] = icon;

@@ -5,10 +5,13 @@
 // both separate, a relative path is taken from the current working
 // directory, and each folder and file name is matched without regard to case
 // when no entry has exactly that name. A readable image file is shown. When
-// the file is missing or unreadable, the program's built-in icon of the same
-// name (":/icons/<name>", compared without case and extension) is shown
-// instead; without one the entry shows no icon. Nothing here fails loudly: a
-// bad entry only means a row without its picture.
+// the file is missing or unreadable, the installed copy of a relative path is
+// shown: the same path, without its leading ".." steps, in the program's
+// installed data folder ("..\Video\Oscar.ico" is share/relation-test/Video/Oscar.ico).
+// Without that, the program's built-in icon of the same name
+// (":/icons/<name>", compared without case and extension) is shown instead;
+// without one the entry shows no icon. Nothing here fails loudly: a bad entry
+// only means a row without its picture.
 #pragma once
 
 #include <QIcon>
@@ -22,6 +25,12 @@ namespace rt::ui {
 // The existing file a program path names, matching names without regard to
 // case where needed; empty when there is none.
 std::filesystem::path find_program_file(std::string_view program_path);
+
+// The file a relative program path names below `folder` once its leading "."
+// and ".." steps are dropped, found as find_program_file finds it; empty for
+// an absolute path, an empty folder or no such file.
+std::filesystem::path find_installed_file(std::string_view program_path,
+                                          const std::filesystem::path& folder);
 
 // The built-in icon whose resource name matches the file name of the path
 // (case and extension ignored); null when there is none.

@@ -49,7 +49,7 @@ class FormatReader {
         while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
             width = width * 10 + (text_[pos_++] - '0');
             if (width > MAX_WIDTH)
-                return problem("the width is more than 32767");
+                return problem("the width exceeds 32767");
         }
         if (pos_ == start)
             return problem("a width is missing");
