@@ -191,29 +191,33 @@ TEST_F(BadFileTest, EachGivesItsCodeAndStaysUnchanged) {
     }
 }
 
-// The key index's entries out of step with its records under the right
-// definition (an index over other columns, then declared as the right one).
-// Opening checks definitions, not every entry, so the file opens; the full
-// check finds the fault where it runs: after a crash's journal is played
-// back, and in the rebuild, which mends it.
-TEST_F(BadFileTest, KeyEntriesOutOfStepAreFoundByTheFullCheck) {
-    make_sample_then(
+// A crash's journal beside a file whose key alone is damaged: the key index's
+// entries out of step with its records under the right definition (found by
+// the full check only), or the key index missing. The journal is played back
+// (the records are sound and the file's own) and the open asks for the
+// rebuild, which mends the key.
+TEST_F(BadFileTest, CrashJournalBesideADamagedKeyIsPlayedBackAndTheKeyRebuilt) {
+    const char* const damages[] = {
         "DROP INDEX IDKEY; CREATE INDEX IDKEY ON records(SUB, NAME); PRAGMA writable_schema = ON; "
         "UPDATE sqlite_schema SET sql = 'CREATE INDEX \"IDKEY\" ON \"records\"(\"ID\", \"SUB\")' "
-        "WHERE name = 'IDKEY'");
-    SampleFile sample;
-    ASSERT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), 0);
-    ASSERT_EQ(rt_file_close(sample.file), 0);
-
+        "WHERE name = 'IDKEY'",
+        "DROP INDEX IDKEY",
+    };
     const std::string journal = std::string(PATH) + "-journal";
-    write_bytes(journal, crash_journal(file_bytes(PATH)));
-    EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_KEY_INVALID);
-    EXPECT_FALSE(std::filesystem::exists(journal));  // played back
-    EXPECT_FALSE(sample.file.state);
-    EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
-    ASSERT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), 0);
-    EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
-    EXPECT_EQ(rt_file_close(sample.file), 0);
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        std::filesystem::remove(PATH);
+        make_sample_then(damage);
+        write_bytes(journal, crash_journal(file_bytes(PATH)));
+        SampleFile sample;
+        EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_KEY_INVALID);
+        EXPECT_FALSE(std::filesystem::exists(journal));  // played back
+        EXPECT_FALSE(sample.file.state);
+        EXPECT_EQ(rt_file_rebuild_keys(sample.file), 0) << rt_driver_error_text();
+        ASSERT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), 0);
+        EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
+        EXPECT_EQ(rt_file_close(sample.file), 0);
+    }
 }
 
 // What lies beside the file is part of it. Only a crash's own journal is

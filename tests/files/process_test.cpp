@@ -87,7 +87,11 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
     ASSERT_EQ(code_of(other), 0);
     other.kill_now();
     EXPECT_NE(file_bytes(sample_.path()), before);  // the batch had reached the file itself
+    const std::string journal = sample_.path() + "-journal";
+    ASSERT_TRUE(std::filesystem::exists(journal));
     expect_standard_file();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(file_bytes(sample_.path()), before);
 }
 
 TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {

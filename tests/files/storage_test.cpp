@@ -73,6 +73,24 @@ TEST_F(StorageTest, RecordsAreReadableColumnsWithBlankPaddedText) {
     EXPECT_EQ(folder(), std::vector<std::string>{"SAMPLE.db"});
 }
 
+// Every create draws a new identity; writes and key rebuilds keep it.
+TEST_F(StorageTest, EachNewFileHasAnIdentityOfItsOwnThatChangesKeep) {
+    write_sample(sample_, SAMPLE_ROWS);
+    const std::vector<std::string> identity = query("SELECT hex(value) FROM identity");
+    ASSERT_EQ(identity.size(), 1u);
+    EXPECT_EQ(identity[0].size(), 32u);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
+    sample_.compose({50, 5, "added"});
+    ASSERT_EQ(rt_file_append(sample_.file), 0);
+    ASSERT_EQ(rt_file_rebuild_keys(sample_.file), 0);
+    ASSERT_EQ(rt_file_close(sample_.file), 0);
+    EXPECT_EQ(query("SELECT hex(value) FROM identity"), identity);
+    ASSERT_EQ(rt_file_create(sample_.file), 0);
+    const std::vector<std::string> renewed = query("SELECT hex(value) FROM identity");
+    ASSERT_EQ(renewed.size(), 1u);
+    EXPECT_NE(renewed, identity);
+}
+
 TEST_F(StorageTest, CreateReplacesTheFileWithAnEmptyOneAndLeavesNothingElse) {
     write_sample(sample_, SAMPLE_ROWS);
     write_bytes("SAMPLE.db-journal", "stale journal of the old file");

@@ -250,9 +250,10 @@ void plant_stale_log() {
 }
 
 // Files beside PARENT.db, as a crash, another program or an attacker leaves
-// them. The browse plays back only a crash's own journal; anything else ends
-// it with "Invalid File" before anything is played back, removed or made, so
-// the file a journal names as its super-journal (outside the data folder)
+// them. The browse plays back only a crash's own journal, one whose result is
+// a sound PARENT.db with the file's own identity; anything else ends it with
+// "Invalid File" and leaves the file and everything beside it byte for byte,
+// so the file a journal names as its super-journal (outside the data folder)
 // stays. Generate Data then replaces PARENT.db together with what lies beside
 // it and leaves exactly the family.
 TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
@@ -301,9 +302,43 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
         {"a shared-memory index",
          [] { plant_file("PARENT.db-shm", std::string(32768, 's')); },
          {"Invalid File"}},
+        {"a journal of its header alone, which says the file had one page",
+         [&] {
+             plant_file(journal, testing_support::rollback_journal(
+                                     testing_support::page_size_of(database()), 1, {}));
+         },
+         {"Invalid File"}},
+        {"a journal that holds the pages of GRAND1.db",
+         [&] {
+             plant_file(journal, testing_support::journal_restoring(
+                                     testing_support::file_bytes(rt_file_name(GRAND1))));
+         },
+         {"Invalid File"}},
+        {"a journal that holds the pages of a PARENT.db with the same records from another folder",
+         [&] {
+             std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
+             generate_family();
+             plant_file(journal, testing_support::journal_restoring(
+                                     testing_support::file_bytes("elsewhere/PARENT.db")));
+         },
+         {"Invalid File"}},
         {"a crash's journal",
          [&] { plant_file(journal, testing_support::crash_journal(database())); },
          {}},
+        {"a crash's journal beside a file made before files had an identity",
+         [&] {
+             testing_support::run_sql(PARENT, "DROP TABLE identity");
+             plant_file(journal, testing_support::crash_journal(database()));
+         },
+         {}},
+        {"a journal that gives a file made before identities another file's identity",
+         [&] {
+             std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
+             testing_support::run_sql(PARENT, "DROP TABLE identity");
+             plant_file(journal, testing_support::journal_restoring(
+                                     testing_support::file_bytes("elsewhere/PARENT.db")));
+         },
+         {"Invalid File"}},
     };
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.title);
@@ -319,7 +354,9 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
         EXPECT_EQ(browse.exit_status, c.boxes.empty() ? 0 : 1) << browse.standard_error;
         EXPECT_TRUE(std::filesystem::exists(victim));
         if (!c.boxes.empty()) {
-            EXPECT_TRUE(data_file_bytes() == before) << "a refused file was written";
+            EXPECT_TRUE(data_file_bytes() == before) << "a refused file or journal was written";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(journal)) << "a recovered journal stayed";
         }
 
         const ChildResult generate = run_program(GENDATA);

@@ -77,4 +77,13 @@ std::string crash_journal(const std::string& database) {
     return rollback_journal(page_size, get32(database, 28), {{1, database.substr(0, page_size)}});
 }
 
+std::string journal_restoring(const std::string& database) {
+    const uint32_t page_size = page_size_of(database);
+    std::vector<JournalPage> pages;
+    for (std::size_t at = 0; at < database.size(); at += page_size)
+        pages.push_back(
+            {static_cast<uint32_t>(at / page_size + 1), database.substr(at, page_size)});
+    return rollback_journal(page_size, static_cast<uint32_t>(pages.size()), pages);
+}
+
 }  // namespace testing_support

@@ -24,6 +24,11 @@ std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
 // given: a hot journal that restores its first page as it stands.
 std::string crash_journal(const std::string& database);
 
+// A hot journal that, played back on a file of the same page size, makes it
+// the database whose bytes are given: every page of it, and its page count
+// as the count before the change.
+std::string journal_restoring(const std::string& database);
+
 // Writes bytes as the whole file at path.
 void plant_file(const std::string& path, const std::string& bytes);
 
