@@ -1,7 +1,6 @@
 // Files that are not data files of this declaration, or whose keys or values
 // are damaged: each gives its code, and a failed open writes nothing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "runtime/core/errors.h"
 #include "tests/files/sample_file.h"
+#include "tests/support/foreign_files.h"
 #include "tests/support/planted_journals.h"
 
 namespace files_test {
@@ -336,7 +336,8 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
         const char* driver_text;
     };
     std::vector<Cause> causes = {
-        {"a link to itself", [] { std::filesystem::create_symlink(PATH, PATH); },
+        {"a link to itself",
+         [] { testing_support::make_foreign(testing_support::Foreign::SELF_LINK, PATH); },
          rt::RT_ACCESS_DENIED, "Access denied: the file is not a regular file", ""},
         {"a newer layout version", [] { make_sample_then("PRAGMA user_version = 2"); },
          rt::RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
@@ -381,23 +382,23 @@ TEST_F(BadFileTest, MissingFileIsNotFound) {
 // sound data file elsewhere (with a crash's journal beside it) is neither
 // played back, locked nor changed.
 TEST_F(BadFileTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
-    struct Foreign {
-        const char* title;
+    using testing_support::Foreign;
+    struct Case {
+        std::string title;
         std::function<void()> make;
     };
-    const std::vector<Foreign> cases = {
-        {"a folder", [] { std::filesystem::create_directory(PATH); }},
-        {"a named pipe", [] { ASSERT_EQ(mkfifo(PATH, 0666), 0); }},
-        {"a link to an endless device", [] { std::filesystem::create_symlink("/dev/zero", PATH); }},
-        {"a link to nothing", [] { std::filesystem::create_symlink("elsewhere/none.db", PATH); }},
-        {"a link to a data file with a crash's journal elsewhere",
-         [] {
-             write_bytes("elsewhere/SAMPLE.db-journal",
-                         crash_journal(file_bytes("elsewhere/SAMPLE.db")));
-             std::filesystem::create_symlink("elsewhere/SAMPLE.db", PATH);
-         }},
-    };
-    for (const Foreign& c : cases) {
+    std::vector<Case> cases;
+    for (Foreign kind :
+         {Foreign::FOLDER, Foreign::NAMED_PIPE, Foreign::LINK_TO_DEVICE, Foreign::DANGLING_LINK}) {
+        cases.push_back({testing_support::foreign_title(kind),
+                         [kind] { testing_support::make_foreign(kind, PATH); }});
+    }
+    cases.push_back({"a link to a data file with a crash's journal elsewhere", [] {
+                         write_bytes("elsewhere/SAMPLE.db-journal",
+                                     crash_journal(file_bytes("elsewhere/SAMPLE.db")));
+                         std::filesystem::create_symlink("elsewhere/SAMPLE.db", PATH);
+                     }});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         for (const char* planted : {PATH, "elsewhere"}) std::filesystem::remove_all(planted);
         std::filesystem::create_directory("elsewhere");
