@@ -8,12 +8,16 @@
 //     against plain SQLite reading the same children with one probe of the
 //     grandchild file each (the floor), per row; and the same load with
 //     10,000 open branches recorded against none;
-//   - opening and closing one branch of four rows in that 10,001-row tree
-//     against the same in the family's 5-row tree, by the tree engine alone
-//     and in the shown browse window, whose lists then lay out and paint;
-//   - the memory a row of a 1,000,000-row branch costs: the peak resident
-//     size the opening adds, per row, and the bytes the queue holds per row,
-//     by the engine alone and in the window (counters of the memory runs).
+//   - opening and closing one branch of four rows, in sight, in a tree of
+//     1,010,005 rows against the same in a 9-row tree, by the tree engine
+//     alone and in the shown browse window, whose lists then lay out and
+//     paint: the cost must follow what is shown, not the tree's size;
+//   - opening a branch of 1,000,000 rows in the window against the engine
+//     alone;
+//   - the memory a row of that branch costs, in a process of its own: the
+//     resident and peak resident size the opening adds, per row, and the
+//     bytes the queue holds per row, by the engine alone and in the window
+//     (counters of the memory runs).
 // Each scenario's files are written once, when it first runs, into a folder
 // of its own.
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +39,7 @@
 #include "bench/support/bench_main.h"
 #include "browse/big_browse.h"
 #include "data/dictionary.h"
+#include "runtime/ui/ui.h"
 #include "tests/support/family.h"
 
 namespace {
@@ -303,16 +309,30 @@ struct TreeSetup {
 enum BranchOp { EXPAND, CONTRACT };
 enum Where { ENGINE, WINDOW };
 
-// Opening or closing the branch of four grandchildren of one child: in the
-// family's tree of 5 rows (child (1, 2), row 3) or in the wide tree of
-// 10,001 rows (child (5, 5000), row 5001). Only the operation is timed; the
-// other one puts the tree back between iterations.
-void BM_Branch(benchmark::State& state, BranchOp op, bool wide, Where where) {
-    if (!enter(state, wide ? wide_files : family_files, true))
+// The wide tree with its huge branch open: the child (5, 1) and its
+// grandchild (5, 1, 1) open, 1,010,005 rows.
+constexpr int HUGE_TREE_ROWS = 1 + WIDE_CHILDREN + FAMILY_SIZE + HUGE_BRANCH;
+// The family's tree of parent 1 with its first child open: 9 rows.
+constexpr int SMALL_TREE_ROWS = 1 + FAMILY_SIZE + FAMILY_SIZE;
+
+// Opening or closing the branch of four grandchildren of one child, in sight
+// in the list (selected): in the family's 9-row tree (child (1, 2), row 7)
+// or in the wide tree with its huge branch open (child (5, 5000), below the
+// huge branch). Only the operation is timed; the other one puts the tree
+// back between iterations.
+void BM_Branch(benchmark::State& state, BranchOp op, bool huge, Where where) {
+    if (!enter(state, huge ? wide_files : family_files, true))
         return;
-    TreeSetup tree(wide ? WIDE_PARENT : 1, where == WINDOW);
-    const int row = wide ? WIDE_CHILDREN / 2 + 1 : 3;
+    TreeSetup tree(huge ? WIDE_PARENT : 1, where == WINDOW);
+    tree.expand(2);
+    if (huge)
+        tree.expand(3);
+    const int row = huge ? 1 + WIDE_CHILDREN / 2 + FAMILY_SIZE + HUGE_BRANCH : 3 + FAMILY_SIZE;
     const int rows = rt_queue_records(tree.browse.TREE1QUEUE);
+    if (where == WINDOW) {
+        rt_select(TREE1_LIST, row);
+        tree.settle();
+    }
     for (auto _ : state) {
         if (op == CONTRACT)
             tree.expand(row);
@@ -326,13 +346,35 @@ void BM_Branch(benchmark::State& state, BranchOp op, bool wide, Where where) {
         if (op == EXPAND)
             tree.contract(row);
     }
-    if (rows != (wide ? WIDE_CHILDREN + 1 : FAMILY_SIZE + 1) ||
+    if (rows != (huge ? HUGE_TREE_ROWS : SMALL_TREE_ROWS) ||
         rt_queue_records(tree.browse.TREE1QUEUE) != rows)
         state.SkipWithError("the tree is not as it should be");
     state.counters["tree_rows"] = rows;
 }
 
-// The process's resident and peak resident size in bytes, from /proc.
+// Opening the grandchild (5, 1, 1) of the wide tree, whose branch holds
+// 1,000,000 great-grandchildren; closing it again between iterations is not
+// timed.
+void BM_HugeBranch(benchmark::State& state, Where where) {
+    if (!enter(state, wide_files, true))
+        return;
+    TreeSetup tree(WIDE_PARENT, where == WINDOW);
+    tree.expand(2);  // child (5, 1): its grandchildren from row 3 on
+    const int before = rt_queue_records(tree.browse.TREE1QUEUE);
+    int added = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        tree.expand(3);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        added = rt_queue_records(tree.browse.TREE1QUEUE) - before;
+        tree.contract(3);
+    }
+    if (added != HUGE_BRANCH)
+        state.SkipWithError("the branch does not show every row");
+    state.SetItemsProcessed(state.iterations() * HUGE_BRANCH);
+}
+
+// The process's resident or peak resident size in bytes, from /proc.
 long long status_bytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -342,53 +384,79 @@ long long status_bytes(const char* field) {
     }
     return -1;
 }
-// Starts the peak resident size again from the present one.
-bool reset_peak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.close();
-    return static_cast<bool>(clear);
+
+// The memory a row of the huge branch costs, measured in a process of its
+// own (this program started again), so that no memory freed by earlier runs
+// is there to be reused: the child opens the files in `folder`, loads the
+// wide tree with the child (5, 1) open, then opens the huge branch, and
+// prints the resident size and the peak resident size it added, per row,
+// and the queue's bytes per row.
+constexpr const char* MEMORY_CHILD = "BENCH_TREES_MEMORY_CHILD";  // "window" or "engine"
+constexpr const char* MEMORY_FILES = "BENCH_TREES_MEMORY_FILES";  // the wide tree's folder
+
+int memory_child(const char* where, const char* folder) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (rt_runtime_init(257, 500) == 0)
+        return 2;
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    if (ec || !testing_support::open_browse_files().empty())
+        return 2;
+    double resident = 0, peak = 0, queue = 0;
+    {
+        TreeSetup tree(WIDE_PARENT, std::strcmp(where, "window") == 0);
+        tree.expand(2);
+        const int before = rt_queue_records(tree.browse.TREE1QUEUE);
+        const long long start = status_bytes("VmRSS:");
+        tree.expand(3);
+        const int added = rt_queue_records(tree.browse.TREE1QUEUE) - before;
+        if (added != HUGE_BRANCH)
+            return 2;
+        resident = static_cast<double>(status_bytes("VmRSS:") - start) / added;
+        peak = static_cast<double>(status_bytes("VmHWM:") - start) / added;
+        queue = static_cast<double>(tree.browse.TREE1QUEUE.capacity_bytes()) /
+                rt_queue_records(tree.browse.TREE1QUEUE);
+    }
+    std::printf("%.1f %.1f %.1f\n", resident, peak, queue);
+    rt_runtime_shutdown();
+    return 0;
 }
 
-// Opening the grandchild (5, 1, 1) of the wide tree, whose branch holds
-// 1,000,000 great-grandchildren: the peak resident size it adds, per row.
 void BM_HugeBranchMemory(benchmark::State& state, Where where) {
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!enter(state, wide_files, true))
+        if (!enter(state, wide_files, false))
             break;
-        auto tree = std::make_unique<TreeSetup>(WIDE_PARENT, where == WINDOW);
-        tree->expand(2);  // child (5, 1): its grandchildren from row 3 on
-        const int before = rt_queue_records(tree->browse.TREE1QUEUE);
-        const bool reset = reset_peak();
-        const long long resident = status_bytes("VmRSS:");
-        state.ResumeTiming();
-        tree->expand(3);
-        state.PauseTiming();
-        const long long peak = status_bytes("VmHWM:");
-        const int added = rt_queue_records(tree->browse.TREE1QUEUE) - before;
-        state.counters["peak_bytes_per_row"] = static_cast<double>(peak - resident) / added;
-        state.counters["queue_bytes_per_row"] =
-            static_cast<double>(tree->browse.TREE1QUEUE.capacity_bytes()) /
-            rt_queue_records(tree->browse.TREE1QUEUE);
-        tree.reset();
-        state.ResumeTiming();
-        if (!reset) {
-            state.SkipWithError("the peak resident size cannot be reset here");
-        } else if (added != HUGE_BRANCH) {
-            state.SkipWithError("the branch does not show every row");
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string command = std::string(MEMORY_CHILD) + '=' +
+                                    (where == WINDOW ? "window" : "engine") + ' ' + MEMORY_FILES +
+                                    "='" + wide_files.dir.string() + "' '" + self + "'";
+        FILE* child = popen(command.c_str(), "r");
+        double resident = 0, peak = 0, queue = 0;
+        const bool read =
+            child != nullptr && std::fscanf(child, "%lf %lf %lf", &resident, &peak, &queue) == 3;
+        const int status = child != nullptr ? pclose(child) : -1;
+        if (!read || status != 0) {
+            state.SkipWithError("the measuring process failed");
+            break;
         }
+        state.SetIterationTime(1);
+        state.counters["resident_bytes_per_row"] = resident;
+        state.counters["peak_bytes_per_row"] = peak;
+        state.counters["queue_bytes_per_row"] = queue;
     }
 }
 
-std::string branch_name(BranchOp op, bool wide, Where where) {
+std::string branch_name(BranchOp op, bool huge, Where where) {
     return std::string("BM_Branch/") + (op == EXPAND ? "expand" : "contract") +
-           (wide ? "/tree_10001_rows" : "/tree_5_rows") + (where == WINDOW ? "/window" : "/engine");
+           (huge ? "/tree_1010005_rows" : "/tree_9_rows") +
+           (where == WINDOW ? "/window" : "/engine");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* where = std::getenv(MEMORY_CHILD))
+        return memory_child(where, std::getenv(MEMORY_FILES) ? std::getenv(MEMORY_FILES) : ".");
     std::vector<bench_support::Ratio> ratios = {
         {"1,000 children, 1,000,000-record file / 1,000-record file", scenarios[2].name,
          scenarios[1].name},
@@ -399,22 +467,32 @@ int main(int argc, char** argv) {
     };
     for (Where where : {ENGINE, WINDOW}) {
         for (BranchOp op : {EXPAND, CONTRACT}) {
-            for (bool wide : {false, true}) {
-                benchmark::RegisterBenchmark(branch_name(op, wide, where).c_str(), BM_Branch, op,
-                                             wide, where)
+            for (bool huge : {false, true}) {
+                benchmark::RegisterBenchmark(branch_name(op, huge, where).c_str(), BM_Branch, op,
+                                             huge, where)
                     ->UseManualTime()
                     ->Unit(benchmark::kMicrosecond);
             }
             ratios.push_back({std::string(op == EXPAND ? "expand" : "contract") +
-                                  " 4 rows, 10,001-row tree / 5-row tree" +
+                                  " 4 rows, 1,010,005-row tree / 9-row tree" +
                                   (where == WINDOW ? ", in the window" : ", engine"),
                               branch_name(op, true, where), branch_name(op, false, where)});
         }
     }
     for (Where where : {ENGINE, WINDOW}) {
         benchmark::RegisterBenchmark(
+            where == WINDOW ? "BM_HugeBranch/window" : "BM_HugeBranch/engine", BM_HugeBranch, where)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
+    ratios.push_back({"open a 1,000,000-row branch, window / engine", "BM_HugeBranch/window",
+                      "BM_HugeBranch/engine"});
+    for (Where where : {ENGINE, WINDOW}) {
+        benchmark::RegisterBenchmark(
             where == WINDOW ? "BM_HugeBranchMemory/window" : "BM_HugeBranchMemory/engine",
             BM_HugeBranchMemory, where)
+            ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
