@@ -13,6 +13,7 @@ struct RuntimeEvent {
     int menu_id = 0;            // the menu item chosen; 0 when the event is not a choice
     int keycode = KEY_NONE;     // the key behind the event; KEY_NONE when none
     std::string keychar = " ";  // its character; a blank when none
+    bool posted = false;        // posted by the procedure (rt_post_event)
 };
 
 }  // namespace rt::ui

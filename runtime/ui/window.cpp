@@ -240,10 +240,23 @@ bool Window::next(RuntimeEvent& event) {
         loop.exec();
         waiting_ = nullptr;
     }
+    let_input_pass_posted_selection();
     event = std::move(queue_.front());
     queue_.pop_front();
     loop_over_ = event.kind == EVENT_CLOSE_WINDOW;
     return !loop_over_;
+}
+
+void Window::let_input_pass_posted_selection() {
+    while (queue_.front().posted && queue_.front().kind == EVENT_NEW_SELECTION) {
+        const std::size_t before = queue_.size();
+        QCoreApplication::processEvents();
+        if (queue_.size() == before)
+            return;
+        RuntimeEvent selection = std::move(queue_.front());
+        queue_.pop_front();
+        queue_.push_back(std::move(selection));
+    }
 }
 
 void Window::activation_changed(bool active) {

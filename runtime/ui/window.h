@@ -9,6 +9,11 @@
 // posted events. next() pops one and, while the queue is empty, runs a nested
 // QEventLoop until something is queued. A close request (an EVENT_CLOSE_WINDOW
 // popped) ends the loop: next() gives false from then on until start_loop().
+// A new-selection event that the procedure posted lets the input the user has
+// already given pass it: before it is popped, pending input is taken, and the
+// events that input raises come first. Handling a new selection reads where
+// the list's selection is then, so keys that outrun a slow handling (a tree
+// reload) cost one handling for the selection they end on, not one per key.
 //
 // Internal to runtime/ui.
 #pragma once
@@ -110,6 +115,9 @@ class Window {
 
   private:
     Window(WindowDescription description, bool frame);
+    // While a posted new-selection event is next, takes the pending input
+    // and puts the event behind what that input raised.
+    void let_input_pass_posted_selection();
     bool build_controls(std::vector<Binding>& bindings, std::string& error);
     // Widens the horizontal dialog unit until every text, button and value
     // display of the description fits its box in the font its widget gets.
