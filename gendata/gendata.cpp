@@ -13,12 +13,12 @@ void GenData::run() {
     generate();
     rebuild_keys();
     end_batches();
+    switch_in();
     close_window();
 }
 
 void GenData::open_window() {
     RECORDSCREATED = 0;
-    reported_files_.clear();
     WINDOW = rt_window_load("GENDATA$WINDOW", {&RECORDSCREATED});
     rt_window_open(WINDOW);
     rt_set_property(WINDOW, PARENT_PROGRESS, rt::PROP_TEXT, "Creating Files...");
@@ -30,29 +30,22 @@ void GenData::recreate_files() {
     // Closing is not examined: files left open by an earlier run are closed
     // here, and a file that is not open does no harm.
     for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
-    // Another instance holding one of the files would refuse its create only
-    // after the files before it had been replaced, so every file's lock is
-    // tested first. A held file is opened through ENSUREOPEN, whose open is
-    // refused at the lock before anything of the file is read and which ends
-    // the run with its access warning while nothing has changed. (Released
-    // in between, the file opens and is closed again.)
-    for (rt::FileDecl* file : ALL_FILES) {
-        if (!rt_file_in_use(*file))
-            continue;
-        ENSUREOPEN(*file, false);
-        rt_file_close(*file);
+    // The new family is made beside the old one and switched in only when
+    // complete (switch_in), so every failure before that leaves the user's
+    // files as they were. What can be checked before anything is written is
+    // checked first: a file that another instance holds ends the run with
+    // ENSUREOPEN's access warning, any other name that cannot be replaced
+    // with the creation warning.
+    rt::FileDecl* refused = nullptr;
+    if (rt_file_replace_begin(ALL_FILES, refused) != rt::RT_OK) {
+        if (rt_error_code() == rt::RT_ACCESS_DENIED && rt_file_in_use(*refused))
+            ENSUREOPEN_FAILED(*refused);
+        WARNUSER(WARNING_FILE_CREATION_ERROR, refused->label);
     }
-    // A create that did not replace the file leaves the earlier run's file in
-    // place, open to writes: generating into it would mix a second family
-    // with the first. So the run ends at the first failed create, before any
-    // record is appended: as an access failure when another instance took the
-    // file meanwhile, else with the creation warning.
+    // A failed create has removed every new file already.
     for (rt::FileDecl* file : ALL_FILES) {
-        if (rt_file_create(*file) == rt::RT_OK)
-            continue;
-        if (rt_error_code() == rt::RT_ACCESS_DENIED && rt_file_in_use(*file))
-            ENSUREOPEN_FAILED(*file);
-        WARNUSER(WARNING_FILE_CREATION_ERROR, file->label);
+        if (rt_file_create(*file) != rt::RT_OK)
+            WARNUSER(WARNING_FILE_CREATION_ERROR, file->label);
     }
     for (rt::FileDecl* file : ALL_FILES) ENSUREOPEN(*file, false);
 }
@@ -70,10 +63,13 @@ void GenData::rebuild_keys() {
 }
 
 void GenData::end_batches() {
-    for (rt::FileDecl* file : ALL_FILES) {
-        if (rt_file_end_batch(*file) != rt::RT_OK)
-            report_failure(*file, "saving the records of ");
-    }
+    for (rt::FileDecl* file : ALL_FILES) rt_file_end_batch(*file);
+}
+
+void GenData::switch_in() {
+    rt::FileDecl* failed = nullptr;
+    if (rt_file_replace_switch(failed) != rt::RT_OK)
+        WARNUSER(WARNING_FILE_CREATION_ERROR, failed->label);
 }
 
 void GenData::close_window() {

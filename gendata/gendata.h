@@ -14,12 +14,13 @@
 //
 // After run(): the eleven files are open, hold exactly the generated records,
 // their keys are rebuilt and their batches ended; the window is released and
-// the normal cursor restored. A file that cannot be opened ends the
-// application inside ENSUREOPEN.
+// the normal cursor restored. The new family replaced the old one as a whole:
+// until the switch, and after any failure or crash before it, the old files
+// are as they were. A file that cannot be opened ends the application inside
+// ENSUREOPEN.
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string_view>
 
 #include "data/dictionary.h"
@@ -53,13 +54,15 @@ class GenData {
     // count display and open, its first line reads "Creating Files...", the
     // display has been refreshed once and the cursor is the wait cursor.
     void open_window();
-    // Every file has been closed (unchecked),
-    // created empty and opened through ENSUREOPEN without creating, in the
-    // fixed order of ALL_FILES. Every file is open after it. A file that
-    // another instance holds ends the application with ENSUREOPEN's access
-    // warning before any file is replaced; a create that fails otherwise ends
-    // it with WARNING_FILE_CREATION_ERROR before any record is appended; the
-    // files after it stay as they were.
+    // Every file has been closed (unchecked), the eleven made the family of a
+    // replacement, created empty beside the old files and opened through
+    // ENSUREOPEN without creating, in the fixed order of ALL_FILES; every file
+    // is open after it, and the old files are as they were. A name that cannot
+    // be replaced ends the application before anything is written: held by
+    // another instance with ENSUREOPEN's access warning, else (a link, a
+    // folder, a pipe or device, a read-only file, another user's file) with
+    // WARNING_FILE_CREATION_ERROR naming it. A create that fails (a full disk)
+    // ends it with that warning too, the new files removed.
     void recreate_files();
     // A batch of writes has begun on every file (unchecked).
     void begin_batches();
@@ -71,8 +74,13 @@ class GenData {
     // non-zero error code then is reported through rt_stop with the runtime's
     // message text, and the other rebuilds go on unchecked.
     void rebuild_keys();
-    // Every file's batch has ended; a failure is reported (report_failure).
+    // Every file's batch has ended (unchecked: the replacement keeps a failure).
     void end_batches();
+    // The new family has been switched in for the old one as a whole. When any
+    // write to it failed (a full disk) the old family stays as it was, the new
+    // files are removed, and WARNING_FILE_CREATION_ERROR names the file whose
+    // write failed and ends the application.
+    void switch_in();
     // The normal cursor is restored, the display refreshed a last time (the
     // count reads 1316 after a full run) and the window closed and released.
     void close_window();
@@ -86,14 +94,9 @@ class GenData {
     void generate_greats(const GrandFile& grands);
 
     // Appends the file's record buffer. Only a record actually stored counts in
-    // RECORDSCREATED; a failed append is reported and generation goes on.
+    // RECORDSCREATED; after a failed append generation goes on, and the switch
+    // keeps the old family.
     void append(rt::FileDecl& file);
-    // Reports the current error of an operation on the file through rt_stop:
-    // "Error: (<message> (<code>)[: <driver text>]) <doing><file label>.",
-    // where doing is "adding a record to " or "saving the records of ". At
-    // most one report per file and run, so a file that refuses every append
-    // shows one box, not hundreds.
-    void report_failure(rt::FileDecl& file, std::string_view doing);
     // Sets a progress line to the file's name, a colon and two blanks, and the
     // id in plain decimal: "Child1:  3".
     void show_progress(int control, std::string_view name, int32_t id);
@@ -104,9 +107,6 @@ class GenData {
 
     int32_t RECORDSCREATED = 0;
     rt::WindowHandle WINDOW = 0;
-
-  private:
-    std::set<const rt::FileDecl*> reported_files_;
 };
 
 // Runs the data generator: what the frame's "Generate Data" calls.

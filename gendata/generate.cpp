@@ -18,15 +18,6 @@ std::string path_text(std::string_view above, char letter, int32_t id) {
     return text;
 }
 
-// The runtime's message for the current error and its code, and the driver's
-// own text after a driver error.
-std::string current_failure() {
-    std::string text = rt_error_text() + " (" + std::to_string(rt_error_code()) + ")";
-    if (rt_error_code() == rt::RT_DRIVER_ERROR)
-        text += ": " + rt_clip(rt_driver_error_text());
-    return text;
-}
-
 }  // namespace
 
 void GenData::generate() {
@@ -77,22 +68,10 @@ void GenData::generate_greats(const GrandFile& grands) {
 }
 
 void GenData::append(rt::FileDecl& file) {
-    // Only a record the file accepted counts; a refusal is reported once for
-    // the file and the generation goes on with the next record.
-    if (rt_file_append(file) != rt::RT_OK) {
-        report_failure(file, "adding a record to ");
-        return;
-    }
-    ++RECORDSCREATED;
-}
-
-void GenData::report_failure(rt::FileDecl& file, std::string_view doing) {
-    if (!reported_files_.insert(&file).second)
-        return;
-    std::string text = "Error: (" + current_failure() + ") ";
-    text += doing;
-    text += file.label + ".";
-    rt_stop(text);
+    // Only a record the file accepted counts. A refusal is kept by the
+    // replacement, which then leaves the old family in place (switch_in).
+    if (rt_file_append(file) == rt::RT_OK)
+        ++RECORDSCREATED;
 }
 
 void GenData::show_progress(int control, std::string_view name, int32_t id) {

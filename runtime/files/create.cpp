@@ -13,9 +13,10 @@
 // just before the rename: after a power loss the name gives the old file or
 // the whole new one. The rename itself becomes durable with the folder's sync
 // at the file's next commit (SQLite syncs the folder when it makes a journal);
-// lost before that, the name still gives the old file. The old file's
-// descriptor is kept until a quiet point (halt_list.h), so that freeing its
-// blocks does not hold up the create's caller.
+// lost before that, the name still gives the old file.
+//
+// A member of a family being replaced (family_switch.h) is made under its new
+// file's name instead and left there for the switch, unsynced.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,8 +29,8 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
+#include "runtime/files/family_switch.h"
 #include "runtime/files/file_open.h"
-#include "runtime/files/halt_list.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
@@ -127,6 +128,26 @@ int replace_with(const std::string& path, const std::string& temp) {
     return report_code(rt::RT_OK);
 }
 
+// Makes a member's new file, again when an earlier create made it already. A
+// failure ends the replacement.
+int create_member(const rt::FileDecl& file) {
+    const std::string made = rt::files::member_path(file);
+    int fd = unlink(made.c_str()) == 0 || errno == ENOENT
+                 ? open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
+                 : -1;
+    int code = fd >= 0 ? report_code(rt::RT_OK) : rt::files::report_errno(errno);
+    if (fd >= 0)
+        close(fd);  // before SQLite opens it, as make_temp_file says
+    if (code == rt::RT_OK)
+        code = write_new_database(file, made);
+    if (code != rt::RT_OK) {
+        rt::files::discard_replacement();
+        return code;
+    }
+    rt::files::note_created(file);
+    return code;
+}
+
 }  // namespace
 
 int rt_file_create(rt::FileDecl& file) {
@@ -134,6 +155,10 @@ int rt_file_create(rt::FileDecl& file) {
         return report_code(rt::RT_ALREADY_OPEN);
     if (!rt::files::valid_declaration(file))
         return report_code(rt::RT_BAD_REQUEST);
+    if (rt::files::replacing(file))
+        return create_member(file);
+    if (rt::files::settle_before_open() != rt::RT_OK)
+        return rt_error_code();
     const std::string path = rt::files::data_file_path(file);
     int guard = -1;
     int code = rt::files::lock_file(path, rt::files::READ_WRITE_DENY_WRITE, guard);
@@ -152,9 +177,7 @@ int rt_file_create(rt::FileDecl& file) {
         if (code != rt::RT_OK)
             unlink(temp.c_str());
     }
-    if (guard >= 0 && code == rt::RT_OK)
-        rt::files::keep_replaced(guard);  // the old file: let go at a quiet point
-    else if (guard >= 0)
+    if (guard >= 0)
         close(guard);
     return code;  // the failing step has set the error state; the clean-up leaves it alone
 }

@@ -60,6 +60,10 @@ struct FileState {
     bool in_batch = false;
     bool quickscan = false;
     bool holds_reads = false;  // the file is locked exclusively: see the read hold
+    int access_mode = 0;       // the DOS mode it was opened with
+    // A replaced family's new file (family_switch.h): made by the create with
+    // its key, which every append keeps, so a rebuild has nothing to do.
+    bool fresh = false;
 };
 
 struct ViewState {

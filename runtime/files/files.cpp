@@ -3,6 +3,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/core/values.h"
+#include "runtime/files/family_switch.h"
 #include "runtime/files/file_open.h"
 #include "runtime/files/halt_list.h"
 #include "runtime/files/integrity.h"
@@ -17,7 +18,6 @@ namespace {
 void close_quietly(FileDecl& file) {
     files::forget_open(file);
     file.state.reset();  // closes the views, rolls back an unfinished batch, frees the lock
-    files::release_replaced_when_quiet();
 }
 
 void close_quietly(ViewDecl& view) {
@@ -60,9 +60,21 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
                std::unique_ptr<FileState>& state) {
     if (!valid_declaration(file))
         return report_code(RT_BAD_REQUEST);
+    // A member of a replaced family is its new file, which nobody else sees:
+    // its changes need no journal on disk and no syncs (family_switch.h).
+    // Any other file is opened only once a switch a crash cut off is settled.
+    const bool fresh = replacing(file);
+    if (!fresh && settle_before_open() != RT_OK)
+        return rt_error_code();
     auto opened = std::make_unique<FileState>(file);
-    int code = opened->connection.open(data_file_path(file), access_mode, file);
+    opened->access_mode = access_mode;
+    opened->fresh = fresh;
+    int code = opened->connection.open(fresh ? member_path(file) : data_file_path(file),
+                                       access_mode, file);
     sqlite3* db = opened->connection.db();
+    if (code == RT_OK && fresh)
+        code = files::report_sqlite(
+            db, files::execute(db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF"));
     // The checks read in one transaction, which takes and drops SQLite's lock
     // once rather than for every statement. An exclusive opener keeps it as
     // its read hold (FileState::start_hold).

@@ -67,6 +67,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,33 @@ int rt_file_create(rt::FileDecl& file);
 // not a regular file or unreadable (creating or opening it tells why) and for
 // a declaration open in this process. Sets no error code.
 bool rt_file_in_use(const rt::FileDecl& file);
+// Replacing files as one family. rt_file_replace_begin makes the files (none
+// of them open) the members of a replacement, after checking every name
+// before anything is written: each is a regular file or absent (never a link,
+// folder, pipe or device, and nothing that cannot be removed lies beside it),
+// writable and not held by another opener. Each existing file is then locked
+// until the replacement ends. On failure it gives the code with refused set to
+// the first file that failed, and nothing has changed.
+// While the replacement runs, a member's create makes its new file beside the
+// old one, under its name with ".new" added ("PARENT.db.new"), and the
+// member's open, writes, batches and closes act on that new file: nobody else
+// sees it, so its changes keep their undo log in memory and are never synced
+// one by one, and its key, built by the create and kept by every append, is
+// current (a rebuild of the open file has nothing to do). The old files stay
+// exactly as they were. A failed create ends the replacement there: every new
+// file is removed and the old ones let go before it returns. Any other failed
+// write to a member is kept for the switch. A halt removes the new files.
+// rt_file_replace_switch makes the new files durable and puts them in place
+// of the old ones together, with their journals, under a record that the
+// data folder keeps until the switch is whole: a crash at any point leaves
+// the old family or the new one, and the next open or create of any file
+// finishes or undoes an interrupted switch first. Members that were open are
+// open again afterwards, at their own names, as just opened (REQUIRES: no
+// member in a batch). When a write had failed, a member was never created or
+// the new files cannot be made durable, it gives that failure with failed set
+// to its file, and the replacement ends as after a failed create.
+int rt_file_replace_begin(std::span<rt::FileDecl* const> files, rt::FileDecl*& refused);
+int rt_file_replace_switch(rt::FileDecl*& failed);
 // Closes the file and its open views; an unfinished batch is rolled back.
 int rt_file_close(rt::FileDecl& file);
 int rt_file_close(rt::ViewDecl& view);

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "runtime/core/halt.h"
-#include "runtime/files/background_close.h"
-#include "runtime/files/file_state.h"
 
 namespace rt::files {
 namespace {
@@ -15,12 +13,6 @@ namespace {
 std::vector<FileDecl*>& held_files() {
     static auto* files = new std::vector<FileDecl*>;
     return *files;
-}
-
-// Never destroyed, as the list of open files.
-std::vector<int>& replaced_files() {
-    static auto* fds = new std::vector<int>;
-    return *fds;
 }
 
 void close_all() {
@@ -43,20 +35,6 @@ void remember_open(FileDecl& file) {
 void forget_open(FileDecl& file) {
     std::vector<FileDecl*>& files = held_files();
     files.erase(std::remove(files.begin(), files.end(), &file), files.end());
-}
-
-void keep_replaced(int fd) {
-    replaced_files().push_back(fd);
-}
-
-void release_replaced_when_quiet() {
-    const std::vector<FileDecl*>& files = held_files();
-    if (std::any_of(files.begin(), files.end(),
-                    [](const FileDecl* file) { return file->state && file->state->in_batch; }))
-        return;
-    std::vector<int> fds;
-    fds.swap(replaced_files());
-    close_in_background(fds);
 }
 
 }  // namespace rt::files

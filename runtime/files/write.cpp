@@ -1,7 +1,7 @@
 // Writing records, batches, and rebuilding keys.
 #include "runtime/core/errors.h"
+#include "runtime/files/family_switch.h"
 #include "runtime/files/file_open.h"
-#include "runtime/files/halt_list.h"
 #include "runtime/files/integrity.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
@@ -46,6 +46,10 @@ int run(sqlite3* db, const char* sql) {
 
 int rebuild_open(FileDecl& file) {
     rt::FileState& state = *file.state;
+    // The create built the key and every append since kept it: rebuilding
+    // would make the same index again.
+    if (state.fresh)
+        return report_code(rt::RT_OK);
     sqlite3* db = state.connection.db();
     state.stop_streams();
     // A savepoint nests inside a running batch, or inside the read hold.
@@ -64,9 +68,15 @@ int rebuild_open(FileDecl& file) {
     return state.finish_write(run(db, "RELEASE rebuild_keys"));
 }
 
-}  // namespace
+// Gives code; a failure of a write to a member of a replaced family is kept
+// for its switch.
+int kept(const FileDecl& file, int code) {
+    if (code != rt::RT_OK)
+        rt::files::note_failure(file);
+    return code;
+}
 
-int rt_file_append(FileDecl& file) {
+int append(FileDecl& file) {
     if (!file.state)
         return report_code(rt::RT_NOT_OPEN);
     rt::FileState& state = *file.state;
@@ -84,7 +94,7 @@ int rt_file_append(FileDecl& file) {
     return state.finish_write(rt::files::report_storage(state.connection.db(), file, rc));
 }
 
-int rt_file_begin_batch(FileDecl& file) {
+int begin_batch(FileDecl& file) {
     if (!file.state)
         return report_code(rt::RT_NOT_OPEN);
     if (file.state->in_batch)
@@ -102,7 +112,7 @@ int rt_file_begin_batch(FileDecl& file) {
     return rt::RT_OK;
 }
 
-int rt_file_end_batch(FileDecl& file) {
+int end_batch(FileDecl& file) {
     if (!file.state)
         return report_code(rt::RT_NOT_OPEN);
     if (!file.state->in_batch)
@@ -118,11 +128,10 @@ int rt_file_end_batch(FileDecl& file) {
         (void)rt::files::execute(db, "ROLLBACK");
     }
     int rc = state.start_hold();
-    rt::files::release_replaced_when_quiet();
     return code == rt::RT_OK && rc != SQLITE_OK ? rt::files::report_sqlite(db, rc) : code;
 }
 
-int rt_file_rebuild_keys(FileDecl& file) {
+int rebuild_keys(FileDecl& file) {
     if (file.state)
         return rebuild_open(file);
     std::unique_ptr<rt::FileState> state;
@@ -133,4 +142,22 @@ int rt_file_rebuild_keys(FileDecl& file) {
     int code = rebuild_open(file);
     file.state.reset();
     return code;
+}
+
+}  // namespace
+
+int rt_file_append(FileDecl& file) {
+    return kept(file, append(file));
+}
+
+int rt_file_begin_batch(FileDecl& file) {
+    return kept(file, begin_batch(file));
+}
+
+int rt_file_end_batch(FileDecl& file) {
+    return kept(file, end_batch(file));
+}
+
+int rt_file_rebuild_keys(FileDecl& file) {
+    return kept(file, rebuild_keys(file));
 }

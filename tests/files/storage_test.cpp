@@ -7,17 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/seek.h"
 #include "tests/files/sample_file.h"
-#include "tests/support/child_process.h"
 
 namespace files_test {
 namespace {
@@ -116,54 +113,26 @@ int removed_files_held(const std::filesystem::path& folder) {
     return held;
 }
 
-// The descriptors are closed by a thread of their own: waits for it, at most
-// ten seconds.
-bool all_let_go(const std::filesystem::path& folder) {
-    for (int wait = 0; wait < 10000; ++wait) {
-        if (removed_files_held(folder) == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-// A create keeps the file it replaced open until no batch is open, at the end
-// of a batch or at a close, so that freeing its space does not hold up the
-// commits that follow; then it lets go of it.
-TEST_F(StorageTest, ReplacedFileIsLetGoOnceNoBatchIsOpen) {
+// A create, and the switch of a replaced family, let go of the files they
+// replaced at once: nothing keeps a removed file's space from the disk.
+TEST_F(StorageTest, ReplacedFilesAreLetGoAtOnce) {
     const std::filesystem::path folder = std::filesystem::current_path();
     write_sample(sample_, SAMPLE_ROWS);
     SampleFile other("OTHER");
     write_sample(other, {});
-    ASSERT_EQ(rt_file_open(other.file, SAMPLE_OPEN_MODE), 0);
-    ASSERT_EQ(rt_file_begin_batch(other.file), 0);
-
     ASSERT_EQ(rt_file_create(sample_.file), 0);
-    EXPECT_EQ(removed_files_held(folder), 1);
-    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
-    ASSERT_EQ(rt_file_begin_batch(sample_.file), 0);
-    ASSERT_EQ(rt_file_end_batch(sample_.file), 0);
-    EXPECT_EQ(removed_files_held(folder), 1) << "OTHER's batch is still open";
-    ASSERT_EQ(rt_file_end_batch(other.file), 0);
-    EXPECT_TRUE(all_let_go(folder));
+    EXPECT_EQ(removed_files_held(folder), 0);
 
-    ASSERT_EQ(rt_file_close(sample_.file), 0);
-    ASSERT_EQ(rt_file_create(sample_.file), 0);
-    EXPECT_EQ(removed_files_held(folder), 1);
-    ASSERT_EQ(rt_file_close(other.file), 0);
-    EXPECT_TRUE(all_let_go(folder));
-
-    // A child forked from this process, whose closing thread it does not
-    // have, lets go of what it replaced itself, at once.
-    testing_support::ChildResult child = testing_support::run_in_child([&] {
-        SampleFile theirs;
-        if (rt_file_create(theirs.file) != 0 || removed_files_held(folder) != 1)
-            _exit(1);
-        if (rt_file_open(theirs.file, SAMPLE_OPEN_MODE) != 0 || rt_file_close(theirs.file) != 0)
-            _exit(2);
-        _exit(removed_files_held(folder) == 0 ? 0 : 3);
-    });
-    EXPECT_EQ(child.exit_status, 0) << child.standard_error;
+    rt::FileDecl* const family[] = {&sample_.file, &other.file};
+    rt::FileDecl* failed = nullptr;
+    ASSERT_EQ(rt_file_replace_begin(family, failed), 0);
+    for (rt::FileDecl* file : family) {
+        ASSERT_EQ(rt_file_create(*file), 0);
+        ASSERT_EQ(rt_file_open(*file, SAMPLE_OPEN_MODE), 0);
+    }
+    ASSERT_EQ(rt_file_replace_switch(failed), 0);
+    EXPECT_EQ(removed_files_held(folder), 0);
+    for (rt::FileDecl* file : family) EXPECT_EQ(rt_file_close(*file), 0);
 }
 
 TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {

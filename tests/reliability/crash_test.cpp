@@ -1,12 +1,19 @@
-// The program killed (SIGKILL) in the middle of its writes: at many points of
-// a data generation and of key rebuilds on a big file. Afterwards every file
-// opens, at worst with a key that a rebuild mends; every record reads back
-// whole; and each file holds either what it held before the batch or
-// everything the batch wrote, never part of it.
+// The program killed (SIGKILL) in the middle of its writes: right after each
+// change a data generation makes to the folder, in one run and in two runs in
+// a row, and at many points of key rebuilds on a big file. Afterwards every
+// file opens, at worst with a key that a rebuild mends, and passes SQLite's
+// full check; every record reads back whole; a generation leaves the old
+// family or the new one, never some of each; and a batch leaves what the file
+// held before it or everything it wrote, never part of it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +25,8 @@
 #include "tests/reliability/browse_scripts.h"
 #include "tests/reliability/family_files.h"
 #include "tests/reliability/told_messages.h"
+#include "tests/support/kill_at_change.h"
+#include "tests/support/messages.h"
 #include "tests/support/program_test.h"
 #include "tests/support/stepped_child.h"
 #include "tests/support/stored_files.h"
@@ -30,149 +39,199 @@ using testing_support::SteppedChild;
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::microseconds;
 
-// The generator reporting RECORDSCREATED at each refresh of its window: once
-// when the window opens, after each of the 1024 great-grandchild records, and
-// once more at the end. The refreshes are numbered from 0 in that order.
-class ReportingGenData : public GenData {
-  public:
-    explicit ReportingGenData(Reporter& reporter) : reporter_(reporter) {}
-    void refresh() override {
-        GenData::refresh();
-        reporter_.report(RECORDSCREATED);
-    }
+// Every data file's bytes, its journal among them.
+using Folder = std::map<std::string, std::string>;
 
-  private:
-    Reporter& reporter_;
-};
-
-constexpr int OPENING_REFRESH = 0;
-constexpr int LAST_GREAT_REFRESH = 1024;
-constexpr int FINAL_REFRESH = 1025;
-
-// Where a child is killed: at a refresh while it waits there (delay < 0), or
-// a delay after it went on from that refresh.
-struct KillPoint {
-    int refresh;
-    Micros delay{-1};
-};
-
-std::string describe(const KillPoint& point) {
-    return "killed at refresh " + std::to_string(point.refresh) +
-           (point.delay.count() < 0 ? "" : " + " + std::to_string(point.delay.count()) + " us");
+Folder folder_bytes() {
+    Folder folder;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        folder[entry.path().filename().string()] = testing_support::file_bytes(entry.path());
+    return folder;
 }
 
-void generate_in_child(Reporter& reporter) {
-    ReportingGenData procedure(reporter);
-    procedure.run();
+void put_back(const Folder& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::remove_all(entry.path());
+    for (const auto& [name, bytes] : folder) testing_support::write_bytes(name, bytes);
 }
 
-// Runs the generator in a child and kills it at the point; false when the
-// child ended before it.
-bool generate_until(const KillPoint& point) {
-    SteppedChild child(generate_in_child);
-    EXPECT_TRUE(child.started());
-    int64_t count = 0;
-    for (int refresh = 0; child.next(count); ++refresh) {
-        if (refresh == point.refresh) {
-            if (point.delay.count() >= 0) {
-                child.resume();
-                std::this_thread::sleep_for(point.delay);
-            }
-            child.kill_now();
-            return true;
-        }
-        child.resume();
+std::string integrity(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string verdict = "unopenable";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, "PRAGMA integrity_check",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
+                return 1;
+            },
+            &verdict, nullptr);
     }
-    EXPECT_EQ(child.wait(), 0);
+    sqlite3_close(db);
+    return verdict;
+}
+
+using Records = std::vector<testing_support::StoredRecord>;
+using Family = std::map<const rt::FileDecl*, Records>;
+
+Family read_family() {
+    Family family;
+    for (rt::FileDecl* file : ALL_FILES) {
+        if (rt_file_open(*file, ENSUREOPEN_ACCESS_MODE) != rt::RT_OK)
+            continue;
+        family[file] = testing_support::read_file(*file);
+        rt_file_close(*file);
+    }
+    return family;
+}
+
+Family new_family() {
+    Family family;
+    for (rt::FileDecl* file : ALL_FILES)
+        family[file] = testing_support::expected_records(static_cast<int>(file->fields.size()) - 1);
+    return family;
+}
+
+// The program's Generate Data in a child, killed right after its nth change
+// of the folder (kill_at_change.h): false when it ended before. Its standard
+// error ends with the number of changes it made.
+bool generate_killed_at(long long n, long long* changes = nullptr) {
+    const testing_support::ChildResult run = testing_support::run_in_child([n] {
+        testing_support::tell_messages();
+        testing_support::arm_kill_at(n);
+        GENDATA();
+        std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
+    });
+    if (run.exit_status != 0)
+        return true;
+    EXPECT_TRUE(told_captions(run.standard_error).empty()) << run.standard_error;
+    if (changes != nullptr) {
+        const std::size_t at = run.standard_error.rfind("changes ");
+        *changes = at == std::string::npos ? 0 : std::stoll(run.standard_error.substr(at + 8));
+    }
     return false;
 }
 
-// How long an unkilled child takes from one refresh to the next one.
-Micros time_after_refresh(int refresh) {
-    SteppedChild child(generate_in_child);
-    int64_t count = 0;
-    Clock::time_point start{};
-    Micros taken{0};
-    for (int n = 0; child.next(count); ++n) {
-        if (n == refresh + 1)
-            taken = std::chrono::duration_cast<Micros>(Clock::now() - start);
-        child.resume();
-        if (n == refresh)
-            start = Clock::now();
+// Appends to the open file in one batch and is killed: in_commit, after the
+// batch end's next-to-last change (the last pages are written into the file,
+// its journal, which holds what the file was, not yet let go); else before
+// the end, while the batch's pages wait in memory and its journal beside the
+// file is not yet one that SQLite plays back.
+void cut_off_batch(rt::FileDecl& file, bool in_commit) {
+    const auto batch = [&file, in_commit](long long kill_at) {
+        return testing_support::run_in_child([&file, in_commit, kill_at] {
+            if (rt_file_open(file, ENSUREOPEN_ACCESS_MODE) != rt::RT_OK ||
+                rt_file_begin_batch(file) != rt::RT_OK)
+                _exit(3);
+            for (int n = 0; n < 2000; ++n) rt_file_append(file);
+            if (!in_commit)
+                raise(SIGKILL);
+            testing_support::arm_kill_at(kill_at);
+            rt_file_end_batch(file);
+            std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
+            _exit(4);
+        });
+    };
+    long long kill_at = 0;
+    if (in_commit) {
+        const Folder before = folder_bytes();
+        const testing_support::ChildResult counted = batch(1LL << 40);
+        const std::size_t at = counted.standard_error.rfind("changes ");
+        ASSERT_NE(at, std::string::npos) << counted.standard_error;
+        put_back(before);
+        kill_at = std::stoll(counted.standard_error.substr(at + 8)) - 2;
     }
-    EXPECT_EQ(child.wait(), 0);
-    return taken;
+    EXPECT_EQ(batch(kill_at).exit_status, -1);
+    EXPECT_TRUE(std::filesystem::exists(rt_file_name(file) + "-journal"));
 }
 
-// Points spread over twice the time a phase takes in an unkilled run,
-// beginning at once: a child that is to be killed runs slower.
-std::vector<KillPoint> spread_over(int refresh, Micros phase, int points) {
-    std::vector<KillPoint> spread;
-    for (int n = 0; n < points; ++n) spread.push_back({refresh, phase * 2 * n / (points - 1)});
-    return spread;
-}
-
-class KilledGeneration : public testing_support::ProgramTest {};
-
-TEST_F(KilledGeneration, EachFileIsAsBeforeOrCompleteAndTheNextRunFillsAll) {
-    // The files hold a whole earlier run, so "as before" and "complete" are
-    // both the full family, and a created file not yet filled is empty.
-    generate_family();
-
-    struct Expected {
-        KillPoint point;
-        bool empty;  // every file must be empty; else empty or complete each
-        bool complete;
-    };
-    std::vector<Expected> cases = {
-        {{OPENING_REFRESH}, false, true},  // nothing recreated yet
-        {{1}, true, false},                // every batch begun, none ended
-        {{2}, true, false},
-        {{257}, true, false},
-        {{512}, true, false},
-        {{LAST_GREAT_REFRESH}, true, false},
-        {{FINAL_REFRESH}, false, true},  // every batch ended
-    };
-    // Killed while the files are recreated and opened, and while the keys are
-    // rebuilt and the batches committed: spread over the time each takes.
-    for (const KillPoint& point : spread_over(OPENING_REFRESH, time_after_refresh(0), 8))
-        cases.push_back({point, false, false});
-    for (const KillPoint& point :
-         spread_over(LAST_GREAT_REFRESH, time_after_refresh(LAST_GREAT_REFRESH), 8))
-        cases.push_back({point, false, false});
-
-    for (const Expected& c : cases) {
-        SCOPED_TRACE(describe(c.point));
-        generate_until(c.point);
-        for (rt::FileDecl* file : ALL_FILES) {
-            SCOPED_TRACE(file->label);
-            const Inspection seen = inspect(*file);
-            SCOPED_TRACE(reliability::describe(seen));
-            EXPECT_TRUE(seen.open_code == rt::RT_OK || seen.open_code == rt::RT_KEY_INVALID);
-            EXPECT_TRUE(seen.contents == Contents::EMPTY || seen.contents == Contents::COMPLETE);
-            if (c.empty) {
-                EXPECT_EQ(seen.contents, Contents::EMPTY);
-            }
-            if (c.complete) {
-                EXPECT_EQ(seen.contents, Contents::COMPLETE);
-            }
-        }
-        // The user starts again: a full run mends whatever the kill left.
+class KilledGeneration : public testing_support::ProgramTest {
+  protected:
+    // The family a user has before the runs: one run's family with each
+    // file's first record changed, and CHILD1 left by a batch whose commit a
+    // kill cut off after its journal was written: the file half-written,
+    // its hot journal beside it, which holds what the file was.
+    void SetUp() override {
+        ProgramTest::SetUp();
         generate_family();
         for (rt::FileDecl* file : ALL_FILES)
-            EXPECT_EQ(inspect(*file).contents, Contents::COMPLETE) << file->label;
+            testing_support::run_sql(rt_file_name(*file),
+                                     "UPDATE records SET STRING = 'OLD' WHERE recno = 1");
+        old_ = read_family();
+        cut_off_batch(CHILD1, true);
+        old_bytes_ = folder_bytes();
+    }
+
+    // After the runs, a start: it settles what they left before it opens a
+    // file, and then every file is a sound file of the old family or every
+    // file one of the new, with nothing of a run left beside them.
+    void expect_one_family_after_a_start() {
+        ASSERT_EQ(rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
+        rt_file_close(PARENT);
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.ends_with(".db") || name.ends_with(".db-journal")) << name << " left";
+        }
+        const Family seen = read_family();
+        const bool old = seen.at(&PARENT) == old_.at(&PARENT);
+        if (old)
+            EXPECT_TRUE(seen == old_) << "some files old, some new";
+        else
+            EXPECT_TRUE(seen == new_family()) << "some files new, some old or damaged";
+        for (rt::FileDecl* file : ALL_FILES)
+            EXPECT_EQ(integrity(rt_file_name(*file)), "ok") << file->label;
+    }
+
+    Family old_;
+    Folder old_bytes_;
+};
+
+TEST_F(KilledGeneration, AKillAtAnyChangeLeavesTheOldFamilyOrTheNew) {
+    long long changes = 0;
+    ASSERT_FALSE(generate_killed_at(1LL << 40, &changes));
+    ASSERT_GT(changes, 11);
+    for (long long n = 1; n <= changes; ++n) {
+        SCOPED_TRACE("killed after change " + std::to_string(n) + " of " + std::to_string(changes));
+        put_back(old_bytes_);
+        EXPECT_TRUE(generate_killed_at(n));
+        expect_one_family_after_a_start();
         if (HasFailure())
             return;
     }
 }
 
-// A batch cut off by a kill leaves its journal beside each file, and the
+// Two runs in a row, each killed, with no start between them: the second
+// run settles what the first left before it replaces anything.
+TEST_F(KilledGeneration, TwoKilledRunsInARowLeaveTheOldFamilyOrTheNew) {
+    long long changes = 0;
+    ASSERT_FALSE(generate_killed_at(1LL << 40, &changes));
+    // Points spread over the run, and close together over its switch, which
+    // comes at its end.
+    std::vector<long long> points;
+    for (long long n = 1; n < changes - 24; n += (changes - 24) / 4) points.push_back(n);
+    for (long long n = changes - 24; n <= changes; n += 6) points.push_back(n);
+    for (long long first : points) {
+        for (long long second : points) {
+            SCOPED_TRACE("killed after changes " + std::to_string(first) + " and " +
+                         std::to_string(second) + " of " + std::to_string(changes));
+            put_back(old_bytes_);
+            EXPECT_TRUE(generate_killed_at(first));
+            generate_killed_at(second);
+            expect_one_family_after_a_start();
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// A batch cut off by a kill leaves its journal beside the file, and the
 // folder may take no change afterwards (read-only for the user): the browse
 // still opens every file, finds it as before the batch and changes nothing.
-TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
+using KilledBatch = testing_support::ProgramTest;
+
+TEST_F(KilledBatch, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
     generate_family();
-    ASSERT_TRUE(generate_until({512}));
-    ASSERT_TRUE(std::filesystem::exists(rt_file_name(PARENT) + "-journal"));
+    for (rt::FileDecl* file : {&PARENT, &CHILD1, &GREAT4}) cut_off_batch(*file, false);
     for (const auto& entry : std::filesystem::directory_iterator("."))
         std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
     std::filesystem::permissions(
@@ -185,8 +244,7 @@ TEST_F(KilledGeneration, CutOffBatchReadsAsBeforeItAlsoInAReadOnlyFolder) {
     EXPECT_TRUE(told_captions(browse.standard_error).empty()) << browse.standard_error;
     EXPECT_TRUE(data_file_bytes() == before);
     std::filesystem::permissions(".", std::filesystem::perms::owner_all);
-    for (rt::FileDecl* file : ALL_FILES)
-        EXPECT_EQ(inspect(*file).contents, Contents::EMPTY) << file->label;
+    EXPECT_TRUE(read_family() == new_family());
 }
 
 // A great-grandchild file of many records in key order, kept for comparison.
@@ -212,7 +270,9 @@ void rebuild_in_child(Reporter& reporter, bool open_first) {
     reporter.report(rt_file_rebuild_keys(GREAT1));
 }
 
-TEST_F(KilledGeneration, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
+class KilledRebuild : public testing_support::ProgramTest {};
+
+TEST_F(KilledRebuild, KeyRebuildOfABigFileLeavesEveryRecordAndAMendableKey) {
     const std::vector<testing_support::StoredRecord> written = write_big_great_file(60000);
     ASSERT_FALSE(HasFailure());
     struct Case {

@@ -1,0 +1,67 @@
+// The record of a family switch, and the settling of a switch a crash cut off.
+//
+// While files are replaced as one family (files.h) the data folder holds a
+// small record, SWITCH_RECORD, naming the family's files. Its phase says
+// what a crash left:
+//   BUILDING  - the new files are being made under their ".new" names and
+//               the old files are untouched: settling removes the new files.
+//   SWITCHING - every new file is complete and durable and the renames have
+//               begun: settling renames each new file still there into place
+//               (its old file's journal goes with the old file).
+// The BUILDING record is written in place with one write, before any new
+// file is made; a kill leaves it whole or empty. It is not synced: if a power
+// loss takes it, the new files left behind are removed by the next
+// replacement of the family. The SWITCHING record is written under
+// SWITCH_RECORD's ".new" name, synced, renamed over the BUILDING one and the
+// folder synced, all before the first rename, so it is whole whenever it is
+// there.
+//
+// The folder lock. A replacement holds an exclusive lock on the data folder
+// from its checks to its end, and settling takes it too, so a record that a
+// running replacement owns is never settled under it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rt::files {
+
+inline constexpr const char* SWITCH_RECORD = "files.switch";
+
+enum class SwitchPhase { BUILDING, SWITCHING };
+
+// The name a member's new file is made under, beside name.
+std::string new_name(const std::string& name);
+
+// Locks the data folder exclusively without waiting: RT_OK with fd set (the
+// lock is held until fd is closed), RT_ACCESS_DENIED while another process
+// holds it, or another code when the folder cannot be opened.
+[[nodiscard]] int lock_folder(int& fd);
+
+// Writes the record for the files named (names in the data folder, without a
+// folder part), in place of whatever lay under its names. SWITCHING is made
+// durable, the folder with it. The caller holds the folder lock.
+[[nodiscard]] int write_switch_record(SwitchPhase phase, const std::vector<std::string>& names);
+// Removes the record, under both its names; the caller holds the folder lock.
+void remove_switch_record();
+
+// Syncs the data folder: its names are durable afterwards.
+[[nodiscard]] int sync_folder();
+
+// Removes a file's sidecars (its journal, log and shared memory files), and
+// renames new_name(name) over name. Gives the failing step's code.
+[[nodiscard]] int put_in_place(const std::string& name);
+
+// When the data folder holds a record and no replacement runs, finishes or
+// undoes the switch it records (see the phases) and removes it. A record
+// that is not one of ours (not in the record's form, or naming a file outside
+// the folder) is left alone, unless it is empty (a BUILDING record whose
+// bytes a power loss took), which is removed. One look at the folder when
+// there is no record. REQUIRES: no replacement runs in this process. Gives
+// RT_OK, or the code of the step that failed (the record then stays for the
+// next try).
+[[nodiscard]] int settle_interrupted_switch();
+// The same, for a caller that holds the folder lock already.
+[[nodiscard]] int settle_locked();
+
+}  // namespace rt::files
