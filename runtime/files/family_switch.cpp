@@ -184,15 +184,13 @@ int check_ready(const Replacement& replacement, FileDecl*& failed) {
 // Makes the new family durable and records the switch: afterwards a crash
 // leads to the new family.
 int commit_switch(const Replacement& replacement, FileDecl*& failed) {
-    std::vector<std::string> names;
     for (const Member& member : replacement.members) {
         failed = member.file;
         if (sync_new_file(member) != RT_OK)
             return rt_error_code();
-        names.push_back(member.name);
     }
     failed = replacement.members.front().file;
-    if (write_switch_record(SwitchPhase::SWITCHING, names) != RT_OK)
+    if (mark_switching() != RT_OK)
         return rt_error_code();
     failed = nullptr;
     return RT_OK;
@@ -289,7 +287,7 @@ int rt_file_replace_begin(std::span<FileDecl* const> files, FileDecl*& refused) 
         names.push_back(replacement->members.back().name);
     }
     refused = files.front();
-    if (rt::files::write_switch_record(rt::files::SwitchPhase::BUILDING, names) != rt::RT_OK)
+    if (rt::files::write_switch_record(names) != rt::RT_OK)
         return rt_error_code();
     static const bool registered = [] {
         rt::register_halt_cleanup(rt::files::discard_replacement);

@@ -16,16 +16,22 @@
 namespace rt::files {
 namespace {
 
+enum class Phase { BUILDING, SWITCHING };
+
 constexpr std::string_view FIRST_LINE = "relation files switch 1";
 constexpr std::string_view LAST_LINE = "end";
-constexpr const char* PHASE_NAMES[] = {"building", "switching"};
+// The second line. Both words have the same length, so that one overwrites
+// the other in place.
+constexpr std::string_view BUILDING_WORD = "building";
+constexpr std::string_view SWITCHING_WORD = "renaming";
+static_assert(BUILDING_WORD.size() == SWITCHING_WORD.size());
 // Far more than eleven names take; anything longer is not a record of ours.
 constexpr off_t LARGEST_RECORD = 64 * 1024;
 
-std::string record_text(SwitchPhase phase, const std::vector<std::string>& names) {
+std::string building_record(const std::vector<std::string>& names) {
     std::string text(FIRST_LINE);
     text += '\n';
-    text += PHASE_NAMES[static_cast<int>(phase)];
+    text += BUILDING_WORD;
     text += '\n';
     for (const std::string& name : names) text += name + '\n';
     text += LAST_LINE;
@@ -40,15 +46,15 @@ bool plain_name(const std::string& name) {
 }
 
 // Parses a record; false when the text is not one that write_switch_record makes.
-bool parse_record(const std::string& text, SwitchPhase& phase, std::vector<std::string>& names) {
+bool parse_record(const std::string& text, Phase& phase, std::vector<std::string>& names) {
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != FIRST_LINE || !std::getline(lines, line))
         return false;
-    if (line == PHASE_NAMES[0])
-        phase = SwitchPhase::BUILDING;
-    else if (line == PHASE_NAMES[1])
-        phase = SwitchPhase::SWITCHING;
+    if (line == BUILDING_WORD)
+        phase = Phase::BUILDING;
+    else if (line == SWITCHING_WORD)
+        phase = Phase::SWITCHING;
     else
         return false;
     names.clear();
@@ -122,36 +128,37 @@ int lock_folder(int& fd) {
     return report_errno(0);
 }
 
-int write_switch_record(SwitchPhase phase, const std::vector<std::string>& names) {
-    // The BUILDING record is written in place: a single write, which a kill
-    // cannot cut in two, so a record cut off is empty. The SWITCHING record
-    // replaces it whole, by a rename.
-    const bool durable = phase == SwitchPhase::SWITCHING;
-    const std::string temp = new_name(SWITCH_RECORD);
-    const std::string path = durable ? temp : std::string(SWITCH_RECORD);
-    int error = remove_if_there(temp);
-    if (error == 0 && !durable)
-        error = remove_if_there(SWITCH_RECORD);
+int write_switch_record(const std::vector<std::string>& names) {
+    // One write, which a kill cannot cut in two: a record cut off is empty.
+    int error = remove_if_there(SWITCH_RECORD);
     int fd = error == 0
-                 ? open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
+                 ? open(SWITCH_RECORD, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
                  : -1;
     if (fd < 0)
         return report_errno(error != 0 ? error : errno);
-    error = write_all(fd, record_text(phase, names));
-    if (error == 0 && durable && fsync(fd) != 0)
-        error = errno;
+    error = write_all(fd, building_record(names));
     close(fd);
-    if (error == 0 && durable && rename(temp.c_str(), SWITCH_RECORD) != 0)
-        error = errno;
     if (error != 0) {
-        unlink(path.c_str());
+        unlink(SWITCH_RECORD);
         return report_errno(error);
     }
-    return durable ? sync_folder() : report_errno(0);
+    return report_errno(0);
+}
+
+int mark_switching() {
+    int fd = open(SWITCH_RECORD, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return report_errno(errno);
+    const off_t at = static_cast<off_t>(FIRST_LINE.size() + 1);
+    ssize_t wrote = pwrite(fd, SWITCHING_WORD.data(), SWITCHING_WORD.size(), at);
+    int error = wrote == static_cast<ssize_t>(SWITCHING_WORD.size()) ? 0 : wrote < 0 ? errno : EIO;
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    close(fd);
+    return error == 0 ? sync_folder() : report_errno(error);
 }
 
 void remove_switch_record() {
-    unlink(new_name(SWITCH_RECORD).c_str());
     unlink(SWITCH_RECORD);
 }
 
@@ -197,14 +204,14 @@ int settle_locked() {
     std::string text;
     if (read_record(text) != RT_OK)
         return report_errno(0);  // gone meanwhile, or not a record of ours: left alone
-    SwitchPhase phase{};
+    Phase phase{};
     std::vector<std::string> names;
     if (!parse_record(text, phase, names)) {
         if (text.empty())
             remove_switch_record();
         return report_errno(0);
     }
-    if (phase == SwitchPhase::BUILDING) {
+    if (phase == Phase::BUILDING) {
         for (const std::string& name : names) {
             (void)remove_if_there(new_name(name));
             (void)remove_if_there(new_name(name) + SIDECAR_SUFFIXES[0]);

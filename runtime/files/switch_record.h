@@ -8,13 +8,15 @@
 //   SWITCHING - every new file is complete and durable and the renames have
 //               begun: settling renames each new file still there into place
 //               (its old file's journal goes with the old file).
-// The BUILDING record is written in place with one write, before any new
-// file is made; a kill leaves it whole or empty. It is not synced: if a power
-// loss takes it, the new files left behind are removed by the next
-// replacement of the family. The SWITCHING record is written under
-// SWITCH_RECORD's ".new" name, synced, renamed over the BUILDING one and the
-// folder synced, all before the first rename, so it is whole whenever it is
-// there.
+// The record is written with one write before any new file is made, so a
+// kill leaves it whole or empty; it is not synced then: if a power loss takes
+// it, the new files left behind are removed by the next replacement of the
+// family. Its phase becomes SWITCHING by one write of a few bytes over the
+// phase word, in the record's first sector, which is then synced with the
+// folder (which makes the new files' names durable too), all before the first
+// rename. The record needs no new room on the disk after its first write, so
+// a disk filled by the new files cannot keep a complete family from its
+// switch.
 //
 // The folder lock. A replacement holds an exclusive lock on the data folder
 // from its checks to its end, and settling takes it too, so a record that a
@@ -28,8 +30,6 @@ namespace rt::files {
 
 inline constexpr const char* SWITCH_RECORD = "files.switch";
 
-enum class SwitchPhase { BUILDING, SWITCHING };
-
 // The name a member's new file is made under, beside name.
 std::string new_name(const std::string& name);
 
@@ -38,11 +38,14 @@ std::string new_name(const std::string& name);
 // holds it, or another code when the folder cannot be opened.
 [[nodiscard]] int lock_folder(int& fd);
 
-// Writes the record for the files named (names in the data folder, without a
-// folder part), in place of whatever lay under its names. SWITCHING is made
-// durable, the folder with it. The caller holds the folder lock.
-[[nodiscard]] int write_switch_record(SwitchPhase phase, const std::vector<std::string>& names);
-// Removes the record, under both its names; the caller holds the folder lock.
+// Writes the BUILDING record for the files named (names in the data folder,
+// without a folder part), in place of whatever lay under its name. The
+// caller holds the folder lock.
+[[nodiscard]] int write_switch_record(const std::vector<std::string>& names);
+// Turns the record's phase to SWITCHING and makes it durable, the folder with
+// it. The caller holds the folder lock.
+[[nodiscard]] int mark_switching();
+// Removes the record; the caller holds the folder lock.
 void remove_switch_record();
 
 // Syncs the data folder: its names are durable afterwards.

@@ -74,9 +74,9 @@ class KilledGenData : public GenData {
     int refreshes_ = 0;
 };
 
-// A file system with room for one generated family and a little more, far
-// from two.
-constexpr std::size_t SMALL_FILE_SYSTEM = 420 * 1024;
+// A file system with room for one generated family (208 KiB) and half of
+// another.
+constexpr std::size_t SMALL_FILE_SYSTEM = 320 * 1024;
 
 // For an ordinary user who owns none of it.
 void make_everything_writable() {

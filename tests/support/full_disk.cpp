@@ -28,7 +28,8 @@ FullDisk::~FullDisk() {
 SmallFileSystem::SmallFileSystem(std::size_t size)
     : folder_(std::filesystem::current_path().string()) {
     const std::string options = "size=" + std::to_string(size) + ",mode=0700";
-    if (mount("relation-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+    if (mount("relation-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) !=
+        0)
         return;
     // The working directory stays the folder beneath until it is entered
     // again by its name.
