@@ -74,9 +74,9 @@ class KilledGenData : public GenData {
     int refreshes_ = 0;
 };
 
-// A file system with room for one generated family (208 KiB) and half of
+// A file system with room for one generated family (252 KiB) and half of
 // another.
-constexpr std::size_t SMALL_FILE_SYSTEM = 320 * 1024;
+constexpr std::size_t SMALL_FILE_SYSTEM = 384 * 1024;
 
 // For an ordinary user who owns none of it.
 void make_everything_writable() {
@@ -145,7 +145,7 @@ TEST_F(Failures, EveryFailureBeforeTheSwitchLeavesTheOldFamilyWithOneWarning) {
          ") creating PARENT."},
         {"a disk that fills while the records are saved",
          {},
-         [] { static const FullDisk full(16 * 1024); },
+         [] { static const FullDisk full(24 * 1024); },
          {creation},
          ") creating GREAT1."},
         // Room for one family but not for two: the old one and the new one
