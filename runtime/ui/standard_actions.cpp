@@ -1,8 +1,6 @@
 #include "runtime/ui/standard_actions.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -13,6 +11,7 @@
 #include <QUrl>
 
 #include "runtime/ui/help_window.h"
+#include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/runtime_state.h"
 #include "runtime/ui/window.h"
 
@@ -26,8 +25,17 @@ void print_setup(Window& window) {
     dialog.exec();
 }
 
+// The list control that holds a widget, if any.
+ListControl* list_holding(QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* list = dynamic_cast<ListControl*>(widget))
+            return list;
+    }
+    return nullptr;
+}
+
 // Widgets that edit text have cut, copy and paste slots of their own; a list
-// gives its current row's texts to copy.
+// gives its selected row's text to copy.
 void clipboard_action(const char* slot) {
     QWidget* focused = QApplication::focusWidget();
     if (focused == nullptr)
@@ -37,16 +45,9 @@ void clipboard_action(const char* slot) {
         QMetaObject::invokeMethod(focused, slot);
         return;
     }
-    auto* view = qobject_cast<QAbstractItemView*>(focused);
-    if (view != nullptr && qstrcmp(slot, "copy") == 0 && view->currentIndex().isValid()) {
-        // The row as a reader is told it: each column's text without its
-        // padding, the columns separated by tabs.
-        QModelIndex current = view->currentIndex();
-        QStringList texts;
-        for (int column = 0; column < view->model()->columnCount(current.parent()); ++column)
-            texts << current.siblingAtColumn(column).data(Qt::AccessibleTextRole).toString();
-        QApplication::clipboard()->setText(texts.join(QLatin1Char('\t')));
-    }
+    ListControl* list = list_holding(focused);
+    if (list != nullptr && qstrcmp(slot, "copy") == 0)
+        list->copy_selected_row();
 }
 
 // Minimised document windows in a row along the bottom of the area.

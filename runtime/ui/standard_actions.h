@@ -1,7 +1,8 @@
 // The standard actions of menu items, carried out by the runtime itself:
 //   printsetup  Qt's printer set-up dialog; the choices are kept for the run
 //   exit        a close request to the window (its event loop ends)
-//   cut, copy, paste  on the focused widget, through the clipboard
+//   cut, copy, paste  on the focused widget, through the clipboard; on a
+//               list, copy takes its selected row's text without padding
 //   tile, cascade, arrange  the frame's document windows (arrange: the icons
 //               of minimised ones, in a row along the bottom)
 //   help        opens the help file named by rt_set_help_file, at the first

@@ -1,7 +1,11 @@
 #include "runtime/ui/lists/list_control.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <cmath>
 
 #include "runtime/ui/lists/icon_list.h"
@@ -88,6 +92,13 @@ ListControl::ListControl(ListOptions options, QWidget* parent)
         layout->addWidget(d.bar);
     }
     setFocusProxy(d.view);
+    // Ctrl+C copies the selected row, a paged list's as a tree's, instead
+    // of the view's own copy of the current cell with its padding.
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, [this] { copy_selected_row(); });
+    addAction(copy);
 
     Impl* p = impl_.get();
     connect(&d.model, &QAbstractItemModel::modelAboutToBeReset, this, [p] {
@@ -116,6 +127,17 @@ void ListControl::set_event_sink(EventSink sink) {
 int ListControl::selected_row() const {
     impl_->model.flush();
     return impl_->view->selected_row();
+}
+
+void ListControl::copy_selected_row() const {
+    const int row = selected_row();
+    if (row == 0)
+        return;
+    const QueueModel& model = impl_->model;
+    QStringList texts;
+    for (int column = 0; column < model.columnCount(); ++column)
+        texts << model.index(row - 1, column).data(Qt::AccessibleTextRole).toString();
+    QApplication::clipboard()->setText(texts.join(QLatin1Char('\t')));
 }
 
 void ListControl::set_selected_row(int row) {
