@@ -15,7 +15,7 @@ const rt::ui::RuntimeEvent& current_event() {
 // Pops the next event of the loop's window; false when the loop is over.
 bool advance(rt::ui::Window& window) {
     rt::ui::RuntimeEvent event;
-    bool more = window.next(event);
+    bool more = window.next(event, state().idle_hook);
     if (event.keycode != rt::KEY_NONE) {
         state().keycode = event.keycode;
         state().keychar = event.keychar;

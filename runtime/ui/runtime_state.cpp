@@ -36,9 +36,4 @@ Window* open_frame() {
     return frame != nullptr && frame->is_open() ? frame : nullptr;
 }
 
-void run_idle_hook() {
-    if (state().idle_hook)
-        state().idle_hook();
-}
-
 }  // namespace rt::ui

@@ -50,7 +50,4 @@ Window* loop_window();
 // The frame when it is open; else null.
 Window* open_frame();
 
-// Runs the test's idle hook, if any, before a loop waits.
-void run_idle_hook();
-
 }  // namespace rt::ui

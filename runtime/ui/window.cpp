@@ -228,11 +228,12 @@ void Window::post_close_request() {
     post(RuntimeEvent{EVENT_CLOSE_WINDOW});
 }
 
-bool Window::next(RuntimeEvent& event) {
+bool Window::next(RuntimeEvent& event, const std::function<void()>& idle) {
     if (loop_over_)
         return false;
     while (queue_.empty()) {
-        run_idle_hook();
+        if (idle)
+            idle();
         if (!queue_.empty())
             break;
         QEventLoop loop;

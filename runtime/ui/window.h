@@ -23,6 +23,7 @@
 #include <QSize>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,9 +86,10 @@ class Window {
     // Event queue.
     void post(RuntimeEvent event);
     void post_close_request();
-    // Pops the next event into `event`, waiting while none is queued. Gives
-    // false once a close request has been popped (the loop is over).
-    bool next(RuntimeEvent& event);
+    // Pops the next event into `event`, waiting while none is queued; `idle`,
+    // when set, runs each time before the loop waits. Gives false once a
+    // close request has been popped (the loop is over).
+    bool next(RuntimeEvent& event, const std::function<void()>& idle);
     // Makes the loop runnable again (a new rt_accept_start).
     void start_loop() { loop_over_ = false; }
     const RuntimeEvent& current() const { return current_; }
