@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 #include "runtime/core/halt.h"
 #include "runtime/core/program_folders.h"
@@ -67,7 +68,8 @@ void rt_runtime_shutdown() {
     s.opened.clear();
     s.loops.clear();
     s.frame = 0;
-    s.windows.clear();
+    // Newest first: a frame goes after the document windows opened in it.
+    while (!s.windows.empty()) s.windows.erase(std::prev(s.windows.end()));
     s.printer.reset();
     s.application.reset();
 }

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "runtime/ui/runtime_state.h"
+#include "runtime/ui/document_area.h"
 #include "runtime/ui/standard_actions.h"
 #include "runtime/ui/window.h"
 
@@ -26,16 +26,14 @@ void connect_item(Window& window, QAction* action, const MenuItem& item) {
 
 // Below the menu's own items: a separator and one entry per document window
 // of the frame, the active one checked.
-void list_document_windows(QMenu* menu, int own_items) {
+void list_document_windows(QMdiArea* area, QMenu* menu, int own_items) {
     QList<QAction*> actions = menu->actions();
     for (qsizetype i = own_items; i < actions.size(); ++i) {
         menu->removeAction(actions[i]);
         actions[i]->deleteLater();
     }
-    Window* frame = open_frame();
-    if (frame == nullptr || frame->mdi_area() == nullptr)
+    if (area == nullptr)
         return;
-    QMdiArea* area = frame->mdi_area();
     QList<QMdiSubWindow*> documents = area->subWindowList();
     if (documents.isEmpty())
         return;
@@ -47,20 +45,27 @@ void list_document_windows(QMenu* menu, int own_items) {
         entry->setCheckable(true);
         entry->setChecked(document == area->activeSubWindow());
         QObject::connect(entry, &QAction::triggered, area,
-                         [area, document] { area->setActiveSubWindow(document); });
+                         [area, document] { activate_document(*area, *document); });
     }
 }
 
 }  // namespace
 
-void build_menu_bar(Window& window, QMainWindow& widget, const std::vector<MenuEntry>& menus) {
+std::vector<QAction*> build_menu_bar(Window& window, QMainWindow& widget,
+                                     const std::vector<MenuEntry>& menus) {
+    std::vector<QAction*> program_items;
     if (menus.empty())
-        return;
+        return program_items;
     QMenuBar* bar = widget.menuBar();
+    auto add_item = [&](QAction* action, const MenuItem& item) {
+        connect_item(window, action, item);
+        if (item.action == StandardAction::NONE)
+            program_items.push_back(action);
+    };
     for (const MenuEntry& entry : menus) {
         QString text = QString::fromStdString(entry.item.text);
         if (!entry.menu) {
-            connect_item(window, bar->addAction(text), entry.item);
+            add_item(bar->addAction(text), entry.item);
             continue;
         }
         QMenu* menu = bar->addMenu(text);
@@ -69,15 +74,18 @@ void build_menu_bar(Window& window, QMainWindow& widget, const std::vector<MenuE
             if (item.separator) {
                 menu->addSeparator();
             } else {
-                connect_item(window, menu->addAction(QString::fromStdString(item.text)), item);
+                add_item(menu->addAction(QString::fromStdString(item.text)), item);
             }
         }
         if (entry.window_list) {
             int own_items = static_cast<int>(menu->actions().size());
-            QObject::connect(menu, &QMenu::aboutToShow, menu,
-                             [menu, own_items] { list_document_windows(menu, own_items); });
+            QMdiArea* area = window.mdi_area();
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [area, menu, own_items] {
+                list_document_windows(area, menu, own_items);
+            });
         }
     }
+    return program_items;
 }
 
 }  // namespace rt::ui

@@ -90,9 +90,8 @@ std::string rt_get_property(rt::WindowHandle handle, int target, rt::Property pr
     if (target == 0) {
         if (property == rt::PROP_TEXT)
             return widget.windowTitle().toStdString();
-        if (property == rt::PROP_NO_REFRESH) {
-            return widget.isVisible() && !widget.isMinimized() ? "0" : "1";
-        }
+        if (property == rt::PROP_NO_REFRESH)
+            return window->showing() ? "0" : "1";
         return {};
     }
     rt::ui::Control* control = window->control(target);

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QUrl>
 
+#include "runtime/ui/document_area.h"
 #include "runtime/ui/help_window.h"
 #include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/runtime_state.h"
@@ -50,29 +50,16 @@ void clipboard_action(const char* slot) {
         list->copy_selected_row();
 }
 
-// Minimised document windows in a row along the bottom of the area.
-void arrange_icons(QMdiArea& area) {
-    int x = 0;
-    for (QMdiSubWindow* document : area.subWindowList()) {
-        if (!document->isMinimized())
-            continue;
-        QSize size = document->size();
-        document->move(x, area.viewport()->height() - size.height());
-        x += size.width();
-    }
-}
-
 void arrange(Window& window, StandardAction action) {
-    Window* frame = window.is_frame() ? &window : open_frame();
-    if (frame == nullptr)
+    QMdiArea* area = window.mdi_area();
+    if (area == nullptr)
         return;
-    QMdiArea& area = *frame->mdi_area();
     if (action == StandardAction::TILE)
-        area.tileSubWindows();
+        area->tileSubWindows();
     if (action == StandardAction::CASCADE)
-        area.cascadeSubWindows();
+        area->cascadeSubWindows();
     if (action == StandardAction::ARRANGE)
-        arrange_icons(area);
+        arrange_icons(*area);
 }
 
 // The first named place that holds the help file is opened by the desktop's

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -15,9 +16,9 @@
 #include <cstdlib>
 
 #include "runtime/ui/accessibility.h"
+#include "runtime/ui/document_area.h"
 #include "runtime/ui/lists/list_control.h"
 #include "runtime/ui/menus.h"
-#include "runtime/ui/runtime_state.h"
 #include "runtime/ui/window_widget.h"
 
 namespace rt::ui {
@@ -34,9 +35,10 @@ QString widest_picture_text(const std::string& picture) {
 }  // namespace
 
 Window::Window(WindowDescription description, bool frame)
-    : description_(std::move(description)), frame_(frame) {}
+    : description_(std::move(description)), is_frame_(frame) {}
 
 Window::~Window() {
+    close();
     delete widget_.data();
 }
 
@@ -49,13 +51,13 @@ std::unique_ptr<Window> Window::build(WindowDescription description, bool frame,
     widget->setWindowTitle(QString::fromStdString(window->description_.title));
     window->units_ = DialogUnits::of(widget->font());
     if (frame) {
-        window->mdi_area_ = new QMdiArea(widget);
+        window->mdi_area_ = make_document_area(*widget);
         widget->setCentralWidget(window->mdi_area_);
     } else {
         window->canvas_ = new QWidget(widget);
         widget->setCentralWidget(window->canvas_);
     }
-    build_menu_bar(*window, *widget, window->description_.menus);
+    window->program_items_ = build_menu_bar(*window, *widget, window->description_.menus);
     window->fit_units();
     window->build_status_bar();
     if (!window->build_controls(bindings, error))
@@ -113,7 +115,7 @@ void Window::build_status_bar() {
     if (description_.status_zones.empty())
         return;
     QStatusBar* bar = widget_->statusBar();
-    bar->setSizeGripEnabled(frame_);
+    bar->setSizeGripEnabled(is_frame_);
     for (int width : description_.status_zones) {
         auto* zone = new QLabel(bar);
         zone->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -129,7 +131,7 @@ void Window::build_status_bar() {
 
 void Window::size_and_place() {
     QSize client(units_.px(description_.width), units_.py(description_.height));
-    if (frame_) {
+    if (is_frame_) {
         client = client.expandedTo(largest_other_window());
         int bars = widget_->menuBar()->sizeHint().height();
         if (!status_zones_.empty())
@@ -147,6 +149,7 @@ void Window::size_and_place() {
 }
 
 QSize Window::largest_other_window() const {
+    const QSize margins = document_margins();
     QSize largest;
     const QStringList files = QDir(QStringLiteral(":/windows")).entryList({"*.json"}, QDir::Files);
     for (const QString& file : files) {
@@ -158,44 +161,51 @@ QSize Window::largest_other_window() const {
         std::unique_ptr<Window> window = build(std::move(other), false, {}, error);
         if (window == nullptr)
             continue;
-        // The window manager's title bar and borders go around the window.
-        const QStyle* style = window->widget_->style();
-        int border = 2 * style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-        QSize size = window->widget_->size() +
-                     QSize(border, border + style->pixelMetric(QStyle::PM_TitleBarHeight));
-        largest = largest.expandedTo(size);
+        largest = largest.expandedTo(window->widget_->size() + margins);
     }
     return largest;
 }
 
-void Window::open(QWidget* over, QWidget* centre_over) {
+bool Window::showing() const {
+    if (!open_)
+        return false;
+    if (document_ != nullptr)
+        return !document_->isMinimized() && frame_->showing();
+    return widget_->isVisible() && !widget_->isMinimized();
+}
+
+void Window::open(Window* frame, QWidget* modal_over) {
     if (open_)
         return;
-    if (over != nullptr) {
-        widget_->setParent(over, Qt::Dialog);
-        widget_->setWindowModality(Qt::ApplicationModal);
-    }
-    if (description_.position) {
-        widget_->move(units_.point(description_.position->x, description_.position->y));
-    } else {
-        // Client areas are centred: the window system adds its frame around them.
-        QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        if (auto* over_frame = qobject_cast<QMainWindow*>(centre_over)) {
-            QWidget* client = over_frame->centralWidget();
-            area = QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
-        } else if (centre_over != nullptr) {
-            area = centre_over->geometry();
-        }
-        QRect client = widget_->geometry();
-        client.moveCenter(area.center());
-        widget_->setGeometry(client);
-    }
+    std::optional<QPoint> position;
+    if (description_.position)
+        position = units_.point(description_.position->x, description_.position->y);
     queue_.clear();
     queue_.push_back(RuntimeEvent{EVENT_OPEN_WINDOW});
     loop_over_ = false;
     activated_once_ = false;
     lost_activation_ = false;
     open_ = true;
+    if (frame != nullptr && frame->mdi_area_ != nullptr) {
+        frame_ = frame;
+        frame->documents_.push_back(this);
+        document_ = add_document(*frame->mdi_area_, *widget_, position,
+                                 [this](bool active) { activation_changed(active); });
+        frame->documents_changed();
+        return;
+    }
+    if (modal_over != nullptr) {
+        widget_->setParent(modal_over, Qt::Dialog);
+        widget_->setWindowModality(Qt::ApplicationModal);
+    }
+    if (position) {
+        widget_->move(*position);
+    } else {
+        // The client area is centred: the window system adds its frame around it.
+        QRect client = widget_->geometry();
+        client.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+        widget_->setGeometry(client);
+    }
     widget_->show();
     widget_->raise();
     widget_->activateWindow();
@@ -204,6 +214,8 @@ void Window::open(QWidget* over, QWidget* centre_over) {
 void Window::close() {
     if (!open_)
         return;
+    // A frame's documents go first, while the area that holds them is there.
+    while (!documents_.empty()) documents_.back()->close();
     // The last values displayed are seen before the window goes.
     if (paint_pending_)
         paint_now();
@@ -211,11 +223,33 @@ void Window::close() {
     ++times_closed_;
     queue_.clear();
     focus_changed(nullptr);
+    if (frame_ != nullptr) {
+        if (document_ != nullptr)
+            remove_document(*document_, *widget_);
+        auto& siblings = frame_->documents_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        frame_->documents_changed();
+        frame_ = nullptr;
+        return;
+    }
     widget_->hide();
     if (widget_->parentWidget() != nullptr) {
         widget_->setWindowModality(Qt::NonModal);
         widget_->setParent(nullptr, Qt::Window);
     }
+}
+
+void Window::activate() {
+    if (document_ != nullptr) {
+        frame_->activate();
+        activate_document(*frame_->mdi_area_, *document_);
+        return;
+    }
+    widget_->activateWindow();
+}
+
+void Window::documents_changed() {
+    for (QAction* item : program_items_) item->setEnabled(documents_.empty());
 }
 
 void Window::post(RuntimeEvent event) {
@@ -225,6 +259,11 @@ void Window::post(RuntimeEvent event) {
 }
 
 void Window::post_close_request() {
+    const std::vector<Window*> documents = documents_;
+    for (Window* document : documents) {
+        if (document->document_ != nullptr)
+            document->document_->close();
+    }
     post(RuntimeEvent{EVENT_CLOSE_WINDOW});
 }
 
@@ -263,6 +302,12 @@ void Window::let_input_pass_posted_selection() {
 void Window::activation_changed(bool active) {
     if (!open_)
         return;
+    // The frame's active document window goes and comes with the frame;
+    // between document windows their sub-windows tell.
+    for (Window* document : documents_) {
+        if (document->document_ != nullptr && document->document_ == mdi_area_->activeSubWindow())
+            document->activation_changed(active);
+    }
     if (!active) {
         lost_activation_ = activated_once_;
         return;
@@ -299,11 +344,8 @@ void Window::focus_changed(QWidget* now) {
         return;
     status_owner_ = owner;
     std::string text = owner != nullptr ? owner->description.status : std::string();
-    if (set_status_text(text))
-        return;
-    Window* frame = open_frame();
-    if (frame != nullptr && frame != this)
-        frame->set_status_text(text);
+    if (!set_status_text(text) && frame_ != nullptr)
+        frame_->set_status_text(text);
 }
 
 }  // namespace rt::ui

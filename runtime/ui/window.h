@@ -4,6 +4,14 @@
 // States: built (hidden) -> open (shown; open-window queued first) -> closed
 // (hidden again; may be opened again) -> destroyed with the object.
 //
+// A frame holds a document area (document_area.h). A window opened while a
+// frame is open is one of its document windows: a sub-window of that area,
+// listed in the frame's Window menu. While the frame has a document window,
+// its menu items that only the program acts on (those without a standard
+// action) are greyed out: the frame's own event loop waits for the
+// procedure that opened the document window, and a choice made now would
+// only be seen after it. The standard actions go on working.
+//
 // The event queue is a FIFO of RuntimeEvents filled by widget signals (menu
 // choices, buttons, lists), by activation changes, by close requests and by
 // posted events. next() pops one and, while the queue is empty, runs a nested
@@ -19,6 +27,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSize>
 #include <cstdint>
@@ -33,6 +42,7 @@
 #include "runtime/ui/runtime_event.h"
 #include "runtime/ui/ui.h"
 
+class QAction;
 class QEventLoop;
 class QLabel;
 class QMainWindow;
@@ -64,27 +74,42 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool is_frame() const { return frame_; }
+    bool is_frame() const { return is_frame_; }
     bool is_open() const { return open_; }
     int times_closed() const { return times_closed_; }
     int times_displayed() const { return times_displayed_; }
     QMainWindow* widget() const;
+    // A frame's document area; null for other windows.
     QMdiArea* mdi_area() const { return mdi_area_; }
+    // The sub-window that holds the window while it is open as a document
+    // window; null otherwise.
+    QMdiSubWindow* document() const { return document_; }
+    // Whether the window is on screen now: open, not minimised, and, for a
+    // document window, in a frame that is not minimised either.
+    bool showing() const;
     const DialogUnits& units() const { return units_; }
     // The control of that number; null when there is none.
     Control* control(int number);
 
-    // Shows the window. With `over` given (an open window below), the window
-    // becomes a top-level window modal to the application, centred over
-    // `centre_over` (a frame: over its client area) unless its description
-    // gives a position. The event queue
-    // is emptied and open-window queued first.
-    void open(QWidget* over, QWidget* centre_over);
-    // Hides the window; queued events are dropped. After this, is_open() is false.
+    // Shows the window, at its description's position or else centred. With
+    // `frame` given (an open frame), as a document window of the frame, made
+    // the active one. Without a frame, as a top-level window, centred on the
+    // screen, and modal to the application when `modal_over` (an open window
+    // below) is given. The event queue is emptied and open-window queued first.
+    void open(Window* frame, QWidget* modal_over);
+    // Hides the window (a document window leaves the frame's area and its
+    // Window menu); queued events are dropped. After this, is_open() is false.
     void close();
+    // Gives the window the input: a document window becomes the frame's
+    // active one, another window the active window.
+    void activate();
 
     // Event queue.
     void post(RuntimeEvent event);
+    // A close request. A frame first asks each of its document windows to
+    // close the way its close button does, so that each procedure's loop
+    // ends and its procedure closes its window before the frame's loop
+    // sees its own request.
     void post_close_request();
     // Pops the next event into `event`, waiting while none is queued; `idle`,
     // when set, runs each time before the loop waits. Gives false once a
@@ -95,7 +120,9 @@ class Window {
     const RuntimeEvent& current() const { return current_; }
     void set_current(RuntimeEvent event) { current_ = std::move(event); }
 
-    // From the widget: activation changes give gain-focus after a loss.
+    // Activation changes give gain-focus after a loss: a window's own, or a
+    // document window's in its frame (the active document window of the
+    // active frame is the one active).
     void activation_changed(bool active);
     // The application's focus moved to `now`: a list with a status text shows
     // it in the status bar while it holds the focus.
@@ -120,6 +147,9 @@ class Window {
     // While a posted new-selection event is next, takes the pending input
     // and puts the event behind what that input raised.
     void let_input_pass_posted_selection();
+    // A frame's document windows came or went: the items only the program
+    // acts on are enabled while there is none.
+    void documents_changed();
     bool build_controls(std::vector<Binding>& bindings, std::string& error);
     // Widens the horizontal dialog unit until every text, button and value
     // display of the description fits its box in the font its widget gets.
@@ -127,7 +157,8 @@ class Window {
     void build_status_bar();
     // A frame's client area is its description's size or, when larger, the
     // size that holds every other window among the program's descriptions
-    // (frame decoration included), within the screen.
+    // as a document window (its sub-window's frame and title bar included),
+    // within the screen.
     void size_and_place();
     QSize largest_other_window() const;
     // Does the pending layout, expose and paint work now and repaints the
@@ -135,9 +166,13 @@ class Window {
     void paint_now();
 
     WindowDescription description_;
-    bool frame_;
+    bool is_frame_;
     QPointer<WindowWidget> widget_;
     QMdiArea* mdi_area_ = nullptr;
+    std::vector<QAction*> program_items_;  // a frame's items without a standard action
+    Window* frame_ = nullptr;              // the frame a document window is open in
+    std::vector<Window*> documents_;       // a frame's open document windows, oldest first
+    QPointer<QMdiSubWindow> document_;
     QWidget* canvas_ = nullptr;
     std::vector<QLabel*> status_zones_;
     std::vector<Control> controls_;

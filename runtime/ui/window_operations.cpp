@@ -36,9 +36,16 @@ rt::WindowHandle load(std::string_view label, std::vector<rt::Binding> bindings,
     return handle;
 }
 
-void forget_open(rt::WindowHandle handle) {
+// Takes the windows that are no longer open off the list: the one just
+// closed, and a frame's document windows, which close with it.
+void forget_closed() {
     auto& opened = state().opened;
-    opened.erase(std::remove(opened.begin(), opened.end(), handle), opened.end());
+    opened.erase(std::remove_if(opened.begin(), opened.end(),
+                                [](rt::WindowHandle handle) {
+                                    const rt::ui::Window* window = rt::ui::find_window(handle);
+                                    return window == nullptr || !window->is_open();
+                                }),
+                 opened.end());
 }
 
 rt::ui::ListControl* list_of(int control) {
@@ -62,9 +69,8 @@ void rt_window_open(rt::WindowHandle handle) {
     if (window == nullptr || window->is_open())
         return;
     rt::ui::Window* below = rt::ui::current_window();
-    rt::ui::Window* frame = rt::ui::open_frame();
-    window->open(below != nullptr ? below->widget() : nullptr,
-                 frame != nullptr ? frame->widget() : nullptr);
+    rt::ui::Window* frame = window->is_frame() ? nullptr : rt::ui::open_frame();
+    window->open(frame, below != nullptr ? below->widget() : nullptr);
     state().opened.push_back(handle);
 }
 
@@ -72,13 +78,13 @@ void rt_window_close(rt::WindowHandle handle) {
     rt::ui::Window* window = rt::ui::find_window(handle);
     if (window == nullptr || !window->is_open())
         return;
-    forget_open(handle);
     window->close();
+    forget_closed();
     // The window below takes the input again, also where no window manager
     // hands the activation back.
     rt::ui::Window* below = rt::ui::current_window();
     if (below != nullptr)
-        below->widget()->activateWindow();
+        below->activate();
 }
 
 void rt_window_release(rt::WindowHandle handle) {
@@ -88,6 +94,7 @@ void rt_window_release(rt::WindowHandle handle) {
     if (state().frame == handle)
         state().frame = 0;
     state().windows.erase(handle);
+    forget_closed();
 }
 
 void rt_display(int control) {

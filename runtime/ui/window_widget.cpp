@@ -18,7 +18,9 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 }
 
 void WindowWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange)
+    // Inside a frame's document area the window is no window of its own: its
+    // sub-window reports whether it is the active one.
+    if (event->type() == QEvent::ActivationChange && isWindow())
         owner_.activation_changed(isActiveWindow());
     QMainWindow::changeEvent(event);
 }

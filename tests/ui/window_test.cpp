@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 
 #include "runtime/core/queue.h"
@@ -62,11 +64,12 @@ TEST_F(WindowPropertiesTest, ClientAreaIsSizedInDialogUnits) {
     EXPECT_EQ(caption->geometry(), units.rect(3, 77, 114, 10));
 }
 
-TEST_F(WindowPropertiesTest, WindowsWithoutPositionOpenInsideTheFramesClientAreaCentred) {
+TEST_F(WindowPropertiesTest, WindowsOpenedInAnOpenFrameAreDocumentWindowsCentredInItsArea) {
     rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
     rt_window_open(frame);
-    QWidget* client = static_cast<QMainWindow*>(rt::ui::window_widget(frame))->centralWidget();
-    const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
+    auto* area = static_cast<QMainWindow*>(rt::ui::window_widget(frame))->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const QRect visible = area->viewport()->rect();
     int32_t count = 0;
     rt::Queue<NumberRow> parents, tree2, tree1;
     const std::pair<const char*, std::vector<rt::Binding>> windows[] = {
@@ -77,27 +80,60 @@ TEST_F(WindowPropertiesTest, WindowsWithoutPositionOpenInsideTheFramesClientArea
         SCOPED_TRACE(label);
         rt::WindowHandle window = load(label, bindings);
         rt_window_open(window);
-        QRect placed = rt::ui::window_widget(window)->frameGeometry();
-        EXPECT_TRUE(area.contains(placed))
+        QWidget* widget = rt::ui::window_widget(window);
+        auto* document = qobject_cast<QMdiSubWindow*>(widget->parentWidget());
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->mdiArea(), area);
+        EXPECT_EQ(area->activeSubWindow(), document);
+        EXPECT_EQ(document->windowTitle(), widget->windowTitle());
+        const Qt::WindowFlags flags = document->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+        // The frame was sized to hold its largest document window.
+        const QRect placed = document->geometry();
+        EXPECT_TRUE(visible.contains(placed))
             << "window " << placed.width() << "x" << placed.height() << ", frame's client area "
-            << area.width() << "x" << area.height();
-        EXPECT_LE((placed.center() - area.center()).manhattanLength(), 2);
+            << visible.width() << "x" << visible.height();
+        EXPECT_LE((placed.center() - visible.center()).manhattanLength(), 2);
+        rt_set_property(window, 0, rt::PROP_TEXT, "Renamed");
+        EXPECT_EQ(document->windowTitle(), QStringLiteral("Renamed"));
         rt_window_close(window);
+        EXPECT_TRUE(area->subWindowList().isEmpty()) << "a closed window leaves the area";
+        EXPECT_FALSE(widget->isVisible());
     }
     rt_window_close(frame);
 }
 
 TEST_F(WindowPropertiesTest, NoRefreshIsSetOnlyWhileTheWindowIsHiddenOrMinimised) {
     rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
-    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "1") << "built, not shown";
+    int32_t count = 0;
+    rt::WindowHandle progress = load("GENDATA$WINDOW", {&count});
+    auto no_refresh = [](rt::WindowHandle window) {
+        return rt_get_property(window, 0, rt::PROP_NO_REFRESH);
+    };
+    EXPECT_EQ(no_refresh(frame), "1") << "built, not shown";
     rt_window_open(frame);
-    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "0");
+    rt_window_open(progress);
+    EXPECT_EQ(no_refresh(frame), "0");
+    EXPECT_EQ(no_refresh(progress), "0");
+    auto* document = qobject_cast<QMdiSubWindow*>(rt::ui::window_widget(progress)->parentWidget());
+    ASSERT_NE(document, nullptr);
+    document->showMinimized();
+    EXPECT_EQ(no_refresh(progress), "1") << "a minimised document window";
+    EXPECT_EQ(no_refresh(frame), "0");
+    document->showNormal();
+    EXPECT_EQ(no_refresh(progress), "0");
     rt::ui::window_widget(frame)->showMinimized();
-    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "1");
+    EXPECT_EQ(no_refresh(frame), "1");
+    EXPECT_EQ(no_refresh(progress), "1") << "a document window of a minimised frame";
     rt::ui::window_widget(frame)->showNormal();
-    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "0");
+    EXPECT_EQ(no_refresh(frame), "0");
+    EXPECT_EQ(no_refresh(progress), "0");
+    rt_window_close(progress);
+    EXPECT_EQ(no_refresh(progress), "1");
     rt_window_close(frame);
-    EXPECT_EQ(rt_get_property(frame, 0, rt::PROP_NO_REFRESH), "1");
+    EXPECT_EQ(no_refresh(frame), "1");
 }
 
 TEST_F(WindowPropertiesTest, IconFromResourcesAndAMissingIconFileLeavesItAsItWas) {
