@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QUrl>
 
 #include "runtime/ui/document_area.h"
@@ -18,10 +20,19 @@
 namespace rt::ui {
 namespace {
 
+// The printer and its settings are chosen, not printed to: Qt's print dialog,
+// which lists the system's printers (or offers a file when there are none),
+// with its button saying so.
 void print_setup(Window& window) {
     if (!state().printer)
         state().printer = std::make_unique<QPrinter>();
-    QPageSetupDialog dialog(state().printer.get(), window.widget());
+    QPrintDialog dialog(state().printer.get(), window.widget());
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    for (auto* buttons : dialog.findChildren<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
     dialog.exec();
 }
 

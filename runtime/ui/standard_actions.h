@@ -1,6 +1,8 @@
 // The standard actions of menu items, carried out by the runtime itself, also
 // while a procedure's document window is open and its loop runs:
-//   printsetup  Qt's printer set-up dialog; the choices are kept for the run
+//   printsetup  Qt's print dialog as a set-up: the printer (the system's
+//               printers, or a file where there are none) and its settings,
+//               kept for the run
 //   exit        a close request to the window: a frame asks its document
 //               windows to close first (window.h), then its own loop ends
 //   cut, copy, paste  on the focused widget, through the clipboard; on a

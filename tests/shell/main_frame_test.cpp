@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
@@ -292,20 +294,56 @@ TEST_F(MainFrameTest, HelpWithTheNamedFileMissingShowsTheGuideAndSaysWhereItLook
                         .arg(path));
 }
 
-TEST_F(MainFrameTest, PrintSetupOpensThePrinterSetUpDialog) {
+// Qt's warnings while a test runs, kept instead of written to stderr.
+class QtWarnings {
+  public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::keep); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& kept() {
+        static QStringList messages;
+        return messages;
+    }
+
+  private:
+    static void keep(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        // The headless platform's own notes on what it cannot do are no
+        // warning of the program's.
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            !message.startsWith(QStringLiteral("This plugin does not support")))
+            kept().push_back(message);
+    }
+    QtMessageHandler previous_;
+};
+
+// The printer set-up is the print dialog's choice of printer and its
+// settings: a list of printers, which holds a file to print to where the
+// system has no printer; nothing is printed and Qt warns of nothing.
+TEST_F(MainFrameTest, PrintSetupChoosesThePrinterAndWarnsOfNothing) {
+    const QtWarnings warnings;
+    QtWarnings::kept().clear();
     bool shown = false;
+    QStringList printers, buttons;
     run_main([&](int n, rt::WindowHandle frame) {
         if (n > 0)
             return close_frame(frame);
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             shown = dialog != nullptr;
-            if (dialog != nullptr)
-                dialog->reject();
+            if (dialog == nullptr)
+                return;
+            for (auto* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+            if (auto* list = dialog->findChild<QComboBox*>(QStringLiteral("printers"))) {
+                for (int i = 0; i < list->count(); ++i) printers << list->itemText(i);
+            }
+            dialog->reject();
         });
         menu_action(frame, "&File", "P&rint Setup...")->trigger();
     });
     EXPECT_TRUE(shown);
+    EXPECT_FALSE(printers.isEmpty()) << "a printer to choose, or a file";
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(", ").toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("&Print"))) << "nothing is printed";
+    EXPECT_EQ(QtWarnings::kept().join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace
