@@ -220,16 +220,32 @@ int apply(const std::string& copy, int fd, uint32_t page_size) {
     return report_errno(error);
 }
 
-// Removes the journal the file no longer needs and makes that durable. Where
-// it cannot be removed it stays: it plays back to the file as it now is.
-void retire_journal(const std::string& path) {
-    if (unlink(journal_path(path).c_str()) != 0)
+// Retires the journal the file no longer needs, once its result is in the
+// file: removes it and makes that durable. Where it cannot be removed (a
+// folder that takes no change) its header is zeroed instead, when the name
+// still leads to the journal that was copied (seen): SQLite then takes it for
+// a finished one and leaves it alone. Where neither works it stays; SQLite's
+// next look plays it back to what the file already holds.
+void retire_journal(const std::string& path, const struct stat& seen) {
+    const std::string journal = journal_path(path);
+    if (unlink(journal.c_str()) == 0) {
+        int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            fsync(folder);
+            ::close(folder);
+        }
         return;
-    int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
     }
+    int fd = -1;
+    struct stat info {};
+    if (open_regular(journal, O_RDWR, fd, info) != RT_OK)
+        return;
+    if (info.st_dev == seen.st_dev && info.st_ino == seen.st_ino) {
+        const std::vector<char> zeros(JOURNAL_HEADER_BYTES, '\0');
+        if (write_fully(fd, 0, zeros.data(), zeros.size()))
+            fsync(fd);
+    }
+    ::close(fd);
 }
 
 }  // namespace
@@ -241,9 +257,9 @@ int recover_journal(const std::string& path, int fd, uint32_t page_size, const F
     const std::string copy = folder.path("file.db");
     const std::string journal = folder.path("journal");
     int journal_fd = -1;
-    struct stat journal_info {};
+    struct stat original {};
     if (copy_into(fd, copy) != RT_OK ||
-        open_regular(journal_path(path), O_RDONLY, journal_fd, journal_info) != RT_OK)
+        open_regular(journal_path(path), O_RDONLY, journal_fd, original) != RT_OK)
         return rt_error_code();
     int code = copy_into(journal_fd, journal);
     ::close(journal_fd);
@@ -253,8 +269,9 @@ int recover_journal(const std::string& path, int fd, uint32_t page_size, const F
     journal_fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (journal_fd < 0)
         return report_errno(errno);
-    bool playable = fstat(journal_fd, &journal_info) == 0 &&
-                    playable_journal(journal_fd, journal_info.st_size, page_size);
+    struct stat copied {};
+    bool playable =
+        fstat(journal_fd, &copied) == 0 && playable_journal(journal_fd, copied.st_size, page_size);
     ::close(journal_fd);
     if (!playable)
         return refused();
@@ -268,7 +285,7 @@ int recover_journal(const std::string& path, int fd, uint32_t page_size, const F
         return code;
     if (apply(copy, fd, page_size) != RT_OK)
         return rt_error_code();
-    retire_journal(path);
+    retire_journal(path, original);
     set_error(RT_OK);
     return RT_OK;
 }

@@ -16,8 +16,8 @@
 // removes the journal and syncs the folder. Cut short by a crash, the journal
 // is still there and plays back to the same result from any mix of old and
 // new pages, so the next open recovers the same way. Where the journal cannot
-// be removed (a read-only folder) it stays: played back again on the result
-// it changes nothing, and SQLite leaves a hot journal alone there.
+// be removed (a folder that takes no change) its header is zeroed, which
+// SQLite reads as a finished transaction, and the journal stays.
 //
 // Costs a copy of the file and of its journal, and a full check of the copy:
 // it runs only after a crash.

@@ -20,7 +20,6 @@ namespace {
 // before the change, sector size, page size. The name of a super-journal, when
 // there is one, ends the file: name, its length, its checksum, the magic.
 constexpr unsigned char JOURNAL_MAGIC[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-constexpr off_t JOURNAL_HEADER_BYTES = 28;
 constexpr off_t SUPER_JOURNAL_TRAILER = 16;
 constexpr uint32_t RECORDS_TO_THE_END = 0xffffffff;
 constexpr uint32_t MIN_SECTOR = 32;

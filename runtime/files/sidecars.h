@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,10 @@ namespace rt::files {
 
 // The names SQLite gives the files beside "<path>": "<path>" and a suffix.
 inline constexpr const char* SIDECAR_SUFFIXES[] = {"-journal", "-wal", "-shm"};
+
+// The bytes of a rollback journal's first header that SQLite reads. A journal
+// whose first byte is zero is one whose transaction ended.
+inline constexpr std::size_t JOURNAL_HEADER_BYTES = 28;
 
 // The name of path's rollback journal.
 std::string journal_path(const std::string& path);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -301,6 +302,13 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
         {"a crash's journal",
          [&](const std::string& db) { write_bytes(journal, crash_journal(db)); }, rt::RT_OK},
     };
+    // The copies a recovery plays back go to the temporary folder: here one of
+    // the test's own, which every open must leave empty.
+    const std::string private_folder = std::filesystem::absolute("private").string();
+    std::filesystem::create_directory(private_folder);
+    const char* const earlier = std::getenv("TMPDIR");
+    const std::string kept_temp = earlier != nullptr ? earlier : "";
+    setenv("TMPDIR", private_folder.c_str(), 1);
     for (const Sidecar& c : cases) {
         SCOPED_TRACE(c.title);
         for (const char* planted : {PATH, "elsewhere"}) std::filesystem::remove_all(planted);
@@ -314,6 +322,7 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
 
         SampleFile sample;
         EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), c.open_code);
+        EXPECT_TRUE(std::filesystem::is_empty(private_folder)) << "a copy was left behind";
         EXPECT_EQ(file_bytes(victim), "not to be removed");
         EXPECT_EQ(file_bytes(PATH), before);
         if (c.open_code != rt::RT_OK) {
@@ -324,6 +333,10 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
         EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample.file), 0);
     }
+    if (earlier != nullptr)
+        setenv("TMPDIR", kept_temp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 // A refusal names its cause, and a file of a newer layout says so.

@@ -94,6 +94,51 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
     EXPECT_EQ(file_bytes(sample_.path()), before);
 }
 
+// The same in a folder that takes no change: the journal's result is written
+// into the file, which may be written, and the journal, which cannot be
+// removed, stays beside it as a finished one that no open plays back again.
+TEST_F(ProcessTest, KilledBatchIsRecoveredInAReadOnlyFolderToo) {
+    const std::string before = file_bytes(sample_.path());
+    SampleFile theirs;
+    testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
+        reporter.report(open_and_leave_batch_unfinished(theirs));
+    });
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(code_of(other), 0);
+    other.kill_now();
+    const std::string journal = sample_.path() + "-journal";
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    ASSERT_NE(file_bytes(sample_.path()), before);
+    chmod(dir().c_str(), 0755);
+    std::filesystem::create_directory("locked");
+    for (const std::string& name : {sample_.path(), journal}) {
+        std::filesystem::rename(name, "locked/" + name);
+        chmod(("locked/" + name).c_str(), 0666);
+    }
+    std::filesystem::current_path("locked");
+    chmod(".", 0555);
+    testing_support::ChildResult child = testing_support::run_in_child([] {
+        testing_support::drop_privileges();
+        std::string seen;
+        for (int round = 0; round < 2; ++round) {
+            SampleFile again;
+            seen += "open=" + std::to_string(rt_file_open(again.file, SAMPLE_OPEN_MODE));
+            seen += read_all(again) == SAMPLE_KEY_ORDER ? " as before;" : " other records;";
+            rt_file_close(again.file);
+        }
+        fputs(seen.c_str(), stderr);
+    });
+    chmod(".", 0755);
+    std::filesystem::current_path("..");
+    if (child.exit_status == testing_support::NO_ORDINARY_USER)
+        GTEST_SKIP() << "could not take an unprivileged uid";
+    EXPECT_EQ(child.exit_status, 0);
+    EXPECT_EQ(child.standard_error, "open=0 as before;open=0 as before;");
+    EXPECT_EQ(file_bytes("locked/" + sample_.path()), before);
+    ASSERT_TRUE(std::filesystem::exists("locked/" + journal));
+    EXPECT_EQ(file_bytes("locked/" + journal)[0], '\0');
+}
+
 TEST_F(ProcessTest, KilledAfterAnAppendOutsideABatchKeepsTheAppend) {
     SampleFile theirs;
     testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
