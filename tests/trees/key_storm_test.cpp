@@ -26,7 +26,7 @@ constexpr int32_t BIG_PARENT_CHILDREN = 5000;
 std::string write_big_first_parent() {
     std::string failure = write_empty_files();
     std::vector<Record> parents;
-    for (int32_t p = 1; p <= PARENTS; ++p) parents.push_back({{p}, "P" + std::to_string(p)});
+    for (int32_t p = 1; p <= PARENTS; ++p) parents.push_back({{p}, 'P' + std::to_string(p)});
     if (failure.empty())
         failure = write_records(PARENT, parents);
     for (rt::FileDecl* children : {&CHILD1, &CHILD2}) {
