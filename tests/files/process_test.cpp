@@ -46,6 +46,18 @@ int open_and_leave_batch_unfinished(SampleFile& sample) {
 
 class ProcessTest : public SampleTest {
   protected:
+    // Another instance appends inside a batch until the file itself has been
+    // written, and is killed there.
+    void kill_inside_a_batch() {
+        SampleFile theirs;
+        testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
+            reporter.report(open_and_leave_batch_unfinished(theirs));
+        });
+        ASSERT_TRUE(other.started());
+        ASSERT_EQ(code_of(other), 0);
+        other.kill_now();
+    }
+
     // The file opens here and holds exactly the standard records.
     void expect_standard_file() {
         ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0) << rt_error_text();
@@ -79,16 +91,10 @@ TEST_F(ProcessTest, FileHeldByAnotherInstanceIsRefusedAndUntouched) {
 
 TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
     const std::string before = file_bytes(sample_.path());
-    SampleFile theirs;
-    testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
-        reporter.report(open_and_leave_batch_unfinished(theirs));
-    });
-    ASSERT_TRUE(other.started());
-    ASSERT_EQ(code_of(other), 0);
-    other.kill_now();
-    EXPECT_NE(file_bytes(sample_.path()), before);  // the batch had reached the file itself
+    ASSERT_NO_FATAL_FAILURE(kill_inside_a_batch());
     const std::string journal = sample_.path() + "-journal";
     ASSERT_TRUE(std::filesystem::exists(journal));
+    EXPECT_NE(file_bytes(sample_.path()), before);  // the batch had reached the file itself
     expect_standard_file();
     EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_EQ(file_bytes(sample_.path()), before);
@@ -99,13 +105,7 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
 // removed, stays beside it as a finished one that no open plays back again.
 TEST_F(ProcessTest, KilledBatchIsRecoveredInAReadOnlyFolderToo) {
     const std::string before = file_bytes(sample_.path());
-    SampleFile theirs;
-    testing_support::SteppedChild other([&](testing_support::Reporter& reporter) {
-        reporter.report(open_and_leave_batch_unfinished(theirs));
-    });
-    ASSERT_TRUE(other.started());
-    ASSERT_EQ(code_of(other), 0);
-    other.kill_now();
+    ASSERT_NO_FATAL_FAILURE(kill_inside_a_batch());
     const std::string journal = sample_.path() + "-journal";
     ASSERT_TRUE(std::filesystem::exists(journal));
     ASSERT_NE(file_bytes(sample_.path()), before);
