@@ -111,16 +111,19 @@ if [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
             fail "lintian finds the faults above in the package"
         fi
         # The package overrides lintian's note that the program calls no
-        # fortified function; that holds only while the fortified forms are
-        # compiled in, which shows in the checked open (__open_2) or a
-        # __*_chk the program imports.
-        cache="$build/CMakeCache.txt"
-        if grep -qE '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$cache" &&
-            grep -qE '^RT_HARDEN:BOOL=ON$' "$cache" && ! grep -qE '^RT_(SANITIZE|FUZZ):BOOL=ON$' "$cache"; then
-            dpkg-deb -x "$package" unpacked
-            nm -D --undefined-only unpacked/usr/libexec/relation-test/relation-test >imports.txt ||
-                fail "nm cannot read the packaged program"
-            grep -qE ' __[a-z0-9_]+(_chk|_2)(@|$)' imports.txt || fail "the program is not built with the fortified calls"
+        # fortified function, which holds while every optimised compile of a
+        # hardened build (without the sanitizers, which leave it out) defines
+        # _FORTIFY_SOURCE=2.
+        if grep -qE '^RT_HARDEN:BOOL=ON$' "$build/CMakeCache.txt"; then
+            python3 - "$build/compile_commands.json" >unfortified.txt <<'CHECK' || fail "built without -D_FORTIFY_SOURCE=2: $(cat unfortified.txt)"
+import json, re, sys
+commands = json.load(open(sys.argv[1]))
+unfortified = [c["file"] for c in commands
+               if re.search(r" -O[1-3s]? ", c["command"]) and " -fsanitize=" not in c["command"]
+               and " -D_FORTIFY_SOURCE=2 " not in c["command"]]
+print(" ".join(unfortified))
+sys.exit(1 if unfortified or not commands else 0)
+CHECK
         fi
     else
         echo "lintian is not installed: the package is not checked"
