@@ -1,12 +1,13 @@
 // The cost of one run of the data generator, side by side with what it must
 // cost at least and with what an old file costs it:
 //   - the whole procedure with its progress window (offscreen), replacing the
-//     family an earlier run left, against a floor that makes the same eleven
-//     databases (the same tables, indexes and header values) and stores the
-//     same 1316 records with plain SQLite, one transaction per file;
+//     family an earlier run left, against the physical floor of replacing it
+//     durably and as one: the same bytes written, one sync per file, the
+//     renames and one sync of the folder;
 //   - the same run without the window's refreshes: what the progress costs;
 //   - the whole procedure replacing a family whose PARENT.db holds 10^6
-//     records, against replacing the plain family.
+//     records, against replacing the plain family: what letting go of a big
+//     old file costs the run.
 // Each figure is given for the whole run and per record appended; the ratios
 // follow the table.
 #include <benchmark/benchmark.h>
@@ -14,7 +15,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,123 +79,54 @@ void run_generator(benchmark::State& state, const fs::path& old_parent = {}) {
     count_records(state, records);
 }
 
-// One stored value of a row, copied as SQLite gives it.
-struct Value {
-    bool is_integer;
-    sqlite3_int64 integer;
-    std::string text;
-};
-using Row = std::vector<Value>;
-
-// What the floor writes into one database, read from a file the generator made.
+// What the floor writes for one file: the bytes the generator stored in it.
 struct FloorFile {
     std::string name;
-    std::vector<std::string> schema;  // CREATE statements, tables before indexes
-    std::string header;               // the PRAGMAs that set the header values
-    std::string insert_declaration;
-    std::vector<Row> declaration;
-    std::string insert_record;
-    std::vector<Row> records;
+    std::string bytes;
 };
 
-bool check(int rc, sqlite3* db, benchmark::State* state = nullptr) {
-    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
-        return true;
-    if (state != nullptr)
-        state->SkipWithError(sqlite3_errmsg(db));
-    return false;
-}
-
-std::vector<Row> read_rows(sqlite3* db, const std::string& sql) {
-    std::vector<Row> rows;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-        return rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        Row row;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            bool integer = sqlite3_column_type(stmt, i) == SQLITE_INTEGER;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            row.push_back({integer, sqlite3_column_int64(stmt, i), text != nullptr ? text : ""});
-        }
-        rows.push_back(std::move(row));
+bool write_whole(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
     }
-    sqlite3_finalize(stmt);
-    return rows;
+    return true;
 }
 
-std::string insert_sql(const std::string& table, std::size_t columns) {
-    std::string sql = "INSERT INTO \"" + table + "\" VALUES (?";
-    for (std::size_t i = 1; i < columns; ++i) sql += ", ?";
-    return sql + ")";
-}
-
-FloorFile floor_file(const std::string& name) {
-    FloorFile floor{name, {}, {}, {}, {}, {}, {}};
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (const Row& row : read_rows(db,
-                                    "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL "
-                                    "ORDER BY type = 'index', rowid"))
-        floor.schema.push_back(row[0].text);
-    const std::vector<Row> header =
-        read_rows(db,
-                  "SELECT application_id, user_version FROM pragma_application_id, "
-                  "pragma_user_version");
-    floor.header = "PRAGMA application_id = " + std::to_string(header.at(0)[0].integer) +
-                   "; PRAGMA user_version = " + std::to_string(header.at(0)[1].integer);
-    floor.declaration = read_rows(db, "SELECT * FROM declaration");
-    floor.insert_declaration = insert_sql("declaration", floor.declaration.at(0).size());
-    floor.records = read_rows(db, "SELECT * FROM records ORDER BY recno");
-    floor.insert_record = insert_sql("records", floor.records.at(0).size());
-    sqlite3_close(db);
-    return floor;
-}
-
-bool insert_rows(sqlite3* db, const std::string& sql, const std::vector<Row>& rows) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+// The floor for one file: its bytes written under a temporary name with one
+// write and one sync.
+bool write_floor_file(const FloorFile& file) {
+    const std::string temp = file.name + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    bool ok = true;
-    for (const Row& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const int at = static_cast<int>(i) + 1;
-            if (row[i].is_integer)
-                sqlite3_bind_int64(stmt, at, row[i].integer);
-            else
-                sqlite3_bind_text(stmt, at, row[i].text.data(),
-                                  static_cast<int>(row[i].text.size()), SQLITE_STATIC);
-        }
-        ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
+    bool ok = write_whole(fd, file.bytes) && fsync(fd) == 0;
+    close(fd);
     return ok;
 }
 
-// The floor: each database made anew and filled in one transaction.
-bool write_floor_file(const FloorFile& file, benchmark::State& state) {
-    fs::remove(file.name);
-    sqlite3* db = nullptr;
-    bool ok = check(sqlite3_open(file.name.c_str(), &db), db, &state) &&
-              check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, &state) &&
-              check(sqlite3_exec(db, file.header.c_str(), nullptr, nullptr, nullptr), db, &state);
-    for (const std::string& sql : file.schema)
-        ok = ok && check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, &state);
-    ok = ok && insert_rows(db, file.insert_declaration, file.declaration) &&
-         insert_rows(db, file.insert_record, file.records) &&
-         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, &state);
-    sqlite3_close(db);
+bool sync_folder() {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
     return ok;
 }
 
-// The family as the generator stores it, read once.
+// The family's files as the generator stores them, read once.
 const std::vector<FloorFile>& floor_files() {
     static const std::vector<FloorFile> files = [] {
         UnrefreshedGenData procedure;
         procedure.run();
         std::vector<FloorFile> read;
-        for (rt::FileDecl* file : ALL_FILES) read.push_back(floor_file(rt_file_name(*file)));
+        for (rt::FileDecl* file : ALL_FILES) {
+            std::ifstream in(rt_file_name(*file), std::ios::binary);
+            read.push_back({rt_file_name(*file), {std::istreambuf_iterator<char>(in), {}}});
+        }
         return read;
     }();
     return files;
@@ -232,18 +167,27 @@ void BM_GenDataOverBigParent(benchmark::State& state) {
     run_generator<GenData>(state, big_parent());
 }
 
+// The physical floor of replacing the family durably and as one: each file's
+// bytes written and synced under a temporary name, the eleven renamed into
+// place, the folder synced once.
 void BM_Floor(benchmark::State& state) {
     const std::vector<FloorFile>& files = floor_files();
     fs::create_directory("floor");
     fs::current_path("floor");
+    for (const FloorFile& file : files) {
+        std::ofstream(file.name, std::ios::binary) << file.bytes;
+    }
     int32_t records = 0;
     for (auto _ : state) {
-        records = 0;
-        for (const FloorFile& file : files) {
-            if (!write_floor_file(file, state))
-                break;
-            records += static_cast<int32_t>(file.records.size());
+        bool ok = true;
+        for (const FloorFile& file : files) ok = ok && write_floor_file(file);
+        for (const FloorFile& file : files)
+            ok = ok && rename((file.name + ".new").c_str(), file.name.c_str()) == 0;
+        if (!ok || !sync_folder()) {
+            state.SkipWithError("the floor could not write its files");
+            break;
         }
+        records = FAMILY_RECORDS;
     }
     fs::current_path("..");
     count_records(state, records);
