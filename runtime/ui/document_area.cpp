@@ -51,6 +51,8 @@ QMdiSubWindow* add_document(QMdiArea& area, QWidget& widget, const std::optional
     // The sub-window goes with its window's close, never on its own.
     document->setAttribute(Qt::WA_DeleteOnClose, false);
     document->setWidget(&widget);
+    if (!widget.testAttribute(Qt::WA_SetWindowIcon))
+        document->setWindowIcon(area.window()->windowIcon());
     QObject::connect(document, &QMdiSubWindow::windowStateChanged, document,
                      [activation](Qt::WindowStates, Qt::WindowStates now) {
                          activation(now.testFlag(Qt::WindowActive));

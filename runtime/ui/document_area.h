@@ -10,7 +10,8 @@
 // window to close as its close button does.
 //
 // add_document puts a window's widget into a new sub-window with the widget's
-// title, a system menu, a minimise and a close button (the widget keeps its
+// title and icon (the frame's, when the widget has none of its own), a system
+// menu, a minimise and a close button (the widget keeps its
 // fixed size, so there is nothing to maximise), places it (at `position`, or
 // centred in the visible part of the area) with its title bar inside the
 // area, shows and activates it. `activation` hears each change of whether it
