@@ -138,8 +138,15 @@ void Window::size_and_place() {
             bars += widget_->statusBar()->sizeHint().height();
         QSize whole(client.width(), client.height() + bars);
         QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr)
-            whole = whole.boundedTo(screen->availableGeometry().size());
+        if (screen != nullptr) {
+            // The window system's title bar and borders go around the frame:
+            // when they would not fit beside it, the window system sizes the
+            // frame to the screen instead.
+            const QSize room = screen->availableGeometry().size();
+            const int title = widget_->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            fill_screen_ = whole.width() > room.width() || whole.height() + title > room.height();
+            whole = whole.boundedTo(room);
+        }
         widget_->resize(whole);
     } else {
         canvas_->setFixedSize(client);
@@ -206,7 +213,11 @@ void Window::open(Window* frame, QWidget* modal_over) {
         client.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
         widget_->setGeometry(client);
     }
-    widget_->show();
+    if (fill_screen_) {
+        widget_->showMaximized();
+    } else {
+        widget_->show();
+    }
     widget_->raise();
     widget_->activateWindow();
 }

@@ -158,7 +158,8 @@ class Window {
     // A frame's client area is its description's size or, when larger, the
     // size that holds every other window among the program's descriptions
     // as a document window (its sub-window's frame and title bar included),
-    // within the screen.
+    // within the screen. A frame that does not fit the screen with the
+    // window system's title bar opens maximised instead.
     void size_and_place();
     QSize largest_other_window() const;
     // Does the pending layout, expose and paint work now and repaints the
@@ -169,6 +170,7 @@ class Window {
     bool is_frame_;
     QPointer<WindowWidget> widget_;
     QMdiArea* mdi_area_ = nullptr;
+    bool fill_screen_ = false;             // a frame too large for the screen opens maximised
     std::vector<QAction*> program_items_;  // a frame's items without a standard action
     Window* frame_ = nullptr;              // the frame a document window is open in
     std::vector<Window*> documents_;       // a frame's open document windows, oldest first

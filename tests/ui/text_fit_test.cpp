@@ -1,12 +1,16 @@
 // Every text, button and value display of every window description among the
 // program's resources shows its whole text inside its box, in the font its
-// widget actually has. Registered twice: at scale 1 and at QT_SCALE_FACTOR=2.
+// widget actually has, and the frame fits the screen. Registered twice: at
+// scale 1 and at QT_SCALE_FACTOR=2.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <cstdlib>
 
@@ -95,6 +99,26 @@ TEST_F(TextFitTest, EveryTextOfEveryDescriptionFitsItsBox) {
         }
         rt_window_close(window);
     }
+}
+
+// The frame opens at its own size where the screen has room for it and the
+// window system's title bar; where it has not (the offscreen screen is
+// 800x600, so at twice the scale), it opens maximised, so that the window
+// system fits it, title bar included, and its menu and status bar show.
+TEST_F(TextFitTest, FrameOpensAtItsSizeOrMaximisedWhereTheScreenIsTooSmall) {
+    rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
+    QWidget* widget = rt::ui::window_widget(frame);
+    const QSize wanted = widget->size();
+    rt_window_open(frame);
+    QApplication::processEvents();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const bool twice = qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2");
+    EXPECT_EQ(widget->isMaximized(), twice) << "screen " << room.width() << "x" << room.height();
+    EXPECT_TRUE(room.contains(widget->frameGeometry()));
+    if (!twice) {
+        EXPECT_EQ(widget->size(), wanted);
+    }
+    rt_window_close(frame);
 }
 
 }  // namespace
