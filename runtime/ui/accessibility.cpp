@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "runtime/ui/line_widget.h"
+#include "runtime/ui/window_widget.h"
 
 namespace rt::ui {
 namespace {
@@ -133,6 +134,18 @@ class MenuItemInterface : public QAccessibleInterface, public QAccessibleActionI
     QPointer<QWidget> owner_;
 };
 
+// A runtime window's widget: a window while it is one of its own; inside a
+// document window, whose sub-window is the frame named by its title, the
+// client area of that frame, so that readers meet one frame, not two.
+class WindowWidgetInterface : public QAccessibleWidget {
+  public:
+    explicit WindowWidgetInterface(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Window) {}
+    QAccessible::Role role() const override {
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+    }
+};
+
 // The menu or menu bar that shows an action; null when none does.
 QWidget* owner_of(QAction* action) {
     for (QObject* object : action->associatedObjects()) {
@@ -145,6 +158,8 @@ QWidget* owner_of(QAction* action) {
 QAccessibleInterface* make_interface(const QString&, QObject* object) {
     if (auto* line = dynamic_cast<LineWidget*>(object))
         return new QAccessibleWidget(line, QAccessible::Separator);
+    if (auto* window = dynamic_cast<WindowWidget*>(object))
+        return new WindowWidgetInterface(window);
     if (auto* action = qobject_cast<QAction*>(object)) {
         QWidget* owner = owner_of(action);
         if (owner != nullptr)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 #include "browse/browse_rows.h"
@@ -170,6 +171,56 @@ TEST_F(AccessibilityTest, MenuTipsAreDescriptionsOfTheirItems) {
         EXPECT_EQ(seen[c.name].first, c.description);
         EXPECT_EQ(seen[c.name].second, c.menu);
     }
+}
+
+// The first interface below `root`, depth first, of that role; null if none.
+QAccessibleInterface* find_role(QAccessibleInterface* root, QAccessible::Role role) {
+    for (int i = 0; root != nullptr && i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr)
+            continue;
+        if (child->role() == role)
+            return child;
+        if (QAccessibleInterface* found = find_role(child, role))
+            return found;
+    }
+    return nullptr;
+}
+
+// The browse window is a frame named by its title inside the frame's area
+// of document windows, as a reader walks down from the frame; its widget is
+// that frame's client area, not a second frame. The Window menu lists it by
+// its title.
+TEST_F(AccessibilityTest, EachDocumentWindowIsAFrameNamedByItsTitleInTheFramesArea) {
+    QAccessibleInterface* frame =
+        QAccessible::queryAccessibleInterface(rt::ui::window_widget(frame_));
+    QAccessibleInterface* area = find_role(frame, QAccessible::LayeredPane);
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->text(QAccessible::Name).isEmpty());
+    QAccessibleInterface* document = find_role(area, QAccessible::Window);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->text(QAccessible::Name).toStdString(), "Related File Browse Trees");
+    EXPECT_EQ(find_role(document, QAccessible::Window), nullptr) << "one frame, not two";
+    QAccessibleInterface* inside =
+        QAccessible::queryAccessibleInterface(rt::ui::window_widget(browse_));
+    EXPECT_EQ(inside->role(), QAccessible::Client);
+
+    QMenu* menu = nullptr;
+    for (QAction* entry :
+         static_cast<QMainWindow*>(rt::ui::window_widget(frame_))->menuBar()->actions()) {
+        if (entry->text() == QStringLiteral("&Window"))
+            menu = entry->menu();
+    }
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) names << list->child(i)->text(QAccessible::Name);
+    menu->hide();
+    EXPECT_TRUE(names.contains(QStringLiteral("1 Related File Browse Trees")))
+        << names.join(", ").toStdString();
 }
 
 }  // namespace
