@@ -1,0 +1,199 @@
+// The trees as a screen reader meets them in the running browse window:
+// each row's cell tells its text, its level and whether its branch is open
+// or closed, and offers Expand or Collapse, which open and close the branch
+// through the program as Ctrl+Right and Ctrl+Left do; no accessible call
+// changes a list's selection; and reloading the trees while the parent list
+// has the focus moves no reader to a tree.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <string>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "tests/support/browse_fixture.h"
+#include "tests/trees/tree_files.h"
+#include "tests/trees/tree_view.h"
+
+namespace trees_test {
+namespace {
+
+// What a reader is told of one row's cell.
+struct ReadRow {
+    std::string name, description;
+    bool expandable = false, expanded = false, collapsed = false;
+    QStringList actions;
+    bool operator==(const ReadRow&) const = default;
+};
+
+void PrintTo(const ReadRow& r, std::ostream* out) {
+    *out << '[' << r.name << "] " << r.description << (r.expandable ? " expandable" : "")
+         << (r.expanded ? " expanded" : "") << (r.collapsed ? " collapsed" : "") << " actions "
+         << r.actions.join(',').toStdString();
+}
+
+QAccessibleInterface* list_interface(int list) {
+    return QAccessible::queryAccessibleInterface(testing_support::list_view(list));
+}
+
+QAccessibleActionInterface* actions_of(int list, int row) {
+    QAccessibleInterface* cell = list_interface(list)->tableInterface()->cellAt(row, 0);
+    return cell != nullptr ? cell->actionInterface() : nullptr;
+}
+
+// Every row of the tree's list as a reader reads it, through the list's
+// children as a reader walks them.
+std::vector<ReadRow> read_tree(int list) {
+    std::vector<ReadRow> rows;
+    QAccessibleInterface* tree = list_interface(list);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    EXPECT_EQ(tree->childCount(), tree->tableInterface()->rowCount());
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface* cell = tree->child(i);
+        if (cell == nullptr) {
+            ADD_FAILURE() << "no cell " << i;
+            break;
+        }
+        EXPECT_EQ(tree->indexOfChild(cell), i);
+        EXPECT_EQ(cell->role(), QAccessible::TreeItem);
+        const QAccessible::State s = cell->state();
+        rows.push_back({cell->text(QAccessible::Name).toStdString(),
+                        cell->text(QAccessible::Description).toStdString(), bool(s.expandable),
+                        bool(s.expanded), bool(s.collapsed),
+                        cell->actionInterface() != nullptr ? cell->actionInterface()->actionNames()
+                                                           : QStringList{"none"}});
+    }
+    return rows;
+}
+
+// The row texts as the queue holds them, as a reader is told them.
+std::string told(const Shown& row) {
+    return QString::fromStdString(row.display).trimmed().toStdString();
+}
+
+const QStringList EXPAND{"Expand"}, COLLAPSE{"Collapse"};
+
+class AccessibleTrees : public testing_support::BrowseTest {};
+
+TEST_F(AccessibleTrees, RowsTellLevelsAndBranchesAndTheirActionsRunTheProgramsRoutines) {
+    ASSERT_EQ(write_family(), "");
+    for (const Tree* tree : TREES) {
+        SCOPED_TRACE(tree->label);
+        // Child (1, 2) opened from the keyboard, for comparison.
+        std::vector<Shown> by_keys;
+        std::vector<std::pair<int32_t, std::string>> open_by_keys;
+        run({[&](BigBrowse&) { testing_support::click_row(tree->list, 3); },
+             [&](BigBrowse&) {
+                 testing_support::press(tree->list, Qt::Key_Right, Qt::ControlModifier);
+             },
+             [&](BigBrowse& b) {
+                 by_keys = tree->rows(b);
+                 for (int n = 1; n <= (b.*tree->expanded).records(); ++n)
+                     open_by_keys.emplace_back((b.*tree->expanded).entry(n).LEVEL,
+                                               (b.*tree->expanded).entry(n).POSITION.str());
+             }});
+
+        std::vector<ReadRow> before, after, closed;
+        std::vector<Shown> by_action;
+        std::vector<std::pair<int32_t, std::string>> open_by_action;
+        bool refused = false, selection_kept = false;
+        run({[&](BigBrowse&) {
+                 before = read_tree(tree->list);
+                 // Selecting through the table interface is refused.
+                 QAccessibleInterface* parents = list_interface(PARENT_LIST);
+                 const int parent_row = rt_choice(PARENT_LIST);
+                 const int tree_row = rt_choice(tree->list);
+                 refused = !parents->tableInterface()->selectRow(2) &&
+                           !list_interface(tree->list)->tableInterface()->selectRow(2);
+                 selection_kept =
+                     rt_choice(PARENT_LIST) == parent_row && rt_choice(tree->list) == tree_row;
+                 QAccessibleActionInterface* actions = actions_of(tree->list, 2);
+                 ASSERT_NE(actions, nullptr);
+                 actions->doAction("Expand");
+             },
+             [&](BigBrowse& b) {
+                 after = read_tree(tree->list);
+                 by_action = tree->rows(b);
+                 for (int n = 1; n <= (b.*tree->expanded).records(); ++n)
+                     open_by_action.emplace_back((b.*tree->expanded).entry(n).LEVEL,
+                                                 (b.*tree->expanded).entry(n).POSITION.str());
+                 actions_of(tree->list, 2)->doAction("Collapse");
+             },
+             [&](BigBrowse&) { closed = read_tree(tree->list); }});
+
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(selection_kept);
+        // Expand runs what Ctrl+Right runs: the same rows and open branches.
+        EXPECT_EQ(by_action, by_keys);
+        EXPECT_EQ(open_by_action, open_by_keys);
+        ASSERT_EQ(by_action.size(), 9u);
+
+        // Before: the title row open over four closed children.
+        std::vector<ReadRow> expected_before = {{"Child", "level 1", true, true, false, COLLAPSE}};
+        for (int child = 1; child <= 4; ++child)
+            expected_before.push_back({"", "level 2", true, false, true, EXPAND});
+        // After: child (1, 2) open over its four closed grandchildren.
+        std::vector<ReadRow> expected_after = {
+            expected_before[0], expected_before[1], {"", "level 2", true, true, false, COLLAPSE}};
+        for (int grand = 1; grand <= 4; ++grand)
+            expected_after.push_back({"", "level 3", true, false, true, EXPAND});
+        expected_after.push_back(expected_before[3]);
+        expected_after.push_back(expected_before[4]);
+        // The cells name the rows the queue holds: after the expand rows 0
+        // to 8; before it the title, children (1, 1), (1, 2), (1, 3), (1, 4).
+        for (std::size_t r = 0; r < expected_after.size(); ++r)
+            expected_after[r].name = told(by_action[r]);
+        const std::size_t rows_before[] = {0, 1, 2, 7, 8};
+        for (std::size_t r = 0; r < expected_before.size(); ++r)
+            expected_before[r].name = told(by_action[rows_before[r]]);
+        EXPECT_EQ(before, expected_before);
+        EXPECT_EQ(after, expected_after);
+        EXPECT_EQ(closed, expected_before);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// The objects that readers were told have the focus.
+std::vector<QObject*> focus_events;
+
+void note_focus(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        focus_events.push_back(event->object());
+}
+
+TEST_F(AccessibleTrees, ReloadingTheTreesMovesNoReaderAwayFromTheParentList) {
+    // Readers are told of changes only while accessibility is active: on a
+    // display whose accessibility bus is running (on_a_display.sh), once the
+    // program has reached it; never offscreen.
+    QElapsedTimer waited;
+    waited.start();
+    while (QGuiApplication::platformName() != "offscreen" && !QAccessible::isActive() &&
+           waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "no accessibility on this platform";
+    ASSERT_EQ(write_family(), "");
+    focus_events.clear();
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(note_focus);
+    std::vector<QObject*> lists;
+    run({[&](BigBrowse&) {
+             for (int list : {PARENT_LIST, TREE1_LIST, TREE2_LIST})
+                 lists.push_back(testing_support::list_view(list));
+             testing_support::list_view(TREE1_LIST)
+                 ->setCurrentIndex(testing_support::list_view(TREE1_LIST)->model()->index(2, 0));
+             testing_support::list_view(PARENT_LIST)->setFocus();
+             focus_events.clear();
+             testing_support::press(PARENT_LIST, Qt::Key_Down);
+         },
+         [&](BigBrowse& b) { EXPECT_EQ(PAR.PARENTID, 2) << b.CURRENTROW; }});
+    QAccessible::installUpdateHandler(previous);
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_FALSE(focus_events.empty()) << "the parent list's reader follows its new row";
+    for (QObject* object : focus_events) EXPECT_EQ(object, lists[0]);
+}
+
+}  // namespace
+}  // namespace trees_test
