@@ -121,6 +121,12 @@ class BigBrowse {
     rt::FixedText<512> CURRENTPOSITION;
     uint8_t SELECTIONPOSTED = 0;
     uint8_t SORTORDER = ORDER_NONE;  // ORDER_NONE or ORDER_IDKEY (above)
+    // Where the page is in the file, as far as the fills have met the file's
+    // ends (rt::PagePlace flags); the list's scroll bar shows it.
+    int page_place = rt::PAGE_INSIDE;
+    // PARENTVIEW was last reset to the start of the key order, so a fill
+    // into an empty page begins at an end of the file.
+    bool view_at_an_end = false;
 
     // Lineage trees.
     rt::Queue<Tree1Row> TREE1QUEUE;

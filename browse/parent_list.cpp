@@ -59,6 +59,7 @@ void BigBrowse::RESETPARENTVIEW() {
     rt_file_set(PARENT, PAR_IDKEY);
     rt_set_object_property(PARENTVIEW, "");
     rt_file_open(PARENTVIEW);
+    view_at_an_end = true;
 }
 
 void BigBrowse::GETPARENT() {
@@ -80,6 +81,15 @@ void BigBrowse::FILLPARENTS() {
         WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, "Parent");
         rt_post_event(rt::EVENT_CLOSE_WINDOW);
     };
+    const bool forward = FILLDIRECTION == FORWARD;
+    // What the fill finds out about the page's place in the file: an empty
+    // page filled from a reset view begins at the end the fill starts from;
+    // a read that finds no record puts the page at that end; a row dropped or
+    // added at an end leaves that end unknown.
+    const int near_end = forward ? rt::PAGE_AT_START : rt::PAGE_AT_END;
+    const int far_end = forward ? rt::PAGE_AT_END : rt::PAGE_AT_START;
+    if (ADDROWS == 1 && ROWCOUNT == 0)
+        page_place = view_at_an_end ? near_end : rt::PAGE_INSIDE;
     if (ROWCOUNT != 0) {
         // Continue from the row at the end the fill goes past: re-reading it
         // puts the view's cursor on it.
@@ -94,8 +104,11 @@ void BigBrowse::FILLPARENTS() {
     while (ITEMSTOFILL != 0) {
         int code =
             FILLDIRECTION == FORWARD ? rt_file_next(PARENTVIEW) : rt_file_previous(PARENTVIEW);
-        if (code == rt::RT_NO_RECORD)
+        if (code == rt::RT_NO_RECORD) {
+            if (ADDROWS == 1)
+                page_place |= far_end;
             break;
+        }
         if (code != rt::RT_OK) {
             read_error();
             return;
@@ -106,7 +119,9 @@ void BigBrowse::FILLPARENTS() {
                 rt_queue_get_at(PARENTQUEUE, FILLDIRECTION == FORWARD ? 1 : ROWCOUNT);
                 rt_queue_delete(PARENTQUEUE);
                 --ROWCOUNT;
+                page_place &= ~near_end;
             }
+            page_place &= ~far_end;
             RECORDTOPARENT();
             if (FILLDIRECTION == FORWARD) {
                 rt_queue_append(PARENTQUEUE);
@@ -121,6 +136,8 @@ void BigBrowse::FILLPARENTS() {
         rt_file_send(PARENT, "QUICKSCAN=off");
         QUICKSCANON = 0;
     }
+    if (ADDROWS == 1)
+        rt_set_property(WINDOW, PARENT_LIST, rt::PROP_PAGE_PLACE, page_place);
     ADDROWS = 1;
 }
 
@@ -129,6 +146,7 @@ void BigBrowse::FILLPARENTPAGE() {
     if (REFRESHMODE == MODE_AT_LOCATED) {
         CURRENTPOSITION = rt_file_position(PARENTVIEW);
         rt_file_reset(PARENTVIEW, CURRENTPOSITION.view());
+        view_at_an_end = false;
         REFRESHMODE = MODE_FROM_START;
     } else {
         CURRENTPOSITION = "";
@@ -180,6 +198,7 @@ void BigBrowse::LOCATEPARENT() {
     rt_key_set(PAR_IDKEY);
     rt_set_object_property(PARENTVIEW, "");
     rt_file_open(PARENTVIEW);
+    view_at_an_end = false;
     rt_queue_free(PARENTQUEUE);
     ROWCOUNT = 0;
 

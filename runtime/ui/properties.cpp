@@ -71,6 +71,9 @@ void set_list_property(rt::ui::ListControl& list, rt::Property property, std::st
             return list.set_selected_row(number);
         case rt::PROP_EXPAND_ROW:
             return list.set_expand_row(number);
+        case rt::PROP_PAGE_PLACE:
+            return list.set_page_place((number & rt::PAGE_AT_START) != 0,
+                                       (number & rt::PAGE_AT_END) != 0);
         case rt::PROP_ALERT_KEY:
             return list.add_alert_key(number);
         case rt::PROP_ICON_LIST:

@@ -49,7 +49,13 @@ enum Property : int {
     PROP_EXPAND_ROW,    // a tree list's row of the current expanded/contracted event
     PROP_VISIBLE_ROWS,  // get: the number of rows a list shows at once
     PROP_NO_REFRESH,    // get: "1" while the window is hidden or minimised, else "0"
+    PROP_PAGE_PLACE,    // a paged list's page in its file: PAGE_* flags, shown by its scroll bar
 };
+
+// Where a paged list's page is in the file it shows, as far as its reads
+// have met the file's ends: at its start, at its end, both, or neither
+// (somewhere inside, or not known).
+enum PagePlace : int { PAGE_INSIDE = 0, PAGE_AT_START = 1, PAGE_AT_END = 2 };
 
 enum Cursor : int { CURSOR_NORMAL, CURSOR_WAIT };
 

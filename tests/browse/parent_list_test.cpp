@@ -3,6 +3,8 @@
 // current row, the list's selection and the PARENT record buffer.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QScrollBar>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "data/dictionary.h"
+#include "runtime/ui/test_hooks.h"
 #include "tests/support/browse_fixture.h"
 #include "tests/support/stored_files.h"
 
@@ -304,6 +307,43 @@ TEST_F(ParentList, RegainingFocusRebuildsThePageAroundTheCurrentParent) {
                       gain_focus},
                      c.expected});
     }
+}
+
+// The list's scroll bar as a user and a screen reader see it: its thumb's
+// value, and the value the reader is told.
+std::pair<int, double> scroll_bar() {
+    QWidget* list = rt::ui::control_widget(rt::ui::current_window_handle(), PARENT_LIST);
+    auto* bar = list != nullptr
+                    ? list->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)
+                    : nullptr;
+    if (bar == nullptr)
+        return {-1, -1};
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(bar);
+    const QAccessibleValueInterface* value = reader != nullptr ? reader->valueInterface() : nullptr;
+    return {bar->value(), value != nullptr ? value->currentValue().toDouble() : -1};
+}
+
+TEST_F(ParentList, TheScrollBarShowsWhereThePageIsInTheFile) {
+    constexpr std::pair<int, double> START{0, 0}, INSIDE{50, 50}, END{100, 100};
+    ASSERT_EQ(write_parents(gapped_ids()), "");
+    std::vector<std::pair<int, double>> seen;
+    const Step note = [&](BigBrowse&) { seen.push_back(scroll_bar()); };
+    run({note, keys(Qt::Key_Down, page), note, key(Qt::Key_PageUp), note,
+         key(Qt::Key_End, Qt::ControlModifier), note, key(Qt::Key_Up), note, keys(Qt::Key_Up, page),
+         note, key(Qt::Key_Home, Qt::ControlModifier), note, typed('9'), note});
+    // The first page; one record past it; back on the first page (the fill
+    // met the start); the last page; the selection up inside it; a page
+    // further up; the first page again; parent 10 located, inside.
+    EXPECT_EQ(seen, (std::vector<std::pair<int, double>>{START, INSIDE, START, END, END, INSIDE,
+                                                         START, INSIDE}));
+
+    // A file that fits in one page (the list shows two rows at least): at its
+    // start, and at its end too.
+    ASSERT_EQ(write_parents({1, 2}), "");
+    seen.clear();
+    run({note, key(Qt::Key_Down), note});
+    EXPECT_EQ(seen, (std::vector<std::pair<int, double>>{START, START}));
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -175,6 +175,11 @@ void ListControl::set_expand_row(int row) {
     impl_->state.expand_row = row;
 }
 
+void ListControl::set_page_place(bool at_start, bool at_end) {
+    if (impl_->bar != nullptr)
+        impl_->bar->set_place(at_start, at_end);
+}
+
 void ListControl::set_accessible_name(const std::string& name) {
     const QString text = QString::fromStdString(name);
     setAccessibleName(text);

@@ -26,7 +26,10 @@
 //   arrows and the wheel give EVENT_SCROLL_UP/DOWN; Page Up/Down and trough
 //   clicks EVENT_PAGE_UP/DOWN; Ctrl+Home/End and dragging the thumb to an end
 //   EVENT_SCROLL_TOP/BOTTOM. Every printable character typed is EVENT_ALERT_KEY
-//   with that character (code KEY_CHAR_BASE + the character).
+//   with that character (code KEY_CHAR_BASE + the character). Its bar's thumb
+//   and accessible value show where the program says the page is in the file
+//   (set_page_place): at the top at the start, at the bottom at the end, in
+//   the middle inside.
 //
 // Tree lists: a row is indented by |level|; an expand box is drawn where the
 // level is negative (closed) or the next row is deeper (open). Colours come
@@ -79,6 +82,8 @@ class ListControl : public QWidget {
     void set_icon(int index, const std::string& path);
     int expand_row() const;
     void set_expand_row(int row);
+    // Whether a paged list's page holds the file's first record, its last.
+    void set_page_place(bool at_start, bool at_end);
     void refresh();  // repaint from the queue now
     // The name screen readers give the list (its view and page bar).
     void set_accessible_name(const std::string& name);

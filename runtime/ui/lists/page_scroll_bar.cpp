@@ -9,7 +9,7 @@ namespace rt::ui {
 
 PageScrollBar::PageScrollBar(ListState& state, QWidget* parent)
     : QScrollBar(Qt::Vertical, parent), state_(state) {
-    setRange(0, 2 * MIDDLE);
+    setRange(START, END);
     setPageStep(MIDDLE / 2);
     setSingleStep(1);
     setValue(MIDDLE);
@@ -17,8 +17,14 @@ PageScrollBar::PageScrollBar(ListState& state, QWidget* parent)
     connect(this, &QAbstractSlider::sliderMoved, this, [this](int p) { on_moved(p); });
     connect(this, &QAbstractSlider::sliderReleased, this, [this] {
         end_reported_ = 0;
-        setValue(MIDDLE);
+        setValue(place_);
     });
+}
+
+void PageScrollBar::set_place(bool at_start, bool at_end) {
+    place_ = at_start ? START : at_end ? END : MIDDLE;
+    if (!isSliderDown())
+        setValue(place_);
 }
 
 void PageScrollBar::on_action(int action) {
@@ -45,8 +51,9 @@ void PageScrollBar::on_action(int action) {
         default:
             return;  // thumb moves are reported by on_moved
     }
-    // The action has moved the position but not yet the value: put it back.
-    setSliderPosition(MIDDLE);
+    // The action has moved the position but not yet the value: put it back;
+    // the program says where the page went.
+    setSliderPosition(place_);
     state_.raise(event, KEY_NONE);
 }
 
