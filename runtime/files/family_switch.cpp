@@ -333,3 +333,7 @@ int rt_file_replace_switch(FileDecl*& failed) {
     failed = nullptr;
     return report_code(rt::RT_OK);
 }
+
+int rt_file_settle_replacement() {
+    return rt::files::settle_before_open();
+}

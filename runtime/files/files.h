@@ -180,6 +180,12 @@ bool rt_file_in_use(const rt::FileDecl& file);
 // to its file, and the replacement ends as after a failed create.
 int rt_file_replace_begin(std::span<rt::FileDecl* const> files, rt::FileDecl*& refused);
 int rt_file_replace_switch(rt::FileDecl*& failed);
+// Finishes or undoes a replacement that a crash cut off, as every open and
+// create does first: for the program's start, before it opens any file. One
+// look at the folder when there is nothing to settle, and nothing while
+// another process's replacement runs. Gives RT_OK, or the failing step's code
+// (the record then stays, and the next open or create tries again).
+int rt_file_settle_replacement();
 // Closes the file and its open views; an unfinished batch is rolled back.
 int rt_file_close(rt::FileDecl& file);
 int rt_file_close(rt::ViewDecl& view);

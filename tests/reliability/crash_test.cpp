@@ -164,20 +164,26 @@ class KilledGeneration : public testing_support::ProgramTest {
 
     // After the runs, a start: it settles what they left before it opens a
     // file, and then every file is a sound file of the old family or every
-    // file one of the new, with nothing of a run left beside them.
+    // file one of the new, with nothing of a run left beside them (the new
+    // family has no journal: the old CHILD1's went with it).
     void expect_one_family_after_a_start() {
-        ASSERT_EQ(rt_file_open(PARENT, ENSUREOPEN_ACCESS_MODE), rt::RT_OK);
-        rt_file_close(PARENT);
+        ASSERT_EQ(rt_file_settle_replacement(), rt::RT_OK);
+        std::vector<std::string> journals;
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name.ends_with(".db") || name.ends_with(".db-journal")) << name << " left";
+            if (name.ends_with(".db-journal"))
+                journals.push_back(name);
+            else
+                EXPECT_TRUE(name.ends_with(".db")) << name << " left";
         }
         const Family seen = read_family();
         const bool old = seen.at(&PARENT) == old_.at(&PARENT);
         if (old)
             EXPECT_TRUE(seen == old_) << "some files old, some new";
-        else
+        else {
             EXPECT_TRUE(seen == new_family()) << "some files new, some old or damaged";
+            EXPECT_TRUE(journals.empty()) << journals.front() << " beside the new family";
+        }
         for (rt::FileDecl* file : ALL_FILES)
             EXPECT_EQ(integrity(rt_file_name(*file)), "ok") << file->label;
     }
