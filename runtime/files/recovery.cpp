@@ -204,7 +204,13 @@ int apply(const std::string& copy, int fd, uint32_t page_size) {
     std::size_t got = 0;
     std::size_t had = 0;
     int error = 0;
-    while (error == 0 && read_fully(from, at, wanted, got) && got > 0) {
+    while (error == 0) {
+        if (!read_fully(from, at, wanted, got)) {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
         if (!read_fully(fd, at, present, had))
             error = errno;
         else if ((had != got || std::memcmp(wanted.data(), present.data(), got) != 0) &&
