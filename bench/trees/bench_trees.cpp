@@ -12,6 +12,8 @@
 //     1,010,005 rows against the same in a 9-row tree, by the tree engine
 //     alone and in the shown browse window, whose lists then lay out and
 //     paint: the cost must follow what is shown, not the tree's size;
+//   - moving the selection by one row in the window, in the 1,010,005-row
+//     tree against the 9-row one;
 //   - opening a branch of 1,000,000 rows in the window against the engine
 //     alone;
 //   - the memory a row of that branch costs, in a process of its own: the
@@ -352,6 +354,34 @@ void BM_Branch(benchmark::State& state, BranchOp op, bool huge, Where where) {
     state.counters["tree_rows"] = rows;
 }
 
+// Moving the selection one row down and back, as the program selects, in
+// the window, in the 9-row tree and in the 1,010,005-row one, from the 4-row
+// branch's row of BM_Branch. Both moves of a pair are timed.
+void BM_Select(benchmark::State& state, bool huge) {
+    if (!enter(state, huge ? wide_files : family_files, true))
+        return;
+    TreeSetup tree(huge ? WIDE_PARENT : 1, true);
+    tree.expand(2);
+    if (huge)
+        tree.expand(3);
+    const int row = huge ? 1 + WIDE_CHILDREN / 2 + FAMILY_SIZE + HUGE_BRANCH : 3 + FAMILY_SIZE;
+    rt_select(TREE1_LIST, row);
+    tree.settle();
+    for (auto _ : state) {
+        for (int next : {row + 1, row}) {
+            rt_select(TREE1_LIST, next);
+            tree.settle();
+        }
+    }
+    if (rt_choice(TREE1_LIST) != row)
+        state.SkipWithError("the selection did not move as asked");
+    state.counters["tree_rows"] = rt_queue_records(tree.browse.TREE1QUEUE);
+}
+
+std::string select_name(bool huge) {
+    return std::string("BM_Select") + (huge ? "/tree_1010005_rows" : "/tree_9_rows");
+}
+
 // Opening the grandchild (5, 1, 1) of the wide tree, whose branch holds
 // 1,000,000 great-grandchildren; closing it again between iterations is not
 // timed.
@@ -479,6 +509,14 @@ int main(int argc, char** argv) {
                               branch_name(op, true, where), branch_name(op, false, where)});
         }
     }
+    for (bool huge : {false, true}) {
+        benchmark::RegisterBenchmark(select_name(huge).c_str(), BM_Select, huge)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+    ratios.push_back(
+        {"select one row down and back, 1,010,005-row tree / 9-row tree, in the window",
+         select_name(true), select_name(false)});
     for (Where where : {ENGINE, WINDOW}) {
         benchmark::RegisterBenchmark(
             where == WINDOW ? "BM_HugeBranch/window" : "BM_HugeBranch/engine", BM_HugeBranch, where)
