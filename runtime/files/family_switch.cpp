@@ -26,6 +26,7 @@
 #include "runtime/files/file_open.h"
 #include "runtime/files/file_state.h"
 #include "runtime/files/halt_list.h"
+#include "runtime/files/regular_file.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
@@ -79,10 +80,6 @@ Member* member_of(const FileDecl& file) {
     return found == running->members.end() ? nullptr : &*found;
 }
 
-int not_regular() {
-    return report_errno(ELOOP);
-}
-
 // Removes what an earlier replacement cut short left under a new file's
 // name: the folder lock says that no running replacement owns it.
 int remove_leftover(const std::string& path) {
@@ -90,7 +87,7 @@ int remove_leftover(const std::string& path) {
     if (lstat(path.c_str(), &info) != 0)
         return report_errno(errno == ENOENT ? 0 : errno);
     if (S_ISDIR(info.st_mode))
-        return not_regular();
+        return report_not_regular();
     return report_errno(unlink(path.c_str()) == 0 ? 0 : errno);
 }
 
@@ -105,31 +102,27 @@ bool may_replace(const struct stat& file, int folder) {
 }
 
 // Checks a member's names before anything is written, and locks its old file.
+// Only a regular file is replaced. What lies beside it under a journal's or
+// log's name goes with it at the switch (unlink removes a link itself, never
+// what it leads to), so only a folder there, which cannot be removed so, is
+// refused.
 int check_member(Member& member, int folder) {
     for (const char* suffix : SIDECAR_SUFFIXES) {
         struct stat info {};
         if (lstat((member.name + suffix).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return not_regular();  // what the switch could not remove
+            return report_not_regular();
     }
     const std::string made = new_name(member.name);
     if (remove_leftover(made) != RT_OK || remove_leftover(made + SIDECAR_SUFFIXES[0]) != RT_OK)
         return rt_error_code();
-    struct stat named {};
-    if (lstat(member.name.c_str(), &named) != 0)
-        return report_errno(errno == ENOENT ? 0 : errno);
-    if (!S_ISREG(named.st_mode))
-        return not_regular();
-    int fd = open(member.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return report_errno(errno);
+    int fd = -1;
     struct stat opened {};
-    int code = RT_OK;
-    if (fstat(fd, &opened) != 0)
-        code = report_errno(errno);
-    else if (!S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
-             opened.st_dev != named.st_dev)
-        code = not_regular();  // changed under the check
-    else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    int code = open_regular(member.name, O_RDWR, fd, opened);
+    if (code == RT_FILE_NOT_FOUND)
+        return report_errno(0);  // made anew
+    if (code != RT_OK)
+        return code;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         code = report_errno(errno);
     else if (!may_replace(opened, folder))
         code = report_errno(EPERM);

@@ -156,7 +156,8 @@ bool rt_file_in_use(const rt::FileDecl& file);
 // Replacing files as one family. rt_file_replace_begin makes the files (none
 // of them open) the members of a replacement, after checking every name
 // before anything is written: each is a regular file or absent (never a link,
-// folder, pipe or device, and nothing that cannot be removed lies beside it),
+// folder, pipe or device, and no folder lies beside it under a journal's or
+// log's name),
 // writable and not held by another opener. Each existing file is then locked
 // until the replacement ends. On failure it gives the code with refused set to
 // the first file that failed, and nothing has changed.

@@ -97,6 +97,8 @@ TEST_F(Failures, EveryFailureBeforeTheSwitchLeavesTheOldFamilyWithOneWarning) {
     };
     const std::string grand2 = rt_file_name(GRAND2);
     std::vector<Case> cases = {
+        // What lies under a journal's name goes with the old file at the
+        // switch, but a folder cannot.
         {"a folder in a journal's place",
          [] { fs::create_directory(rt_file_name(CHILD1) + "-journal"); },
          {},
@@ -171,7 +173,8 @@ TEST_F(Failures, EveryFailureBeforeTheSwitchLeavesTheOldFamilyWithOneWarning) {
          {testing_support::Foreign::NAMED_PIPE, testing_support::Foreign::LINK_TO_DEVICE,
           testing_support::Foreign::DANGLING_LINK, testing_support::Foreign::SELF_LINK,
           testing_support::Foreign::FOLDER}) {
-        cases.push_back({std::string(testing_support::foreign_title(kind)) + " in a file's place",
+        const std::string title = testing_support::foreign_title(kind);
+        cases.push_back({title + " in a file's place",
                          [&grand2, kind] {
                              fs::remove(grand2);
                              testing_support::make_foreign(kind, grand2);
