@@ -18,6 +18,7 @@
 #include "tests/files/sample_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/planted_journals.h"
 #include "tests/support/stepped_child.h"
 
 namespace files_test {
@@ -98,6 +99,27 @@ TEST_F(ProcessTest, KilledBatchLeavesTheFileAsBeforeIt) {
     expect_standard_file();
     EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_EQ(file_bytes(sample_.path()), before);
+}
+
+// A recovery cut short by a crash while it wrote the journal's result into
+// the file leaves a mix of the result's pages and the crash's: the journal is
+// still there, and the next open recovers the same file from it.
+TEST_F(ProcessTest, RecoveryCutShortRecoversTheSameFileAtTheNextOpen) {
+    const std::string before = file_bytes(sample_.path());
+    ASSERT_NO_FATAL_FAILURE(kill_inside_a_batch());
+    const std::string journal = sample_.path() + "-journal";
+    const std::string crashed = file_bytes(sample_.path());
+    const std::string journal_bytes = file_bytes(journal);
+    ASSERT_NE(crashed, before);
+    const std::size_t page = testing_support::page_size_of(before);
+    for (std::size_t cut : {page, before.size() / page / 2 * page, before.size()}) {
+        SCOPED_TRACE("the result written up to byte " + std::to_string(cut));
+        write_bytes(sample_.path(), before.substr(0, cut) + crashed.substr(cut));
+        write_bytes(journal, journal_bytes);
+        expect_standard_file();
+        EXPECT_EQ(file_bytes(sample_.path()), before);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
 }
 
 // The same in a folder that takes no change: the journal's result is written
