@@ -211,10 +211,6 @@ bool replacing(const FileDecl& file) {
     return member_of(file) != nullptr;
 }
 
-bool replacement_running() {
-    return running != nullptr;
-}
-
 std::string member_path(const FileDecl& file) {
     return new_name(data_file_path(file));
 }

@@ -14,8 +14,6 @@ namespace rt::files {
 
 // Whether the file is a member of the running replacement.
 bool replacing(const FileDecl& file);
-// Whether a replacement runs in this process.
-bool replacement_running();
 // The name a member is opened and created under: its new file's.
 std::string member_path(const FileDecl& file);
 // After a member's create made its new file.
