@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -179,18 +180,27 @@ TEST_F(AccessibleTrees, ReloadingTheTreesMovesNoReaderAwayFromTheParentList) {
     focus_events.clear();
     QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(note_focus);
     std::vector<QObject*> lists;
+    bool focused = false;
     run({[&](BigBrowse&) {
              for (int list : {PARENT_LIST, TREE1_LIST, TREE2_LIST})
                  lists.push_back(testing_support::list_view(list));
              testing_support::list_view(TREE1_LIST)
                  ->setCurrentIndex(testing_support::list_view(TREE1_LIST)->model()->index(2, 0));
-             testing_support::list_view(PARENT_LIST)->setFocus();
+             // The keyboard in the parent list, its window active on the
+             // display (which takes a moment there).
+             QAbstractItemView* parents = testing_support::list_view(PARENT_LIST);
+             parents->activateWindow();
+             (void)QTest::qWaitForWindowActive(parents->window(), 3000);
+             parents->setFocus();
+             focused = parents->hasFocus();
              focus_events.clear();
              testing_support::press(PARENT_LIST, Qt::Key_Down);
          },
          [&](BigBrowse& b) { EXPECT_EQ(PAR.PARENTID, 2) << b.CURRENTROW; }});
     QAccessible::installUpdateHandler(previous);
     ASSERT_EQ(lists.size(), 3u);
+    if (!focused)
+        GTEST_SKIP() << "the window could not be made active on this display";
     EXPECT_FALSE(focus_events.empty()) << "the parent list's reader follows its new row";
     for (QObject* object : focus_events) EXPECT_EQ(object, lists[0]);
 }
