@@ -3,7 +3,8 @@
 // SQLite plays back a hot rollback journal before it reads a byte (and deletes
 // the super-journal that such a journal names, wherever that is), and uses
 // any write-ahead log it finds. So what lies beside a data file is looked at
-// before SQLite opens it, without following links. The program only ever
+// before SQLite opens it, without following links, and a hot journal is
+// played back on a private copy first (recovery.h). The program only ever
 // leaves one thing there: the rollback journal of a batch cut short by a
 // crash. Anything else is not ours.
 #pragma once
