@@ -117,14 +117,18 @@ int sync_file(const std::string& temp) {
 int replace_with(const std::string& path, const std::string& temp) {
     // The old file's journal would be played back into the new file, and a
     // write-ahead log beside it would be merged into it: they go with the old
-    // file. unlink removes a link itself, never what it leads to.
+    // file, once it is replaced. Removed first, a crash before the rename
+    // would leave the old file half-written with nothing to mend it; removed
+    // after, a crash in between leaves the new file beside a journal that is
+    // not its own, which the next open refuses and leaves alone. unlink
+    // removes a link itself, never what it leads to.
+    if (rename(temp.c_str(), path.c_str()) != 0)
+        return rt::files::report_errno(errno);
     for (const char* suffix : rt::files::SIDECAR_SUFFIXES) {
         std::string sidecar = path + suffix;
         if (unlink(sidecar.c_str()) != 0 && errno != ENOENT)
             return rt::files::report_errno(errno);
     }
-    if (rename(temp.c_str(), path.c_str()) != 0)
-        return rt::files::report_errno(errno);
     return report_code(rt::RT_OK);
 }
 

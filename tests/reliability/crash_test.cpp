@@ -230,6 +230,53 @@ TEST_F(KilledGeneration, TwoKilledRunsInARowLeaveTheOldFamilyOrTheNew) {
     }
 }
 
+// A create of one file over a file that a crash left half-written, its hot
+// journal beside it, killed right after each of its changes: the file then
+// opens as the journal restores it or as the new empty file, or the open
+// refuses it with the journal kept; never a file that opens without a word
+// and is not sound.
+using KilledCreate = testing_support::ProgramTest;
+
+TEST_F(KilledCreate, AKillAtAnyChangeLeavesTheOldFileWithItsJournalOrTheNewOne) {
+    generate_family();
+    const Records old =
+        testing_support::expected_records(static_cast<int>(CHILD1.fields.size()) - 1);
+    cut_off_batch(CHILD1, true);
+    const Folder before = folder_bytes();
+    const auto create_killed_at = [](long long n) {
+        return testing_support::run_in_child([n] {
+            testing_support::arm_kill_at(n);
+            const int code = rt_file_create(CHILD1);
+            std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
+            _exit(code == rt::RT_OK ? 0 : 3);
+        });
+    };
+    const testing_support::ChildResult counted = create_killed_at(1LL << 40);
+    ASSERT_EQ(counted.exit_status, 0) << counted.standard_error;
+    const long long changes =
+        std::stoll(counted.standard_error.substr(counted.standard_error.rfind("changes ") + 8));
+    ASSERT_GT(changes, 2);
+    for (long long n = 1; n <= changes; ++n) {
+        SCOPED_TRACE("killed after change " + std::to_string(n) + " of " + std::to_string(changes));
+        put_back(before);
+        EXPECT_EQ(create_killed_at(n).exit_status, -1);
+        const bool journal = std::filesystem::exists(rt_file_name(CHILD1) + "-journal");
+        const int code = rt_file_open(CHILD1, ENSUREOPEN_ACCESS_MODE);
+        if (code == rt::RT_FILE_INVALID) {
+            EXPECT_TRUE(journal && std::filesystem::exists(rt_file_name(CHILD1) + "-journal"))
+                << "a refused file without its journal";
+            continue;
+        }
+        ASSERT_EQ(code, rt::RT_OK);
+        const Records seen = testing_support::read_file(CHILD1);
+        rt_file_close(CHILD1);
+        EXPECT_TRUE(seen == old || seen.empty()) << seen.size() << " records";
+        EXPECT_EQ(integrity(rt_file_name(CHILD1)), "ok");
+        if (HasFailure())
+            return;
+    }
+}
+
 // A batch cut off by a kill leaves its journal beside the file, and the
 // folder may take no change afterwards (read-only for the user): the browse
 // still opens every file, finds it as before the batch and changes nothing.
