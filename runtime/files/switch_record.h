@@ -58,8 +58,9 @@ void remove_switch_record();
 // When the data folder holds a record and no replacement runs, finishes or
 // undoes the switch it records (see the phases) and removes it. A record
 // that is not one of ours (not in the record's form, or naming a file outside
-// the folder) is left alone, unless it is empty (a BUILDING record whose
-// bytes a power loss took), which is removed. One look at the folder when
+// the folder) is left alone, unless it is empty (a BUILDING record cut off
+// by a kill between its creation and its write, or whose bytes a power loss
+// took), which is removed. One look at the folder when
 // there is no record. REQUIRES: no replacement runs in this process. Gives
 // RT_OK, or the code of the step that failed (the record then stays for the
 // next try).
