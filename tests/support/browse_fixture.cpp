@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModelTester>
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <string>
 
 #include "data/dictionary.h"
 #include "runtime/files/test_access.h"
+#include "tests/support/model_testers.h"
 
 namespace testing_support {
 namespace {
@@ -17,11 +14,6 @@ namespace {
 // The visible row count of the list in the last state asked for, so that
 // page_of knows how many rows a page holds.
 int last_visible_rows = 0;
-
-// What Qt's model tester found wrong during a run, and the message handler
-// that was there before the run.
-std::vector<std::string> model_complaints;
-QtMessageHandler previous_handler = nullptr;
 
 }  // namespace
 
@@ -54,31 +46,15 @@ int BrowseTest::run(const std::vector<Step>& steps) {
         return run_steps(browse, steps);
     // Qt's model tester checks the model of every list of the window from
     // the first step on, through every change the program makes.
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    ListModelTesters testers;
     std::vector<Step> watched = steps;
     watched.front() = [&testers, first = steps.front()](BigBrowse& b) {
-        for (int list : {PARENT_LIST, TREE2_LIST, TREE1_LIST}) {
-            if (QAbstractItemView* view = list_view(list))
-                testers.push_back(std::make_unique<QAbstractItemModelTester>(
-                    view->model(), QAbstractItemModelTester::FailureReportingMode::Warning));
-        }
+        testers.watch(b.WINDOW);
         first(b);
     };
-    model_complaints.clear();
-    previous_handler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (context.category != nullptr && std::strcmp(context.category, "qt.modeltest") == 0)
-                model_complaints.push_back(text.toStdString());
-            else if (previous_handler != nullptr)
-                previous_handler(type, context, text);
-        });
     const int ran = run_steps(browse, watched);
-    if (ran > 0) {
-        EXPECT_EQ(testers.size(), 3u) << "a list of the window has no model to test";
-    }
-    testers.clear();
-    qInstallMessageHandler(previous_handler);
-    EXPECT_TRUE(model_complaints.empty()) << model_complaints.front();
+    if (ran > 0)
+        testers.check();
     return ran;
 }
 

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "data/dictionary.h"
 
 namespace trees_test {
 
 void TreesTest::TearDown() {
+    if (testers != nullptr) {
+        // The rows the lists have not been told yet are told, and checked.
+        QCoreApplication::processEvents();
+        testers->check();
+        testers.reset();
+    }
     if (browse != nullptr && browse->WINDOW != 0)
         rt_window_release(browse->WINDOW);
     browse.reset();
@@ -19,6 +27,10 @@ void TreesTest::start_hidden() {
     BigBrowse& b = *browse;
     b.WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&b.PARENTQUEUE, &b.TREE2QUEUE, &b.TREE1QUEUE});
     ASSERT_NE(b.WINDOW, 0);
+    // One watch at a time: the last one ends before the new one starts.
+    testers.reset();
+    testers = std::make_unique<testing_support::ListModelTesters>();
+    testers->watch(b.WINDOW);
 }
 
 void TreesTest::start() {

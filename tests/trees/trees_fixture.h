@@ -1,8 +1,9 @@
 // The fixture of the lineage-tree tests: a ProgramTest (a fresh working
 // directory, message boxes answered OK and recorded in `messages`, every data
 // file closed at the end) with a browse object whose window is loaded and
-// shown offscreen, so that the tree routines run as they do in the window.
-// TearDown releases the window.
+// shown offscreen, so that the tree routines run as they do in the window,
+// Qt's model tester watching its lists. TearDown checks what the tester
+// found and releases the window.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "browse/big_browse.h"
 #include "runtime/ui/ui.h"
+#include "tests/support/model_testers.h"
 #include "tests/support/program_test.h"
 #include "tests/trees/tree_view.h"
 
@@ -39,6 +41,9 @@ class TreesTest : public testing_support::ProgramTest {
     bool close_posted();
 
     std::unique_ptr<BigBrowse> browse;
+    // Qt's model tester on the window's lists from start_hidden on; checked
+    // in TearDown.
+    std::unique_ptr<testing_support::ListModelTesters> testers;
 };
 
 }  // namespace trees_test
