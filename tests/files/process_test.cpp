@@ -59,6 +59,32 @@ class ProcessTest : public SampleTest {
         other.kill_now();
     }
 
+    // Moves the named files into a new folder "locked", writable themselves
+    // but in a folder that takes no change, and runs body in a child that
+    // enters that folder and gives up root's rights there (root writes
+    // anywhere, whatever the modes say). The folders above must let that user
+    // pass, as SQLite resolves the file's full path. The folder is writable
+    // again and the working directory is back here when it returns; a child
+    // that found no ordinary user exits with NO_ORDINARY_USER.
+    testing_support::ChildResult run_unprivileged_in_locked_folder(
+        const std::vector<std::string>& names, const std::function<void()>& body) {
+        chmod(dir().c_str(), 0755);
+        std::filesystem::create_directory("locked");
+        for (const std::string& name : names) {
+            std::filesystem::rename(name, "locked/" + name);
+            chmod(("locked/" + name).c_str(), 0666);
+        }
+        std::filesystem::current_path("locked");
+        chmod(".", 0555);
+        testing_support::ChildResult child = testing_support::run_in_child([&] {
+            testing_support::drop_privileges();
+            body();
+        });
+        chmod(".", 0755);
+        std::filesystem::current_path("..");
+        return child;
+    }
+
     // The file opens here and holds exactly the standard records.
     void expect_standard_file() {
         ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0) << rt_error_text();
@@ -131,27 +157,17 @@ TEST_F(ProcessTest, KilledBatchIsRecoveredInAReadOnlyFolderToo) {
     const std::string journal = sample_.path() + "-journal";
     ASSERT_TRUE(std::filesystem::exists(journal));
     ASSERT_NE(file_bytes(sample_.path()), before);
-    chmod(dir().c_str(), 0755);
-    std::filesystem::create_directory("locked");
-    for (const std::string& name : {sample_.path(), journal}) {
-        std::filesystem::rename(name, "locked/" + name);
-        chmod(("locked/" + name).c_str(), 0666);
-    }
-    std::filesystem::current_path("locked");
-    chmod(".", 0555);
-    testing_support::ChildResult child = testing_support::run_in_child([] {
-        testing_support::drop_privileges();
-        std::string seen;
-        for (int round = 0; round < 2; ++round) {
-            SampleFile again;
-            seen += "open=" + std::to_string(rt_file_open(again.file, SAMPLE_OPEN_MODE));
-            seen += read_all(again) == SAMPLE_KEY_ORDER ? " as before;" : " other records;";
-            rt_file_close(again.file);
-        }
-        fputs(seen.c_str(), stderr);
-    });
-    chmod(".", 0755);
-    std::filesystem::current_path("..");
+    testing_support::ChildResult child =
+        run_unprivileged_in_locked_folder({sample_.path(), journal}, [] {
+            std::string seen;
+            for (int round = 0; round < 2; ++round) {
+                SampleFile again;
+                seen += "open=" + std::to_string(rt_file_open(again.file, SAMPLE_OPEN_MODE));
+                seen += read_all(again) == SAMPLE_KEY_ORDER ? " as before;" : " other records;";
+                rt_file_close(again.file);
+            }
+            fputs(seen.c_str(), stderr);
+        });
     if (child.exit_status == testing_support::NO_ORDINARY_USER)
         GTEST_SKIP() << "could not take an unprivileged uid";
     EXPECT_EQ(child.exit_status, 0);
@@ -223,20 +239,10 @@ TEST_F(ProcessTest, NormalEndWithAFileOpenClosesItAndDropsTheBatch) {
     expect_standard_file();
 }
 
-// The child drops root's rights (root writes anywhere, whatever the modes say)
-// by taking the unprivileged uid 65534 after entering the folder, and then
-// tries to write in a folder that allows no writing. The folders above it
-// must let that user pass, as SQLite resolves the file's full path.
+// An unprivileged child tries to write in a folder that allows no writing.
 TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
-    chmod(dir().c_str(), 0755);
-    std::filesystem::create_directory("locked");
-    std::filesystem::rename(sample_.path(), "locked/" + sample_.path());
-    std::filesystem::current_path("locked");
-    chmod(sample_.path().c_str(), 0666);
-    chmod(".", 0555);
     const std::string before = file_bytes(sample_.path());
-    testing_support::ChildResult child = testing_support::run_in_child([] {
-        testing_support::drop_privileges();
+    testing_support::ChildResult child = run_unprivileged_in_locked_folder({sample_.path()}, [] {
         SampleFile theirs;
         std::string codes = "open=" + std::to_string(rt_file_open(theirs.file, SAMPLE_OPEN_MODE));
         theirs.compose({9, 9, "lost"});
@@ -249,8 +255,6 @@ TEST_F(ProcessTest, WriteInAReadOnlyFolderIsAnErrorAndLosesNothing) {
         codes += " create=" + std::to_string(rt_file_create(theirs.file));
         fputs(codes.c_str(), stderr);
     });
-    chmod(".", 0755);
-    std::filesystem::current_path("..");
     if (child.exit_status == testing_support::NO_ORDINARY_USER)
         GTEST_SKIP() << "could not take an unprivileged uid";
     EXPECT_EQ(child.exit_status, 0);
