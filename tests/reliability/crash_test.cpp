@@ -39,17 +39,9 @@ using testing_support::SteppedChild;
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::microseconds;
 
-// Every data file's bytes, its journal among them.
-using Folder = std::map<std::string, std::string>;
-
-Folder folder_bytes() {
-    Folder folder;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        folder[entry.path().filename().string()] = testing_support::file_bytes(entry.path());
-    return folder;
-}
-
-void put_back(const Folder& folder) {
+// Empties the folder and writes back the data files of a snapshot
+// (data_file_bytes).
+void put_back(const FolderBytes& folder) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         std::filesystem::remove_all(entry.path());
     for (const auto& [name, bytes] : folder) testing_support::write_bytes(name, bytes);
@@ -134,7 +126,7 @@ void cut_off_batch(rt::FileDecl& file, bool in_commit) {
     };
     long long kill_at = 0;
     if (in_commit) {
-        const Folder before = folder_bytes();
+        const FolderBytes before = data_file_bytes();
         const testing_support::ChildResult counted = batch(1LL << 40);
         const std::size_t at = counted.standard_error.rfind("changes ");
         ASSERT_NE(at, std::string::npos) << counted.standard_error;
@@ -159,7 +151,7 @@ class KilledGeneration : public testing_support::ProgramTest {
                                      "UPDATE records SET STRING = 'OLD' WHERE recno = 1");
         old_ = read_family();
         cut_off_batch(CHILD1, true);
-        old_bytes_ = folder_bytes();
+        old_bytes_ = data_file_bytes();
     }
 
     // After the runs, a start: it settles what they left before it opens a
@@ -189,7 +181,7 @@ class KilledGeneration : public testing_support::ProgramTest {
     }
 
     Family old_;
-    Folder old_bytes_;
+    FolderBytes old_bytes_;
 };
 
 TEST_F(KilledGeneration, AKillAtAnyChangeLeavesTheOldFamilyOrTheNew) {
@@ -242,7 +234,7 @@ TEST_F(KilledCreate, AKillAtAnyChangeLeavesTheOldFileWithItsJournalOrTheNewOne) 
     const Records old =
         testing_support::expected_records(static_cast<int>(CHILD1.fields.size()) - 1);
     cut_off_batch(CHILD1, true);
-    const Folder before = folder_bytes();
+    const FolderBytes before = data_file_bytes();
     const auto create_killed_at = [](long long n) {
         return testing_support::run_in_child([n] {
             testing_support::arm_kill_at(n);
