@@ -47,6 +47,18 @@ void put_back(const FolderBytes& folder) {
     for (const auto& [name, bytes] : folder) testing_support::write_bytes(name, bytes);
 }
 
+// A child armed with arm_kill_at that was not killed tells on its standard
+// error how many changes it made; changes_told reads that back, -1 when the
+// child did not tell.
+void tell_changes() {
+    std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
+}
+
+long long changes_told(const std::string& standard_error) {
+    const std::size_t at = standard_error.rfind("changes ");
+    return at == std::string::npos ? -1 : std::stoll(standard_error.substr(at + 8));
+}
+
 std::string integrity(const std::string& path) {
     sqlite3* db = nullptr;
     std::string verdict = "unopenable";
@@ -92,15 +104,13 @@ bool generate_killed_at(long long n, long long* changes = nullptr) {
         testing_support::tell_messages();
         testing_support::arm_kill_at(n);
         GENDATA();
-        std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
+        tell_changes();
     });
     if (run.exit_status != 0)
         return true;
     EXPECT_TRUE(told_captions(run.standard_error).empty()) << run.standard_error;
-    if (changes != nullptr) {
-        const std::size_t at = run.standard_error.rfind("changes ");
-        *changes = at == std::string::npos ? 0 : std::stoll(run.standard_error.substr(at + 8));
-    }
+    if (changes != nullptr)
+        *changes = changes_told(run.standard_error);
     return false;
 }
 
@@ -120,7 +130,7 @@ void cut_off_batch(rt::FileDecl& file, bool in_commit) {
                 raise(SIGKILL);
             testing_support::arm_kill_at(kill_at);
             rt_file_end_batch(file);
-            std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
+            tell_changes();
             _exit(4);
         });
     };
@@ -128,10 +138,10 @@ void cut_off_batch(rt::FileDecl& file, bool in_commit) {
     if (in_commit) {
         const FolderBytes before = data_file_bytes();
         const testing_support::ChildResult counted = batch(1LL << 40);
-        const std::size_t at = counted.standard_error.rfind("changes ");
-        ASSERT_NE(at, std::string::npos) << counted.standard_error;
+        const long long made = changes_told(counted.standard_error);
+        ASSERT_GE(made, 0) << counted.standard_error;
         put_back(before);
-        kill_at = std::stoll(counted.standard_error.substr(at + 8)) - 2;
+        kill_at = made - 2;
     }
     EXPECT_EQ(batch(kill_at).exit_status, -1);
     EXPECT_TRUE(std::filesystem::exists(rt_file_name(file) + "-journal"));
@@ -239,14 +249,13 @@ TEST_F(KilledCreate, AKillAtAnyChangeLeavesTheOldFileWithItsJournalOrTheNewOne) 
         return testing_support::run_in_child([n] {
             testing_support::arm_kill_at(n);
             const int code = rt_file_create(CHILD1);
-            std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
+            tell_changes();
             _exit(code == rt::RT_OK ? 0 : 3);
         });
     };
     const testing_support::ChildResult counted = create_killed_at(1LL << 40);
     ASSERT_EQ(counted.exit_status, 0) << counted.standard_error;
-    const long long changes =
-        std::stoll(counted.standard_error.substr(counted.standard_error.rfind("changes ") + 8));
+    const long long changes = changes_told(counted.standard_error);
     ASSERT_GT(changes, 2);
     for (long long n = 1; n <= changes; ++n) {
         SCOPED_TRACE("killed after change " + std::to_string(n) + " of " + std::to_string(changes));
