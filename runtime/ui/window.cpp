@@ -32,6 +32,12 @@ QString widest_picture_text(const std::string& picture) {
     return QString(std::clamp(positions, 1, 10), QLatin1Char('9'));
 }
 
+// The window a document sub-window holds; null while it holds none.
+Window* owner_of(const QMdiSubWindow* document) {
+    auto* widget = dynamic_cast<WindowWidget*>(document->widget());
+    return widget != nullptr ? &widget->owner() : nullptr;
+}
+
 }  // namespace
 
 Window::Window(WindowDescription description, bool frame)
@@ -195,7 +201,6 @@ void Window::open(Window* frame, QWidget* modal_over) {
     open_ = true;
     if (frame != nullptr && frame->mdi_area_ != nullptr) {
         frame_ = frame;
-        frame->documents_.push_back(this);
         document_ = add_document(*frame->mdi_area_, *widget_, position,
                                  [this](bool active) { activation_changed(active); });
         frame->documents_changed();
@@ -226,7 +231,8 @@ void Window::close() {
     if (!open_)
         return;
     // A frame's documents go first, while the area that holds them is there.
-    while (!documents_.empty()) documents_.back()->close();
+    const std::vector<Window*> documents = this->documents();
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it) (*it)->close();
     // The last values displayed are seen before the window goes.
     if (paint_pending_)
         paint_now();
@@ -237,8 +243,6 @@ void Window::close() {
     if (frame_ != nullptr) {
         if (document_ != nullptr)
             remove_document(*document_, *widget_);
-        auto& siblings = frame_->documents_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         frame_->documents_changed();
         frame_ = nullptr;
         return;
@@ -259,8 +263,20 @@ void Window::activate() {
     widget_->activateWindow();
 }
 
+std::vector<Window*> Window::documents() const {
+    std::vector<Window*> documents;
+    if (mdi_area_ == nullptr)
+        return documents;
+    for (const QMdiSubWindow* document : mdi_area_->subWindowList()) {
+        if (Window* window = owner_of(document))
+            documents.push_back(window);
+    }
+    return documents;
+}
+
 void Window::documents_changed() {
-    for (QAction* item : program_items_) item->setEnabled(documents_.empty());
+    const bool none = documents().empty();
+    for (QAction* item : program_items_) item->setEnabled(none);
 }
 
 void Window::post(RuntimeEvent event) {
@@ -270,11 +286,7 @@ void Window::post(RuntimeEvent event) {
 }
 
 void Window::post_close_request() {
-    const std::vector<Window*> documents = documents_;
-    for (Window* document : documents) {
-        if (document->document_ != nullptr)
-            document->document_->close();
-    }
+    for (Window* document : documents()) document->document_->close();
     post(RuntimeEvent{EVENT_CLOSE_WINDOW});
 }
 
@@ -315,10 +327,10 @@ void Window::activation_changed(bool active) {
         return;
     // The frame's active document window goes and comes with the frame;
     // between document windows their sub-windows tell.
-    for (Window* document : documents_) {
-        if (document->document_ != nullptr && document->document_ == mdi_area_->activeSubWindow())
-            document->activation_changed(active);
-    }
+    const QMdiSubWindow* document = mdi_area_ != nullptr ? mdi_area_->activeSubWindow() : nullptr;
+    Window* active_document = document != nullptr ? owner_of(document) : nullptr;
+    if (active_document != nullptr)
+        active_document->activation_changed(active);
     if (!active) {
         lost_activation_ = activated_once_;
         return;

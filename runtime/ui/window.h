@@ -150,6 +150,9 @@ class Window {
     // A frame's document windows came or went: the items only the program
     // acts on are enabled while there is none.
     void documents_changed();
+    // A frame's open document windows, oldest first: the owners of its
+    // area's sub-windows.
+    std::vector<Window*> documents() const;
     bool build_controls(std::vector<Binding>& bindings, std::string& error);
     // Widens the horizontal dialog unit until every text, button and value
     // display of the description fits its box in the font its widget gets.
@@ -173,7 +176,6 @@ class Window {
     bool fill_screen_ = false;             // a frame too large for the screen opens maximised
     std::vector<QAction*> program_items_;  // a frame's items without a standard action
     Window* frame_ = nullptr;              // the frame a document window is open in
-    std::vector<Window*> documents_;       // a frame's open document windows, oldest first
     QPointer<QMdiSubWindow> document_;
     QWidget* canvas_ = nullptr;
     std::vector<QLabel*> status_zones_;

@@ -15,6 +15,7 @@ class Window;
 class WindowWidget : public QMainWindow {
   public:
     explicit WindowWidget(Window& owner);
+    Window& owner() const { return owner_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
