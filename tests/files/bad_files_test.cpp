@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -15,6 +14,7 @@
 #include "tests/files/sample_file.h"
 #include "tests/support/foreign_files.h"
 #include "tests/support/planted_journals.h"
+#include "tests/support/scoped_env.h"
 
 namespace files_test {
 namespace {
@@ -306,9 +306,7 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
     // the test's own, which every open must leave empty.
     const std::string private_folder = std::filesystem::absolute("private").string();
     std::filesystem::create_directory(private_folder);
-    const char* const earlier = std::getenv("TMPDIR");
-    const std::string kept_temp = earlier != nullptr ? earlier : "";
-    setenv("TMPDIR", private_folder.c_str(), 1);
+    const testing_support::ScopedEnv temp("TMPDIR", private_folder);
     for (const Sidecar& c : cases) {
         SCOPED_TRACE(c.title);
         for (const char* planted : {PATH, "elsewhere"}) std::filesystem::remove_all(planted);
@@ -333,10 +331,6 @@ TEST_F(BadFileTest, FilesBesideTheFileAreJudgedBeforeAnythingIsPlayedBack) {
         EXPECT_EQ(read_all(sample), SAMPLE_KEY_ORDER);
         EXPECT_EQ(rt_file_close(sample.file), 0);
     }
-    if (earlier != nullptr)
-        setenv("TMPDIR", kept_temp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 // A refusal names its cause, and a file of a newer layout says so.
