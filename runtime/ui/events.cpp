@@ -66,7 +66,7 @@ void rt_accept_end() {
 void rt_post_event(int event, int control) {
     rt::ui::Window* window = rt::ui::current_window();
     if (window != nullptr)
-        window->post(rt::ui::RuntimeEvent{event, control, 0, rt::KEY_NONE, " ", true});
+        window->post(rt::ui::RuntimeEvent{.kind = event, .control = control, .posted = true});
 }
 
 int rt_keycode() {
