@@ -65,9 +65,12 @@ void RowsView::setModel(QAbstractItemModel* model) {
 QRect RowsView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != model())
         return {};
-    const int h = row_height();
-    return QRect(header_->sectionViewportPosition(index.column()), (index.row() - top_row()) * h,
-                 header_->sectionSize(index.column()), h);
+    return cell_rect(index.row(), index.column(), row_height());
+}
+
+QRect RowsView::cell_rect(int row, int column, int height) const {
+    return QRect(header_->sectionViewportPosition(column), (row - top_row()) * height,
+                 header_->sectionSize(column), height);
 }
 
 void RowsView::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -228,11 +231,12 @@ void RowsView::paintEvent(QPaintEvent* event) {
     const QModelIndex current = currentIndex();
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < columns; ++column) {
+            const QRect rect = cell_rect(row, column, h);
+            if (!rect.intersects(event->rect()))
+                continue;
             const QModelIndex index = model()->index(row, column, rootIndex());
             QStyleOptionViewItem cell = option;
-            cell.rect = visualRect(index);
-            if (!cell.rect.intersects(event->rect()))
-                continue;
+            cell.rect = rect;
             cell.state |= QStyle::State_Enabled;
             if (selectionModel() != nullptr && selectionModel()->isSelected(index))
                 cell.state |= QStyle::State_Selected;

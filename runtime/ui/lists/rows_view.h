@@ -56,6 +56,8 @@ class RowsView : public QAbstractItemView {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
+    // The place of a cell in the viewport, each row `height` high.
+    QRect cell_rect(int row, int column, int height) const;
     // The rows changed in number: scroll ranges, and screen readers told.
     void rows_changed();
     // Tells screen readers that the focus is on this cell, when the view
