@@ -317,6 +317,18 @@ constexpr int HUGE_TREE_ROWS = 1 + WIDE_CHILDREN + FAMILY_SIZE + HUGE_BRANCH;
 // The family's tree of parent 1 with its first child open: 9 rows.
 constexpr int SMALL_TREE_ROWS = 1 + FAMILY_SIZE + FAMILY_SIZE;
 
+// Opens the branches of the tree BM_Branch and BM_Select work in: the
+// family's first child (9 rows), or the wide tree's child (5, 1) and its
+// grandchild (5, 1, 1) (1,010,005 rows). Gives the row of the child whose
+// branch of four grandchildren they open and select: (1, 2), or (5, 5000)
+// below the huge branch.
+int open_branches(TreeSetup& tree, bool huge) {
+    tree.expand(2);
+    if (huge)
+        tree.expand(3);
+    return huge ? 1 + WIDE_CHILDREN / 2 + FAMILY_SIZE + HUGE_BRANCH : 3 + FAMILY_SIZE;
+}
+
 // Opening or closing the branch of four grandchildren of one child, in sight
 // in the list (selected): in the family's 9-row tree (child (1, 2), row 7)
 // or in the wide tree with its huge branch open (child (5, 5000), below the
@@ -326,10 +338,7 @@ void BM_Branch(benchmark::State& state, BranchOp op, bool huge, Where where) {
     if (!enter(state, huge ? wide_files : family_files, true))
         return;
     TreeSetup tree(huge ? WIDE_PARENT : 1, where == WINDOW);
-    tree.expand(2);
-    if (huge)
-        tree.expand(3);
-    const int row = huge ? 1 + WIDE_CHILDREN / 2 + FAMILY_SIZE + HUGE_BRANCH : 3 + FAMILY_SIZE;
+    const int row = open_branches(tree, huge);
     const int rows = rt_queue_records(tree.browse.TREE1QUEUE);
     if (where == WINDOW) {
         rt_select(TREE1_LIST, row);
@@ -361,10 +370,7 @@ void BM_Select(benchmark::State& state, bool huge) {
     if (!enter(state, huge ? wide_files : family_files, true))
         return;
     TreeSetup tree(huge ? WIDE_PARENT : 1, true);
-    tree.expand(2);
-    if (huge)
-        tree.expand(3);
-    const int row = huge ? 1 + WIDE_CHILDREN / 2 + FAMILY_SIZE + HUGE_BRANCH : 3 + FAMILY_SIZE;
+    const int row = open_branches(tree, huge);
     rt_select(TREE1_LIST, row);
     tree.settle();
     for (auto _ : state) {
