@@ -29,10 +29,14 @@ int row_count(const RowsView& view) {
 }
 
 // What every cell of a list shares: it has no children and no object of its
-// own, and lives in its list.
+// own, and lives in its list at its row (-1 for a heading) and column.
 class ListCell : public QAccessibleInterface {
   public:
-    explicit ListCell(ListView* view) : view_(view) {}
+    ListCell(ListView* view, int row, int column) : view_(view), row_(row), column_(column) {}
+
+    const ListView* list() const { return view_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
 
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return view_->window()->windowHandle(); }
@@ -47,12 +51,13 @@ class ListCell : public QAccessibleInterface {
 
   protected:
     QPointer<ListView> view_;
+    const int row_, column_;
 };
 
 // A column heading.
 class HeadingCell : public ListCell {
   public:
-    HeadingCell(ListView* view, int column) : ListCell(view), column_(column) {}
+    HeadingCell(ListView* view, int column) : ListCell(view, -1, column) {}
 
     bool isValid() const override { return view_ != nullptr && column_ < column_count(*view_); }
     QString text(QAccessible::Text t) const override {
@@ -70,9 +75,6 @@ class HeadingCell : public ListCell {
     }
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
     QAccessible::State state() const override { return {}; }
-
-  private:
-    int column_;
 };
 
 // One cell of a row.
@@ -80,7 +82,7 @@ class RowCell : public ListCell,
                 public QAccessibleTableCellInterface,
                 public QAccessibleActionInterface {
   public:
-    RowCell(ListView* view, int row, int column) : ListCell(view), row_(row), column_(column) {}
+    RowCell(ListView* view, int row, int column) : ListCell(view, row, column) {}
 
     bool isValid() const override {
         return view_ != nullptr && row_ < row_count(*view_) && column_ < column_count(*view_);
@@ -183,8 +185,6 @@ class RowCell : public ListCell,
         const QVariant kind = index().data(EXPAND_BOX_ROLE);
         return kind.isValid() ? static_cast<ExpandBox>(kind.toInt()) : ExpandBox::NONE;
     }
-
-    int row_, column_;
 };
 
 class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
@@ -211,14 +211,13 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
         return made((index - headings) / columns, (index - headings) % columns);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) != child)
-                continue;
-            const int row = static_cast<int>(it.key() >> 32);
-            const int column = static_cast<int>(it.key() & 0xFFFFFFFF);
-            return row < 0 ? column : accessible_child(*view(), row, column);
-        }
-        return -1;
+        // A cell is alive only while it is among the cells made (they are
+        // deleted when given up), so its own place is its number.
+        const auto* cell = dynamic_cast<const ListCell*>(child);
+        if (cell == nullptr || cell->list() != view())
+            return -1;
+        return cell->row() < 0 ? cell->column()
+                               : accessible_child(*view(), cell->row(), cell->column());
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint point = view()->viewport()->mapFromGlobal(QPoint(x, y));
