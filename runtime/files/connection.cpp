@@ -40,13 +40,11 @@ bool read_only(int access_mode) {
 // journal (file format bytes 1 and 1). An empty or short file would be taken
 // by SQLite for a new, empty database; a write-ahead-log file would make SQLite
 // create files beside it. Neither is ours, and neither reaches SQLite. Gives
-// the page size the header states.
-int check_header(int fd, uint32_t& page_size) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0)
-        return report_errno(errno);
+// the page size the header states. info is the status of the regular file
+// open on fd.
+int check_header(int fd, const struct stat& info, uint32_t& page_size) {
     unsigned char header[FORMAT_BYTES + 2] = {};
-    bool ours = S_ISREG(info.st_mode) && info.st_size >= HEADER_SIZE &&
+    bool ours = info.st_size >= HEADER_SIZE &&
                 pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
                 std::memcmp(header, MAGIC, sizeof MAGIC) == 0 && header[FORMAT_BYTES] == 1 &&
                 header[FORMAT_BYTES + 1] == 1;
@@ -75,8 +73,7 @@ int harden(sqlite3* db) {
 
 }  // namespace
 
-int lock_file(const std::string& path, int access_mode, int& fd) {
-    struct stat info {};
+int lock_file(const std::string& path, int access_mode, int& fd, struct stat& info) {
     if (open_regular(path, read_only(access_mode) ? O_RDONLY : O_RDWR, fd, info) != RT_OK)
         return rt_error_code();
     int operation = (exclusive_sharing(access_mode) ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -100,11 +97,12 @@ int Connection::open(const std::string& path, int access_mode, const FileDecl& f
         return RT_BAD_REQUEST;
     }
     exclusive_ = exclusive_sharing(access_mode);
-    if (lock_file(path, access_mode, lock_fd_) != RT_OK)
+    struct stat info {};
+    if (lock_file(path, access_mode, lock_fd_, info) != RT_OK)
         return rt_error_code();
     int flags = read_only(access_mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     uint32_t page_size = 0;
-    if (check_header(lock_fd_, page_size) != RT_OK ||
+    if (check_header(lock_fd_, info, page_size) != RT_OK ||
         inspect_sidecars(path, hot_journal_) != RT_OK ||
         (hot_journal_ && recover(path, access_mode, page_size, file) != RT_OK) ||
         open_sqlite(path, flags | SQLITE_OPEN_NOFOLLOW) != RT_OK) {

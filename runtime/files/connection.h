@@ -7,6 +7,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -78,8 +79,9 @@ class Connection {
 
 // Opens a file descriptor on path, a regular file of the folder
 // (regular_file.h), for the access mode's reading or writing and takes its
-// lock without waiting. Gives RT_OK with fd set, or the code of the failure
-// with fd -1. Used by open() and to guard a file being replaced.
-[[nodiscard]] int lock_file(const std::string& path, int access_mode, int& fd);
+// lock without waiting. Gives RT_OK with fd set and info its status, or the
+// code of the failure with fd -1. Used by open() and to guard a file being
+// replaced.
+[[nodiscard]] int lock_file(const std::string& path, int access_mode, int& fd, struct stat& info);
 
 }  // namespace rt::files
