@@ -35,6 +35,7 @@
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
+#include "runtime/files/switch_record.h"
 
 namespace {
 
@@ -103,17 +104,6 @@ int write_new_database(const rt::FileDecl& file, const std::string& temp) {
     return rt::files::report_sqlite(db, rc);
 }
 
-// Makes the finished temporary file durable. Its connection is closed by
-// now, so closing this descriptor drops no lock of SQLite's.
-int sync_file(const std::string& temp) {
-    int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return rt::files::report_errno(errno);
-    int error = fsync(fd) == 0 ? 0 : errno;
-    close(fd);
-    return rt::files::report_errno(error);
-}
-
 int replace_with(const std::string& path, const std::string& temp) {
     // The old file's journal would be played back into the new file, and a
     // write-ahead log beside it would be merged into it: they go with the old
@@ -176,7 +166,7 @@ int rt_file_create(rt::FileDecl& file) {
     if (code == rt::RT_OK) {
         code = write_new_database(file, temp);
         if (code == rt::RT_OK)
-            code = sync_file(temp);
+            code = rt::files::sync_file(temp);  // its connection is closed by now
         if (code == rt::RT_OK)
             code = replace_with(path, temp);
         if (code != rt::RT_OK)

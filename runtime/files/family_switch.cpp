@@ -141,17 +141,6 @@ void close_member(FileDecl& file) {
     file.state.reset();  // an unfinished batch is rolled back
 }
 
-int sync_new_file(const Member& member) {
-    // The member is closed by now, so this descriptor's close drops no lock
-    // of SQLite's.
-    int fd = open(new_name(member.name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return report_errno(errno);
-    int error = fsync(fd) == 0 ? 0 : errno;
-    close(fd);
-    return report_errno(error);
-}
-
 // What keeps the new family from being switched in: a write that failed, a
 // member never created or still in a batch.
 int check_ready(const Replacement& replacement, FileDecl*& failed) {
@@ -179,7 +168,7 @@ int check_ready(const Replacement& replacement, FileDecl*& failed) {
 int commit_switch(const Replacement& replacement, FileDecl*& failed) {
     for (const Member& member : replacement.members) {
         failed = member.file;
-        if (sync_new_file(member) != RT_OK)
+        if (sync_file(new_name(member.name)) != RT_OK)  // the member is closed by now
             return rt_error_code();
     }
     failed = replacement.members.front().file;

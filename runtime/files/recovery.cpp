@@ -19,6 +19,7 @@
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
+#include "runtime/files/switch_record.h"
 
 namespace rt::files {
 namespace {
@@ -235,11 +236,7 @@ int apply(const std::string& copy, int fd, uint32_t page_size) {
 void retire_journal(const std::string& path, const struct stat& seen) {
     const std::string journal = journal_path(path);
     if (unlink(journal.c_str()) == 0) {
-        int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
-            ::close(folder);
-        }
+        (void)sync_folder();
         return;
     }
     int fd = -1;

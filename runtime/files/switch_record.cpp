@@ -109,6 +109,16 @@ int remove_if_there(const std::string& path) {
     return unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
+// Opens name read-only with the extra open flags given and syncs it.
+int sync_opened(const char* name, int flags) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return report_errno(errno);
+    int error = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return report_errno(error);
+}
+
 }  // namespace
 
 std::string new_name(const std::string& name) {
@@ -163,12 +173,11 @@ void remove_switch_record() {
 }
 
 int sync_folder() {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return report_errno(errno);
-    int error = fsync(fd) == 0 ? 0 : errno;
-    close(fd);
-    return report_errno(error);
+    return sync_opened(".", O_DIRECTORY);
+}
+
+int sync_file(const std::string& name) {
+    return sync_opened(name.c_str(), O_NOFOLLOW);
 }
 
 int put_in_place(const std::string& name) {

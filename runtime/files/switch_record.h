@@ -50,6 +50,10 @@ void remove_switch_record();
 
 // Syncs the data folder: its names are durable afterwards.
 [[nodiscard]] int sync_folder();
+// Syncs the file named, following no link: its content is durable afterwards.
+// Closing the descriptor it opens drops any POSIX lock this process holds on
+// the file, so the file's connection must be closed by then.
+[[nodiscard]] int sync_file(const std::string& name);
 
 // Removes a file's sidecars (its journal, log and shared memory files), and
 // renames new_name(name) over name. Gives the failing step's code.
