@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "runtime/core/errors.h"
 #include "runtime/files/recovery.h"
@@ -20,11 +19,7 @@ namespace {
 
 constexpr int ACCESS_MASK = 0x07;
 constexpr int SHARING_MASK = 0x70;
-constexpr char MAGIC[] = "SQLite format 3";  // the 16-byte header string, with its NUL
 constexpr off_t HEADER_SIZE = 100;
-constexpr std::size_t PAGE_SIZE_BYTES = 16;  // offset of the page size, big-endian
-constexpr std::size_t FORMAT_BYTES = 18;     // offset of the write and read format versions
-constexpr uint32_t LARGEST_PAGE = 65536;     // stored as 1
 
 bool exclusive_sharing(int access_mode) {
     return (access_mode & SHARING_MASK) != rt::DENY_NONE;
@@ -43,14 +38,10 @@ bool read_only(int access_mode) {
 // the page size the header states. info is the status of the regular file
 // open on fd.
 int check_header(int fd, const struct stat& info, uint32_t& page_size) {
-    unsigned char header[FORMAT_BYTES + 2] = {};
+    unsigned char header[DATA_FILE_START_BYTES] = {};
     bool ours = info.st_size >= HEADER_SIZE &&
                 pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-                std::memcmp(header, MAGIC, sizeof MAGIC) == 0 && header[FORMAT_BYTES] == 1 &&
-                header[FORMAT_BYTES + 1] == 1;
-    page_size = uint32_t{header[PAGE_SIZE_BYTES]} << 8 | header[PAGE_SIZE_BYTES + 1];
-    if (page_size == 1)
-        page_size = LARGEST_PAGE;
+                data_file_start(header, page_size);
     set_error(ours ? RT_OK : RT_FILE_INVALID);
     return rt_error_code();
 }

@@ -25,12 +25,6 @@ constexpr uint32_t RECORDS_TO_THE_END = 0xffffffff;
 constexpr uint32_t MIN_SECTOR = 32;
 constexpr uint32_t MAX_SIZE = 65536;
 
-// The first page of a data file: SQLite's header string, its page size,
-// and the rollback-journal format bytes.
-constexpr char DATABASE_MAGIC[] = "SQLite format 3";
-constexpr std::size_t PAGE_SIZE_AT = 16;
-constexpr std::size_t FORMAT_AT = 18;
-
 uint32_t big_endian(const unsigned char* bytes) {
     return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
            uint32_t{bytes[3]};
@@ -45,10 +39,8 @@ bool read_at(int fd, off_t at, void* buffer, std::size_t length) {
 }
 
 bool sound_first_page(const std::vector<unsigned char>& page, uint32_t page_size) {
-    uint32_t stored = uint32_t{page[PAGE_SIZE_AT]} << 8 | page[PAGE_SIZE_AT + 1];
-    return std::memcmp(page.data(), DATABASE_MAGIC, sizeof DATABASE_MAGIC) == 0 &&
-           (stored == 1 ? MAX_SIZE : stored) == page_size && page[FORMAT_AT] == 1 &&
-           page[FORMAT_AT + 1] == 1;
+    uint32_t stated = 0;
+    return data_file_start(page.data(), stated) && stated == page_size;
 }
 
 bool names_super_journal(int fd, off_t size) {
@@ -79,6 +71,18 @@ int judge_journal(const std::string& journal, const struct stat& info, bool& hot
 }
 
 }  // namespace
+
+bool data_file_start(const unsigned char* bytes, uint32_t& page_size) {
+    // SQLite's header string with its NUL, the page size (big-endian, 1 for
+    // the largest) and the write and read format versions.
+    constexpr char MAGIC[] = "SQLite format 3";
+    constexpr std::size_t PAGE_SIZE_AT = 16;
+    constexpr std::size_t FORMAT_AT = 18;
+    const uint32_t stored = uint32_t{bytes[PAGE_SIZE_AT]} << 8 | bytes[PAGE_SIZE_AT + 1];
+    page_size = stored == 1 ? MAX_SIZE : stored;
+    return std::memcmp(bytes, MAGIC, sizeof MAGIC) == 0 && bytes[FORMAT_AT] == 1 &&
+           bytes[FORMAT_AT + 1] == 1;
+}
 
 // Walks the segments as SQLite plays them back and checks each record of
 // page 1.

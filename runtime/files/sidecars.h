@@ -24,6 +24,15 @@ inline constexpr const char* SIDECAR_SUFFIXES[] = {"-journal", "-wal", "-shm"};
 // whose first byte is zero is one whose transaction ended.
 inline constexpr std::size_t JOURNAL_HEADER_BYTES = 28;
 
+// The bytes at the start of a data file that data_file_start reads.
+inline constexpr std::size_t DATA_FILE_START_BYTES = 20;
+
+// Whether bytes (DATA_FILE_START_BYTES of them, from the start of a file or
+// of its first page) start a data file as the program writes it: SQLite's
+// header string and the rollback-journal format versions. Sets page_size to
+// the page size they state, either way.
+bool data_file_start(const unsigned char* bytes, uint32_t& page_size);
+
 // The name of path's rollback journal.
 std::string journal_path(const std::string& path);
 
