@@ -135,15 +135,11 @@ BigBrowse::BigBrowse()
     : tree1(std::make_unique<lineage::LineageTree<Tree1Row>>(
           TREE1_TABLES,
           lineage::TreeVariables<Tree1Row>{TREE1QUEUE, EXPANDED1, TREE1ROW, SAVEDLEVEL1,
-                                           SAVEDPOSITION1, ROWTEXT, WINDOW, WINDOWOPENED},
-          lineage::ChildrenLoaders{nullptr, nullptr, [this] { LOADGRAND1(); },
-                                   [this] { LOADGREAT1(); }})),
+                                           SAVEDPOSITION1, ROWTEXT, WINDOW, WINDOWOPENED})),
       tree2(std::make_unique<lineage::LineageTree<Tree2Row>>(
           TREE2_TABLES,
           lineage::TreeVariables<Tree2Row>{TREE2QUEUE, EXPANDED2, TREE2ROW, SAVEDLEVEL2,
-                                           SAVEDPOSITION2, ROWTEXT, WINDOW, WINDOWOPENED},
-          lineage::ChildrenLoaders{nullptr, nullptr, [this] { LOADGRAND3(); },
-                                   [this] { LOADGREAT3(); }})) {}
+                                           SAVEDPOSITION2, ROWTEXT, WINDOW, WINDOWOPENED})) {}
 BigBrowse::~BigBrowse() = default;
 
 void BigBrowse::run() {

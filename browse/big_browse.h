@@ -9,7 +9,7 @@
 //   window   run (start, event loop, end), REFRESHWINDOW, RELOADTREE1/2, CLOSEBROWSE
 //            (big_browse.cpp)
 //   parents  the paged parent list over PARENTVIEW (parent_list.cpp)
-//   trees    loading and formatting of both lineage trees, and opening and
+//   trees    loading of both lineage trees, and opening and
 //            closing their branches (lineage_trees.cpp): each tree is one
 //            object (lineage_tree.h), made with the browse over its
 //            variables, and these routines are its entry points
@@ -85,19 +85,10 @@ class BigBrowse {
     void PARENTKEY();
     void GETPARENT();
 
-    // Lineage tree loading.
+    // Lineage tree loading: a whole tree; each tree loads the levels below
+    // its children itself.
     void LOADTREE1();
-    void LOADGRAND1();
-    void LOADGREAT1();
-    void FORMATCHILD1();
-    void FORMATGRAND1();
-    void FORMATGREAT1();
     void LOADTREE2();
-    void LOADGRAND3();
-    void LOADGREAT3();
-    void FORMATCHILD2();
-    void FORMATGRAND3();
-    void FORMATGREAT3();
 
     // Lineage tree navigation.
     void EXPANDTREE1();

@@ -29,9 +29,8 @@
 // level 1 never appear and never make a row expandable. A row that is not
 // open costs one probe read of the level below to tell whether it has
 // children; level-3 rows are never probed and never opened by a load. The
-// rows of an open branch are loaded through the routine the browse names for
-// that level (its children loaders), as the load of a whole tree and the
-// opening of a branch both do.
+// rows of an open branch are loaded by the same reading of the level below,
+// in the load of a whole tree and in the opening of a branch alike.
 //
 // A load or expand that has inserted WAIT_CURSOR_ROWS rows shows the wait
 // cursor until it ends (or until it reports a read error), so that a branch
@@ -51,7 +50,6 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -129,29 +127,16 @@ struct TreeVariables {
     const int32_t& window_opened;    // 1 once the window is shown
 };
 
-// The routines that load the rows under an open row of levels 1 and 2 (the
-// rows of levels 2 and 3): entry `level` loads that level.
-using ChildrenLoaders = std::array<std::function<void()>, DEEPEST_LEVEL + 1>;
-
 template <class Row>
 class LineageTree {
   public:
-    // REQUIRES: tables.styles is set when Row has colour and icon fields;
-    // loaders[2] and loaders[3] call load_level(2) and load_level(3) of
-    // this tree (through the browse's routines of those names).
-    LineageTree(const TreeTables& tables, TreeVariables<Row> variables, ChildrenLoaders loaders);
+    // REQUIRES: tables.styles is set when Row has colour and icon fields.
+    LineageTree(const TreeTables& tables, TreeVariables<Row> variables);
 
     // REQUIRES: the queue is empty. Appends the title row, then the level-1
     // rows of the parent in key order, each open branch followed by its own
     // rows (and their open branches). Afterwards the last row is current.
     void load();
-
-    // REQUIRES: 2 <= level <= DEEPEST_LEVEL; the record buffer of the level
-    // above holds the record above. Inserts, directly after the queue's
-    // current entry, the rows of that level that belong to it, each open
-    // branch followed by its own rows. The last row inserted is current
-    // afterwards.
-    void load_level(int level);
 
     // REQUIRES: 1 <= level <= DEEPEST_LEVEL. Sets DISPLAY (and the styles,
     // where the row has them) of the row buffer from the level's record
@@ -189,9 +174,15 @@ class LineageTree {
     void branch_key(int keycode);
 
   private:
-    // Runs one load; the outermost ends the wait cursor.
+    // Runs one load (of a whole tree or of a branch) and ends the wait
+    // cursor after it.
     template <class F>
     void loading(F&& load_rows);
+    // REQUIRES: 1 <= level <= DEEPEST_LEVEL; the record buffer of the level
+    // above holds the record above. Inserts, directly after the queue's
+    // current entry, the rows of that level that belong to it, each open
+    // branch followed by its own rows. The last row inserted is current
+    // afterwards.
     void load_rows(int level);
     // Counts a row inserted by a load and shows the wait cursor once there are many.
     void count_row();
@@ -227,17 +218,14 @@ class LineageTree {
     rt::FixedText<255>& row_text_;
     const rt::WindowHandle& window_;
     const int32_t& window_opened_;
-    ChildrenLoaders loaders_;
-    int loads_running_ = 0;  // loads inside loads: the children loaders
-    int rows_loaded_ = 0;    // by the outermost load running
+    int rows_loaded_ = 0;  // by the load running
     bool waiting_ = false;
 };
 
 // Implementation.
 
 template <class Row>
-LineageTree<Row>::LineageTree(const TreeTables& tables, TreeVariables<Row> variables,
-                              ChildrenLoaders loaders)
+LineageTree<Row>::LineageTree(const TreeTables& tables, TreeVariables<Row> variables)
     : tables_(tables),
       queue_(variables.queue),
       expanded_(variables.expanded),
@@ -246,8 +234,7 @@ LineageTree<Row>::LineageTree(const TreeTables& tables, TreeVariables<Row> varia
       saved_position_(variables.saved_position),
       row_text_(variables.row_text),
       window_(variables.window),
-      window_opened_(variables.window_opened),
-      loaders_(std::move(loaders)) {
+      window_opened_(variables.window_opened) {
     if constexpr (StyledRow<Row>)
         assert(tables_.styles != nullptr);
 }
@@ -255,11 +242,9 @@ LineageTree<Row>::LineageTree(const TreeTables& tables, TreeVariables<Row> varia
 template <class Row>
 template <class F>
 void LineageTree<Row>::loading(F&& load_rows) {
-    if (loads_running_++ == 0)
-        rows_loaded_ = 0;
+    rows_loaded_ = 0;
     load_rows();
-    if (--loads_running_ == 0)
-        end_wait();
+    end_wait();
 }
 
 template <class Row>
@@ -273,11 +258,6 @@ void LineageTree<Row>::load() {
         rt_queue_append(queue_);
         load_rows(1);
     });
-}
-
-template <class Row>
-void LineageTree<Row>::load_level(int level) {
-    loading([&] { load_rows(level); });
 }
 
 template <class Row>
@@ -311,7 +291,7 @@ void LineageTree<Row>::load_rows(int level) {
         insert_after_current();
         count_row();
         if (open)
-            loaders_[level + 1]();
+            load_rows(level + 1);
     }
 }
 
@@ -340,7 +320,7 @@ void LineageTree<Row>::expand() {
         format(level);
     rt_queue_put(queue_);
     if (is_record_level(level) && level < DEEPEST_LEVEL)
-        loaders_[level + 1]();
+        loading([&] { load_rows(level + 1); });
 }
 
 template <class Row>

@@ -1,5 +1,6 @@
 // The tables of the two lineage trees, and the browse window's lineage-tree
-// routines: each is an entry point of its tree's object (lineage_tree.h).
+// routines that the browse calls: each is an entry point of its tree's object
+// (lineage_tree.h), which loads the levels below the children itself.
 #include "browse/big_browse.h"
 #include "browse/lineage_tree.h"
 #include "browse/tree_tables.h"
@@ -69,31 +70,8 @@ constinit const TreeTables TREE2_TABLES{
     .styles = nullptr,
 };
 
-namespace {
-
-constexpr int CHILD_LEVEL = 1;
-constexpr int GRAND_LEVEL = 2;
-constexpr int GREAT_LEVEL = 3;
-
-}  // namespace
-
 void BigBrowse::LOADTREE1() {
     tree1->load();
-}
-void BigBrowse::LOADGRAND1() {
-    tree1->load_level(GRAND_LEVEL);
-}
-void BigBrowse::LOADGREAT1() {
-    tree1->load_level(GREAT_LEVEL);
-}
-void BigBrowse::FORMATCHILD1() {
-    tree1->format(CHILD_LEVEL);
-}
-void BigBrowse::FORMATGRAND1() {
-    tree1->format(GRAND_LEVEL);
-}
-void BigBrowse::FORMATGREAT1() {
-    tree1->format(GREAT_LEVEL);
 }
 void BigBrowse::EXPANDTREE1() {
     tree1->expand();
@@ -104,21 +82,6 @@ void BigBrowse::CONTRACTTREE1() {
 
 void BigBrowse::LOADTREE2() {
     tree2->load();
-}
-void BigBrowse::LOADGRAND3() {
-    tree2->load_level(GRAND_LEVEL);
-}
-void BigBrowse::LOADGREAT3() {
-    tree2->load_level(GREAT_LEVEL);
-}
-void BigBrowse::FORMATCHILD2() {
-    tree2->format(CHILD_LEVEL);
-}
-void BigBrowse::FORMATGRAND3() {
-    tree2->format(GRAND_LEVEL);
-}
-void BigBrowse::FORMATGREAT3() {
-    tree2->format(GREAT_LEVEL);
 }
 void BigBrowse::EXPANDTREE2() {
     tree2->expand();

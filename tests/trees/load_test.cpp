@@ -3,6 +3,7 @@
 // small files made for the edges of a range.
 #include <gtest/gtest.h>
 
+#include "browse/lineage_tree.h"
 #include "data/dictionary.h"
 #include "tests/trees/trees_fixture.h"
 
@@ -36,9 +37,10 @@ TEST_F(LoadTest, RowsAreAppendedAfterTheLastEntry) {
     }
 }
 
-// The format routines set the text (and in tree 1 the colours and icon) of
-// the row buffer from their record buffer and leave the rest of the row.
-TEST_F(LoadTest, FormatRoutinesSetTextAndStylesOnly) {
+// Formatting a row of a level sets the text (and in tree 1 the colours and
+// icon) of the row buffer from that level's record buffer and leaves the rest
+// of the row.
+TEST_F(LoadTest, FormattingSetsTextAndStylesOnly) {
     browse = std::make_unique<BigBrowse>();
     BigBrowse& b = *browse;
     CH1 = {3, 9, rt::FixedText<10>("C")};
@@ -48,35 +50,29 @@ TEST_F(LoadTest, FormatRoutinesSetTextAndStylesOnly) {
     GR3 = {4, 8, 1, rt::FixedText<10>("H")};
     GT3 = {4, 8, 1, 2, rt::FixedText<10>("U")};
     struct Case {
-        const char* name;
         const Tree* tree;
-        void (BigBrowse::*format)();
+        int level;
         Shown row;
     };
     const Case cases[] = {
-        {"FORMATCHILD1", &TREE_1, &BigBrowse::FORMATCHILD1,
-         expected_row(TREE_1, {3, 9}, "C", 7, 1, 2)},
-        {"FORMATGRAND1", &TREE_1, &BigBrowse::FORMATGRAND1,
-         expected_row(TREE_1, {3, 9, 2}, "G", 7, 1, 2)},
-        {"FORMATGREAT1", &TREE_1, &BigBrowse::FORMATGREAT1,
-         expected_row(TREE_1, {3, 9, 3, 1}, "T3", 7, 1, 2)},
-        {"FORMATCHILD2", &TREE_2, &BigBrowse::FORMATCHILD2,
-         expected_row(TREE_2, {4, 8}, "D", 7, 1, 2)},
-        {"FORMATGRAND3", &TREE_2, &BigBrowse::FORMATGRAND3,
-         expected_row(TREE_2, {4, 8, 1}, "H", 7, 1, 2)},
-        {"FORMATGREAT3", &TREE_2, &BigBrowse::FORMATGREAT3,
-         expected_row(TREE_2, {4, 8, 1, 2}, "U", 7, 1, 2)},
+        {&TREE_1, 1, expected_row(TREE_1, {3, 9}, "C", 7, 1, 2)},
+        {&TREE_1, 2, expected_row(TREE_1, {3, 9, 2}, "G", 7, 1, 2)},
+        {&TREE_1, 3, expected_row(TREE_1, {3, 9, 3, 1}, "T3", 7, 1, 2)},
+        {&TREE_2, 1, expected_row(TREE_2, {4, 8}, "D", 7, 1, 2)},
+        {&TREE_2, 2, expected_row(TREE_2, {4, 8, 1}, "H", 7, 1, 2)},
+        {&TREE_2, 3, expected_row(TREE_2, {4, 8, 1, 2}, "U", 7, 1, 2)},
     };
     PAR.PARENTID = 2;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.tree->label) + ", level " + std::to_string(c.level));
         b.TREE1QUEUE.LEVEL = b.TREE2QUEUE.LEVEL = 7;
         b.TREE1QUEUE.LOADED = b.TREE2QUEUE.LOADED = 1;
         b.TREE1QUEUE.POSITION = b.TREE2QUEUE.POSITION = "kept";
-        (b.*c.format)();
         if (c.tree->styled) {
+            b.tree1->format(c.level);
             rt_queue_append(b.TREE1QUEUE);
         } else {
+            b.tree2->format(c.level);
             rt_queue_append(b.TREE2QUEUE);
         }
         Shown row = c.tree->rows(b).back();
