@@ -63,6 +63,11 @@ foreach(source man/relation-test.1 debian/changelog)
 endforeach()
 add_custom_target(rt_compressed_docs ALL DEPENDS ${rt_compressed})
 
+# Everything the install rules above take from the build folder: building this
+# target alone (scripts/run does) is enough for `cmake --install`.
+add_custom_target(rt_installed)
+add_dependencies(rt_installed relation-test rt_video_icons rt_menu_icon rt_compressed_docs)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME relation-test)
 set(CPACK_PACKAGE_VERSION 1.0)
