@@ -3,7 +3,10 @@
 //
 // The lock is an exclusive advisory lock on "<name>-<uid>.lock" in the user's
 // runtime directory ($XDG_RUNTIME_DIR when it is an absolute path, else /tmp).
-// It is held for the object's life (or the process's, whichever ends first).
+// It is held for the object's life, or until the process ends. Its holder
+// removes the file when it lets go, by the object's end or through rt_halt,
+// so that no lock file of an ended program stays behind in a shared folder
+// such as /tmp (one a killed program leaves is taken over by the next start).
 #pragma once
 
 #include <string>
@@ -26,7 +29,12 @@ class InstanceLock {
     // The lock file's path for the name, this user and environment.
     static std::string path_for(std::string_view name);
 
+    // Removes the file of a held lock; the lock stays held until the object
+    // ends. rt_halt calls this for every lock held.
+    void remove_file() const;
+
   private:
+    std::string path_;
     int descriptor_ = -1;
 };
 

@@ -1,12 +1,17 @@
 // Start and end of the window runtime (the Qt application object it makes
 // and releases), and the help file's name.
 #include <QApplication>
+#include <QMessageLogContext>
 #include <QPrinter>
 #include <QWidget>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/core/halt.h"
 #include "runtime/core/program_folders.h"
@@ -19,14 +24,63 @@ int application_argc = 1;
 char application_name[] = "relation-test";
 char* application_argv[] = {application_name, nullptr};
 
-// Qt ends the process when it cannot reach a display, so that case is
-// answered here: a platform chosen by name, or a display to connect to.
-bool display_available() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+const char* environment_value(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// A platform chosen by name, or a display named to connect to.
+bool display_named() {
+    return environment_value("QT_QPA_PLATFORM") != nullptr ||
+           environment_value("DISPLAY") != nullptr ||
+           environment_value("WAYLAND_DISPLAY") != nullptr;
+}
+
+constexpr std::string_view HOW_TO_GET_A_DISPLAY =
+    "; start it from a desktop session, or on a virtual display: xvfb-run -a relation-test";
+
+// The one line a start without a display writes to standard error.
+std::string no_display_line() {
+    std::string line = "relation-test: there is no display to show the program's windows on (";
+    const char* display = environment_value("DISPLAY");
+    if (!display_named())
+        line += "DISPLAY and WAYLAND_DISPLAY are not set)";
+    else if (display != nullptr)
+        line += std::string("the window system could not connect to the display ") + display + ')';
+    else
+        line += "the window system could not start)";
+    line += HOW_TO_GET_A_DISPLAY;
+    return line;
+}
+
+// While the application object is made, Qt's platform plugin connects to the
+// display. When it cannot, the plugin writes warnings and Qt ends with a fatal
+// message, which aborts. Meanwhile messages are held back: a fatal one ends
+// the program with the no-display line and status 1 instead; the others go
+// to the handler that was in place once the object is made.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> held_messages;
+
+void hold_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg)
+        rt_halt(1, no_display_line());
+    held_messages.push_back({type, context.category != nullptr ? context.category : "", text});
+}
+
+void make_application() {
+    const QtMessageHandler previous = qInstallMessageHandler(hold_message);
+    rt::ui::state().application =
+        std::make_unique<QApplication>(application_argc, application_argv);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& message : held_messages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        previous(message.type, context, message.text);
+    }
+    held_messages.clear();
 }
 
 // The window system ends the process with exit() when it loses its display
@@ -45,10 +99,11 @@ void end_after_lost_display() {
 int rt_runtime_init(int, int) {
     if (QApplication::instance() != nullptr)
         return 1;
-    if (!display_available())
+    if (!display_named()) {
+        std::fprintf(stderr, "%s\n", no_display_line().c_str());
         return 0;
-    rt::ui::state().application =
-        std::make_unique<QApplication>(application_argc, application_argv);
+    }
+    make_application();
     static const bool registered = std::atexit(end_after_lost_display) == 0;
     (void)registered;
     QApplication::setApplicationName(QStringLiteral("relation-test"));

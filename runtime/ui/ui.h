@@ -80,9 +80,12 @@ void set_message_responder(std::function<int(const MessageRequest&)> responder);
 }  // namespace rt
 
 // Runtime start and end. rt_runtime_init creates the QApplication (unless one
-// exists) and gives non-zero on success; 0 when there is no display to show
-// windows on (none of QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY set). The two
-// start values are accepted as the program passes them and change nothing.
+// exists) and gives non-zero on success. With no display to show windows on
+// it writes one line to standard error saying so and how to get one, then
+// gives 0 when none is named (none of QT_QPA_PLATFORM, DISPLAY,
+// WAYLAND_DISPLAY set), or ends the process with status 1 (rt_halt) when the
+// window system cannot connect to the one named. The two start values are
+// accepted as the program passes them and change nothing.
 // rt_runtime_shutdown releases every window and the QApplication it created.
 int rt_runtime_init(int start_value_1, int start_value_2);
 void rt_runtime_shutdown();

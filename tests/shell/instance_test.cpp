@@ -2,12 +2,14 @@
 #include "shell/instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "runtime/core/halt.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -51,6 +53,38 @@ TEST_F(InstanceTest, OnlyTheFirstInstanceIsRegisteredUntilItEnds) {
     first.reset();
     InstanceRegistration later;
     EXPECT_TRUE(later.first());
+}
+
+// The holder removes its lock file when it lets go, whether it ends by the
+// registration's end or by a halt; a later instance's file is its own.
+TEST_F(InstanceTest, LockFileGoesWithItsHolder) {
+    const std::filesystem::path path = InstanceRegistration::lock_path();
+    {
+        InstanceRegistration first;
+        ASSERT_TRUE(first.first());
+        EXPECT_TRUE(std::filesystem::exists(path));
+        InstanceRegistration second;
+        EXPECT_FALSE(second.first());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstanceRegistration registration;
+        if (!registration.first())
+            _exit(2);
+        rt_halt(1, "the instance test's child halts");
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    InstanceRegistration later;
+    EXPECT_TRUE(later.first());
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(InstanceTest, LinkInPlaceOfTheLockFileIsNotFollowed) {
