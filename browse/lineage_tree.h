@@ -50,6 +50,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -161,10 +162,16 @@ class LineageTree {
 
     // Remembers the level and position of the list's selected row.
     void save_selection();
-    // Empties and loads the tree again, then selects the remembered row,
-    // found by its absolute level (so whether its branch is open or closed
-    // now) and its position. Nothing is selected when the row is no longer
-    // there, or when no row was remembered (level 0).
+    // Makes the tree show the current parent, then selects the remembered
+    // row, found by its absolute level (so whether its branch is open or
+    // closed now) and its position. Nothing is selected when the row is no
+    // longer there, or when no row was remembered (level 0).
+    // The tree is emptied and loaded again unless it holds what a load gave
+    // for this parent and its files cannot have changed since: they are
+    // open, and the browse opens every file with write denied to others
+    // (ENSUREOPEN), so no other program can have written them, and nothing
+    // in the program writes while the browse runs. The rows then stay as
+    // the last load and the branches opened and closed since left them.
     void reload();
     // The list's selection changed: its row becomes the row worked on.
     void selection_changed();
@@ -188,6 +195,11 @@ class LineageTree {
     void count_row();
     void end_wait();
     static bool is_record_level(int level) { return level >= 1 && level <= DEEPEST_LEVEL; }
+    // The queue holds what a load without read errors gave for this parent,
+    // and every file of the tree has stayed open since.
+    bool showing(int32_t parent) const;
+    // Selects the remembered row when the queue has it; false when not.
+    bool select_saved_row(int row);
     void apply_style(int level);
     // Sets the level's key to the first record under the record of the level
     // above and positions its sequence there. False after a reported error.
@@ -219,6 +231,10 @@ class LineageTree {
     const rt::WindowHandle& window_;
     const int32_t& window_opened_;
     int rows_loaded_ = 0;  // by the load running
+    // The parent whose tree the last load read without a read error; none
+    // before the first load and after a read error.
+    std::optional<int32_t> loaded_parent_;
+    bool read_failed_ = false;  // in the load running
     bool waiting_ = false;
 };
 
@@ -243,12 +259,15 @@ template <class Row>
 template <class F>
 void LineageTree<Row>::loading(F&& load_rows) {
     rows_loaded_ = 0;
+    read_failed_ = false;
     load_rows();
     end_wait();
 }
 
 template <class Row>
 void LineageTree<Row>::load() {
+    loaded_parent_.reset();
+    const int32_t parent = *tables_.levels[0].ids[0];
     loading([&] {
         queue_.DISPLAY = tables_.title;
         queue_.LOADED = 0;
@@ -258,6 +277,8 @@ void LineageTree<Row>::load() {
         rt_queue_append(queue_);
         load_rows(1);
     });
+    if (!read_failed_)
+        loaded_parent_ = parent;
 }
 
 template <class Row>
@@ -376,17 +397,43 @@ void LineageTree<Row>::save_selection() {
 
 template <class Row>
 void LineageTree<Row>::reload() {
-    rt_queue_free(queue_);
-    load();
+    const bool kept = showing(*tables_.levels[0].ids[0]);
+    if (!kept) {
+        rt_queue_free(queue_);
+        load();
+    }
     if (saved_level_ == 0)
         return;
-    for (row_number_ = 1; rt_queue_get_at(queue_, row_number_) == rt::RT_OK; ++row_number_) {
-        if (std::abs(queue_.LEVEL) == std::abs(saved_level_) &&
-            queue_.POSITION.view() == saved_position_.view()) {
-            rt_select(tables_.list, row_number_);
+    // A kept tree most often still has the remembered row selected.
+    if (kept && select_saved_row(rt_choice(tables_.list)))
+        return;
+    for (int row = 1; row <= rt_queue_records(queue_); ++row) {
+        if (select_saved_row(row))
             return;
-        }
     }
+    row_number_ = rt_queue_records(queue_) + 1;
+}
+
+template <class Row>
+bool LineageTree<Row>::select_saved_row(int row) {
+    row_number_ = row;
+    if (rt_queue_get_at(queue_, row) != rt::RT_OK ||
+        std::abs(queue_.LEVEL) != std::abs(saved_level_) ||
+        queue_.POSITION.view() != saved_position_.view())
+        return false;
+    rt_select(tables_.list, row);
+    return true;
+}
+
+template <class Row>
+bool LineageTree<Row>::showing(int32_t parent) const {
+    if (loaded_parent_ != parent || rt_queue_records(queue_) == 0)
+        return false;
+    for (int level = 1; level <= DEEPEST_LEVEL; ++level) {
+        if (tables_.levels[level].file->state == nullptr)
+            return false;
+    }
+    return true;
 }
 
 template <class Row>
@@ -477,6 +524,8 @@ bool LineageTree<Row>::reget(int level) {
 
 template <class Row>
 void LineageTree<Row>::report(int level) {
+    read_failed_ = true;
+    loaded_parent_.reset();
     end_wait();
     WARNUSER(WARNING_RECORD_RETRIEVAL_ERROR, tables_.levels[level].name);
     if (window_opened_ == 1)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,63 @@ TEST_F(BrowseWindow, AReadErrorWhileScrollingWarnsAndCloses) {
     for (const CountedFile& f : counted_files()) {
         EXPECT_EQ(*f.uses, 0) << f.file->label;
         EXPECT_EQ(f.file->state, nullptr) << f.file->label;
+    }
+}
+
+// Counts how often a queue is emptied: each reload of a tree empties its
+// queue first.
+class ResetCounter : public rt::QueueObserver {
+  public:
+    int resets = 0;
+    void before_insert(int) override {}
+    void after_insert() override {}
+    void before_remove(int, int) override {}
+    void after_remove() override {}
+    void changed(int) override {}
+    void before_reset() override { ++resets; }
+    void after_reset() override {}
+    void detached() override {}
+};
+
+// Browse All loads each tree for the parent it shows once: before the window
+// shows, for the parent in the record buffer, and again only when the first
+// page shows another parent. Regaining the focus reloads nothing, as no other
+// program can have changed the files the browse holds; choosing another
+// parent does.
+TEST_F(BrowseWindow, TreesAreLoadedOnlyWhenTheirParentChanges) {
+    struct Case {
+        const char* name;
+        int32_t parent_before;  // in the record buffer when Browse All starts
+        int reloads_at_start;
+    };
+    const Case cases[] = {
+        {"the first Browse All", 0, 1},
+        {"a later Browse All, on the parent shown last", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(write_family(), "");
+        PAR.PARENTID = c.parent_before;
+        BigBrowse browse;
+        std::array<ResetCounter, 2> counters;
+        browse.TREE1QUEUE.add_observer(&counters[0]);
+        browse.TREE2QUEUE.add_observer(&counters[1]);
+        std::vector<std::array<int, 2>> reloads;
+        auto note = [&](BigBrowse&) {
+            reloads.push_back({counters[0].resets, counters[1].resets});
+        };
+        const std::vector<Step> steps = {
+            note, [](BigBrowse&) { rt_post_event(rt::EVENT_GAIN_FOCUS); },
+            note, [](BigBrowse&) { click_row(PARENT_LIST, 2); },
+            note,
+        };
+        EXPECT_EQ(run_steps(browse, steps), static_cast<int>(steps.size()));
+        const int start = c.reloads_at_start;
+        EXPECT_EQ(reloads, (std::vector<std::array<int, 2>>{
+                               {start, start}, {start, start}, {start + 1, start + 1}}));
+        browse.TREE1QUEUE.remove_observer(&counters[0]);
+        browse.TREE2QUEUE.remove_observer(&counters[1]);
+        EXPECT_TRUE(messages.empty());
     }
 }
 

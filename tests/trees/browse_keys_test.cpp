@@ -2,11 +2,13 @@
 // played on both trees: Ctrl+Right and Ctrl+Left on a tree list open and
 // close the selected row's branch as its expand box does (also on a row
 // without children), right clicks and double clicks on the trees do nothing,
-// and the selected row is found again by its record when the window regains
-// the focus, also after another writer moved it.
+// and the window that regains the focus shows its trees as the user left them,
+// with the same row selected: no other program can have changed their files.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -15,6 +17,8 @@
 #include "data/dictionary.h"
 #include "runtime/ui/test_hooks.h"
 #include "tests/support/browse_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/stored_files.h"
 #include "tests/trees/tree_files.h"
 #include "tests/trees/tree_view.h"
 
@@ -55,14 +59,31 @@ Action ctrl(Qt::Key key) {
     return [key](BigBrowse&, const Tree& t) { press(t.list, key, Qt::ControlModifier); };
 }
 const Action gain_focus = [](BigBrowse&, const Tree&) { rt_post_event(rt::EVENT_GAIN_FOCUS); };
-// Another writer adds child (1,0), above every child of parent 1, to the
-// tree's open child file while the window is in the background.
-const Action child_added_above = [](BigBrowse&, const Tree& t) {
-    ChildRecord& child = t.list == TREE1_LIST ? CH1 : CH2;
-    child.PARENTID = 1;
-    child.CHILDID = 0;
-    child.STRING = "NEW";
-    EXPECT_EQ(rt_file_append(*t.files[1]), 0);
+// Another program tries to add child (1,0), above every child of parent 1, to
+// the tree's child file while the browse holds it. Its write is refused (the
+// browse holds its files with write denied to others) and the file keeps its
+// bytes.
+const Action another_program_adds_child = [](BigBrowse&, const Tree& t) {
+    const std::string name = rt_file_name(*t.files[1]);
+    const std::string before = testing_support::file_bytes(name);
+    const testing_support::ChildResult result = testing_support::run_in_child([&] {
+        testing::TestPartResultArray failures;
+        int changed = 0;
+        {
+            testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &failures);
+            changed = testing_support::run_sql(
+                name, "INSERT INTO records (PARENTID, CHILDID, STRING) VALUES (1, 0, 'NEW')");
+        }
+        std::fprintf(stderr, "changed %d: %s", changed,
+                     failures.size() > 0 ? failures.GetTestPartResult(0).message() : "");
+    });
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error.rfind("changed 0: ", 0), 0u) << result.standard_error;
+    EXPECT_NE(result.standard_error.find("database is locked"), std::string::npos)
+        << result.standard_error;
+    EXPECT_EQ(testing_support::file_bytes(name), before);
 };
 // Marks where the tree's state is taken.
 const Action note = nullptr;
@@ -118,10 +139,10 @@ const std::vector<Script> SCRIPTS = {
       {SECOND_OPEN, SECOND_LOADED, 2, 2},
       {CLOSED, NONE_OPEN, 2, 2}},
      {}},
-    // An open branch is open again after the reload, and a row is found by its
-    // depth whether its branch is open or closed now: a great-grandchild row
-    // closed from the keyboard (level -3) loads again with level 3.
-    {"regaining the focus selects the same row again",
+    // Regaining the focus keeps each tree as the user left it: the open
+    // branches stay open, and a great-grandchild row closed from the
+    // keyboard keeps its level -3, with the same row selected.
+    {"regaining the focus keeps the trees and their selected rows",
      false,
      {click(3),
       gain_focus,
@@ -148,15 +169,15 @@ const std::vector<Script> SCRIPTS = {
       {SECOND_OPEN, SECOND_LOADED, 4, 4},
       {CLOSED, NONE_OPEN, 2, 2},
       {with(GREATS_OPEN, 3, -3), GREATS_LOADED, 4, 4},
-      {GREATS_OPEN, GREATS_LOADED, 4, 4}},
+      {with(GREATS_OPEN, 3, -3), GREATS_LOADED, 4, 4}},
      {{4, 4, {1, 1, 1, 1}}}},
-    {"the selection follows its record when another writer moves it",
+    {"no other program can change the files while the browse holds them",
      true,
-     {click(3), ctrl(Qt::Key_Right), click(4), ctrl(Qt::Key_Right), note, child_added_above,
-      gain_focus, note},
+     {click(3), ctrl(Qt::Key_Right), click(4), ctrl(Qt::Key_Right), note,
+      another_program_adds_child, gain_focus, note},
      {{{0, 1, 1, 2, 3, -1}, {0, 0, 1, 1, 0, 0}, 4, 4},
-      {{0, 1, 1, 1, 2, 3, -1}, {0, 0, 0, 1, 1, 0, 0}, 5, 5}},
-     {{0, 4, {1, 2, 1}}, {1, 2, {1, 0}}, {1, 5, {1, 2, 1}}}},
+      {{0, 1, 1, 2, 3, -1}, {0, 0, 1, 1, 0, 0}, 4, 4}},
+     {{0, 4, {1, 2, 1}}, {1, 4, {1, 2, 1}}}},
 };
 
 class TreesInTheWindow : public testing_support::BrowseTest {};
