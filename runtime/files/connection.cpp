@@ -97,30 +97,24 @@ int Connection::open(const std::string& path, int access_mode, const FileDecl& f
         inspect_sidecars(path, hot_journal_) != RT_OK ||
         (hot_journal_ && recover(path, access_mode, page_size, file) != RT_OK) ||
         open_sqlite(path, flags | SQLITE_OPEN_NOFOLLOW) != RT_OK) {
-        int code = rt_error_code();
-        close();
-        set_error(code);
-        return code;
+        close();  // leaves the error state, with its cause, as the failure set it
+        return rt_error_code();
     }
     return RT_OK;
 }
 
 int Connection::open_new(const std::string& path) {
     if (open_sqlite(path, SQLITE_OPEN_READWRITE) != RT_OK) {
-        int code = rt_error_code();
-        close();
-        set_error(code);
-        return code;
+        close();  // leaves the error state, with its cause, as the failure set it
+        return rt_error_code();
     }
     return RT_OK;
 }
 
 int Connection::open_private(const std::string& path, bool read_only) {
     if (open_sqlite(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) != RT_OK) {
-        int code = rt_error_code();
-        close();
-        set_error(code);
-        return code;
+        close();  // leaves the error state, with its cause, as the failure set it
+        return rt_error_code();
     }
     return RT_OK;
 }

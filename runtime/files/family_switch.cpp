@@ -26,6 +26,7 @@
 #include "runtime/files/file_open.h"
 #include "runtime/files/file_state.h"
 #include "runtime/files/halt_list.h"
+#include "runtime/files/recovery.h"
 #include "runtime/files/regular_file.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sidecars.h"
@@ -313,5 +314,6 @@ int rt_file_replace_switch(FileDecl*& failed) {
 }
 
 int rt_file_settle_replacement() {
+    rt::files::remove_stale_copies();
     return rt::files::settle_before_open();
 }

@@ -182,7 +182,9 @@ bool rt_file_in_use(const rt::FileDecl& file);
 int rt_file_replace_begin(std::span<rt::FileDecl* const> files, rt::FileDecl*& refused);
 int rt_file_replace_switch(rt::FileDecl*& failed);
 // Finishes or undoes a replacement that a crash cut off, as every open and
-// create does first: for the program's start, before it opens any file. One
+// create does first: for the program's start, before it opens any file. It
+// also removes the private copies that a journal's recovery cut off by a
+// crash left in the temporary directory (this user's only). One
 // look at the folder when there is nothing to settle, and nothing while
 // another process's replacement runs. Gives RT_OK, or the failing step's code
 // (the record then stays, and the next open or create tries again).

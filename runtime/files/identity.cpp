@@ -2,6 +2,9 @@
 
 #include <sys/random.h>
 
+#include <cstring>
+#include <string_view>
+
 #include "runtime/core/errors.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
@@ -11,6 +14,41 @@ namespace rt::files {
 namespace {
 
 constexpr const char* VALUE_COLUMN = "value";
+constexpr std::string_view MARK_START = "/* file identity ";
+constexpr std::string_view MARK_END = " */";
+constexpr const char* HEX_DIGITS = "0123456789abcdef";
+
+std::string hex(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += HEX_DIGITS[byte >> 4];
+        text += HEX_DIGITS[byte & 0xF];
+    }
+    return text;
+}
+
+int hex_value(char c) {
+    const char* at = std::strchr(HEX_DIGITS, c);
+    return c != '\0' && at != nullptr ? static_cast<int>(at - HEX_DIGITS) : -1;
+}
+
+// The identity whose mark starts text (MARK_START already passed): false
+// when the digits and the mark's end do not follow.
+bool mark_value(std::string_view text, std::string& identity) {
+    if (text.size() < 2 * IDENTITY_BYTES + MARK_END.size() ||
+        text.substr(2 * IDENTITY_BYTES, MARK_END.size()) != MARK_END)
+        return false;
+    identity.assign(IDENTITY_BYTES, '\0');
+    for (std::size_t i = 0; i < IDENTITY_BYTES; ++i) {
+        const int high = hex_value(text[2 * i]);
+        const int low = hex_value(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        identity[i] = static_cast<char>(high << 4 | low);
+    }
+    return true;
+}
 
 // Fills bytes from the kernel's random source.
 bool random_bytes(std::string& bytes) {
@@ -26,16 +64,53 @@ bool random_bytes(std::string& bytes) {
 
 }  // namespace
 
-std::string identity_table_sql() {
+std::string identity_table_sql(const std::string& identity) {
+    std::string mark;
+    if (!identity.empty())
+        mark = " " + std::string(MARK_START) + hex(identity) + std::string(MARK_END);
     return "CREATE TABLE " + quote_identifier(IDENTITY_TABLE) + "(" +
-           quote_identifier(VALUE_COLUMN) + " BLOB NOT NULL)";
+           quote_identifier(VALUE_COLUMN) + " BLOB NOT NULL" + mark + ")";
+}
+
+bool identity_table_form(const std::string& sql, std::string& identity) {
+    identity.clear();
+    const std::string older = identity_table_sql("");
+    if (sql == older)
+        return true;
+    const std::string_view start = std::string_view(older).substr(0, older.size() - 1);
+    const std::string_view text(sql);
+    const std::size_t mark_at = start.size() + 1;
+    if (!text.starts_with(start) || text.size() < mark_at || text[start.size()] != ' ' ||
+        text.substr(mark_at, MARK_START.size()) != MARK_START ||
+        !mark_value(text.substr(mark_at + MARK_START.size()), identity) ||
+        sql != identity_table_sql(identity)) {
+        identity.clear();
+        return false;
+    }
+    return true;
+}
+
+bool first_page_identity(const unsigned char* page, std::size_t page_size, std::string& identity) {
+    identity.clear();
+    const std::string_view bytes(reinterpret_cast<const char*>(page), page_size);
+    for (std::size_t at = bytes.find(MARK_START); at != std::string_view::npos;
+         at = bytes.find(MARK_START, at + 1)) {
+        std::string found;
+        // A mark cut off or garbled (bytes of a freed cell) names nothing.
+        if (!mark_value(bytes.substr(at + MARK_START.size()), found))
+            continue;
+        if (!identity.empty() && found != identity)
+            return false;
+        identity = found;
+    }
+    return true;
 }
 
 int write_identity(sqlite3* db) {
     std::string identity(IDENTITY_BYTES, '\0');
     if (!random_bytes(identity))
         return SQLITE_ERROR;
-    int rc = execute(db, identity_table_sql().c_str());
+    int rc = execute(db, identity_table_sql(identity).c_str());
     Statement insert;
     if (rc == SQLITE_OK)
         rc = insert.prepare(db, "INSERT INTO " + quote_identifier(IDENTITY_TABLE) + " VALUES (?)");
@@ -56,10 +131,11 @@ int read_identity(sqlite3* db, std::string& identity) {
     entry.bind(1, IDENTITY_TABLE);
     int entries = 0;
     bool ours = true;
+    std::string carried;
     while ((rc = entry.step()) == SQLITE_ROW) {
         ++entries;
         ours = ours && column_text(entry, 0) == "table" &&
-               column_text(entry, 1) == identity_table_sql();
+               identity_table_form(column_text(entry, 1), carried);
     }
     if (rc != SQLITE_DONE)
         return report_schema_sqlite(db, rc);
@@ -85,7 +161,8 @@ int read_identity(sqlite3* db, std::string& identity) {
     }
     if (rc != SQLITE_DONE)
         return report_sqlite(db, rc);
-    if (count != 1 || identity.size() != IDENTITY_BYTES) {
+    if (count != 1 || identity.size() != IDENTITY_BYTES ||
+        (!carried.empty() && carried != identity)) {
         identity.clear();
         set_error(RT_FILE_INVALID);
         return RT_FILE_INVALID;

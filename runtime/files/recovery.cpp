@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +26,50 @@ namespace rt::files {
 namespace {
 
 constexpr std::size_t COPY_CHUNK = 1 << 16;
+constexpr const char* COPIES_PREFIX = "relation-test-recovery-";
 
 int refused() {
     set_error(RT_FILE_INVALID);
     return RT_FILE_INVALID;
 }
 
-// A new folder of the temporary directory, mode 0700, for the copies; removed
-// with whatever is in it when destroyed.
+// The temporary directory the private copies go to: TMPDIR when it names a
+// folder by its full path, else /tmp.
+std::string temporary_directory() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base == '/' ? base : "/tmp";
+}
+
+// Removes the files in the folder open as folder.
+void empty_folder(int folder) {
+    DIR* entries = fdopendir(dup(folder));
+    if (entries == nullptr)
+        return;
+    while (const dirent* entry = readdir(entries)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            unlinkat(folder, entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+// Removes the folder called name in the folder open as parent, with the
+// files in it, when it is one of this user's private copy folders that no
+// running recovery holds (each holds its own locked while it runs).
+void remove_if_stale(int parent, const char* name) {
+    int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat info {};
+    if (fstat(folder, &info) == 0 && info.st_uid == geteuid() &&
+        flock(folder, LOCK_EX | LOCK_NB) == 0) {
+        empty_folder(folder);
+        unlinkat(parent, name, AT_REMOVEDIR);
+    }
+    ::close(folder);
+}
+
+// A new folder of the temporary directory, mode 0700, for the copies; locked
+// while it is in use, and removed with whatever is in it when destroyed.
 class PrivateFolder {
   public:
     PrivateFolder() = default;
@@ -42,40 +79,42 @@ class PrivateFolder {
 
     [[nodiscard]] int make();
     std::string path(const char* name) const { return folder_ + "/" + name; }
+    // Reports a failure of the copies' own files, naming their folder.
+    int failed(int error_number) const {
+        return report_errno_in(error_number, "the recovery copy folder " + folder_);
+    }
 
   private:
     std::string folder_;
+    int lock_ = -1;
 };
 
 int PrivateFolder::make() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base == '/' ? base : "/tmp") +
-                          "/relation-test-recovery-XXXXXX";
+    const std::string base = temporary_directory();
+    std::string pattern = base + "/" + COPIES_PREFIX + "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
-        return report_errno(errno);
+        return report_errno_in(errno, "the temporary folder " + base);
     folder_ = pattern;
+    lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock_ < 0 || flock(lock_, LOCK_EX) != 0)
+        return failed(errno);
     set_error(RT_OK);
     return RT_OK;
 }
 
 PrivateFolder::~PrivateFolder() {
-    if (folder_.empty())
-        return;
-    if (DIR* folder = opendir(folder_.c_str())) {
-        while (const dirent* entry = readdir(folder)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                unlink((folder_ + "/" + entry->d_name).c_str());
-        }
-        closedir(folder);
+    if (lock_ >= 0) {
+        empty_folder(lock_);
+        ::close(lock_);
     }
-    rmdir(folder_.c_str());
+    if (!folder_.empty())
+        rmdir(folder_.c_str());
 }
 
-bool read_fully(int fd, off_t at, std::vector<char>& buffer, std::size_t& got) {
+bool read_fully(int fd, off_t at, char* buffer, std::size_t size, std::size_t& got) {
     got = 0;
-    while (got < buffer.size()) {
-        ssize_t n =
-            pread(fd, buffer.data() + got, buffer.size() - got, at + static_cast<off_t>(got));
+    while (got < size) {
+        ssize_t n = pread(fd, buffer + got, size - got, at + static_cast<off_t>(got));
         if (n < 0)
             return false;
         if (n == 0)
@@ -96,17 +135,18 @@ bool write_fully(int fd, off_t at, const char* bytes, std::size_t length) {
     return true;
 }
 
-// Copies everything readable from fd into a new file at to.
+// Copies everything readable from fd into a new file at to. Gives the
+// system's error number, 0 when it is done.
 int copy_into(int fd, const std::string& to) {
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
-        return report_errno(errno);
+        return errno;
     std::vector<char> buffer(COPY_CHUNK);
     off_t at = 0;
     std::size_t got = 0;
     int error = 0;
     while (error == 0) {
-        if (!read_fully(fd, at, buffer, got))
+        if (!read_fully(fd, at, buffer.data(), buffer.size(), got))
             error = errno;
         else if (got == 0)
             break;
@@ -116,32 +156,65 @@ int copy_into(int fd, const std::string& to) {
     }
     if (::close(out) != 0 && error == 0)
         error = errno;
-    return report_errno(error);
+    return error;
 }
 
-int copy_file(const std::string& from, const std::string& to) {
+int copy_file(const PrivateFolder& folder, const std::string& from, const std::string& to) {
     int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return report_errno(errno);
-    int code = copy_into(fd, to);
+        return folder.failed(errno);
+    int error = copy_into(fd, to);
     ::close(fd);
-    return code;
+    return error == 0 ? report_errno(0) : folder.failed(error);
 }
 
-// The identity of the copy as it stands, before any journal is beside it.
-int identity_before(const std::string& copy, std::string& identity) {
-    Connection connection;
-    if (connection.open_private(copy, true) != RT_OK)
-        return rt_error_code();
-    return read_identity(connection.db(), identity);
+// What a hot journal's own content shows it to be.
+enum class Verdict {
+    FOREIGN,    // not shown to be the file's own: never played back
+    NO_CHANGE,  // plays no page back and leaves the file's length: nothing to undo
+    OWN,        // restores page 1 as this file's own page 1 stood
+};
+
+// Judges the journal open as journal (size bytes) against the file's first
+// page as it stands (first, one page long) and the file's length, from the
+// journal's content alone. A journal that changes anything must restore
+// page 1 (a transaction writes it, with the file's change counter, before
+// any other page reaches the file), each copy of page 1 carrying the identity
+// the file's first page carries (none for a file made before first pages
+// carried one) and the change counter the file has, or one less (the
+// commit's write of page 1 reached the file). A journal of another file, of
+// a copy of this file, or of this file before a backup of it was put back
+// fails one of these. Sets identity to the one the file carries.
+Verdict judge_journal(int journal, off_t size, const std::vector<char>& first, off_t file_size,
+                      std::string& identity) {
+    const auto page_size = static_cast<uint32_t>(first.size());
+    const auto* page_one = reinterpret_cast<const unsigned char*>(first.data());
+    JournalPlayback playback;
+    if (!read_journal(journal, size, page_size, playback) ||
+        !first_page_identity(page_one, first.size(), identity))
+        return Verdict::FOREIGN;
+    if (playback.pages_played == 0)
+        return file_size == off_t{playback.pages_before} * page_size ? Verdict::NO_CHANGE
+                                                                     : Verdict::FOREIGN;
+    if (playback.first_pages.empty())
+        return Verdict::FOREIGN;
+    const uint32_t counter = change_counter(page_one);
+    for (const std::vector<unsigned char>& page : playback.first_pages) {
+        std::string carried;
+        const uint32_t before = change_counter(page.data());
+        if (!first_page_identity(page.data(), page.size(), carried) || carried != identity ||
+            (before != counter && before + 1 != counter))
+            return Verdict::FOREIGN;
+    }
+    return Verdict::OWN;
 }
 
 // Whether a copy of the played-back file whose key indexes alone differ from
 // their declaration is sound once they are built as declared: dropping the
 // file's own definitions evaluates nothing of them.
-int check_with_keys_rebuilt(const std::string& played, const std::string& spare,
-                            const FileDecl& file) {
-    if (copy_file(played, spare) != RT_OK)
+int check_with_keys_rebuilt(const PrivateFolder& folder, const std::string& played,
+                            const std::string& spare, const FileDecl& file) {
+    if (copy_file(folder, played, spare) != RT_OK)
         return rt_error_code();
     Connection connection;
     if (connection.open_private(spare, false) != RT_OK)
@@ -158,7 +231,7 @@ int check_with_keys_rebuilt(const std::string& played, const std::string& spare,
 // Plays the journal beside the copy back (SQLite does so at the first read)
 // and judges the result. Gives RT_OK when it is a sound data file of the
 // declaration (damage in key indexes alone, which a rebuild mends, allowed)
-// with the identity given.
+// whose identity is the one given (when the file carries one).
 int judge_played_back(const PrivateFolder& folder, const FileDecl& file,
                       const std::string& identity) {
     const std::string copy = folder.path("file.db");
@@ -181,20 +254,22 @@ int judge_played_back(const PrivateFolder& folder, const FileDecl& file,
     std::string after;
     if (read_identity(db, after) != RT_OK)
         return rt_error_code();
-    if (after != identity)
+    if (!identity.empty() && after != identity)
         return refused();
     int pages = schema == RT_OK ? full_check(db, file) : RT_OK;
     connection.close();
     if (schema == RT_KEY_INVALID)
-        pages = check_with_keys_rebuilt(copy, folder.path("spare.db"), file);
+        pages = check_with_keys_rebuilt(folder, copy, folder.path("spare.db"), file);
     if (pages != RT_OK && !(pages == RT_KEY_INVALID && schema == RT_OK))
         return pages == RT_KEY_INVALID ? refused() : pages;
     set_error(RT_OK);
     return RT_OK;
 }
 
-// Writes the played-back copy's pages over the file where they differ, cuts
-// the file to the copy's length and syncs it.
+// Writes the played-back copy's pages over the file where they differ, syncs
+// them, then cuts the file to the copy's length and syncs that. Cut off by a
+// power loss before the pages are on the disk, the file keeps its length and
+// its journal, which still plays back on it.
 int apply(const std::string& copy, int fd, uint32_t page_size) {
     int from = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
@@ -206,13 +281,13 @@ int apply(const std::string& copy, int fd, uint32_t page_size) {
     std::size_t had = 0;
     int error = 0;
     while (error == 0) {
-        if (!read_fully(from, at, wanted, got)) {
+        if (!read_fully(from, at, wanted.data(), wanted.size(), got)) {
             error = errno;
             break;
         }
         if (got == 0)
             break;
-        if (!read_fully(fd, at, present, had))
+        if (!read_fully(fd, at, present.data(), present.size(), had))
             error = errno;
         else if ((had != got || std::memcmp(wanted.data(), present.data(), got) != 0) &&
                  !write_fully(fd, at, wanted.data(), got))
@@ -220,6 +295,8 @@ int apply(const std::string& copy, int fd, uint32_t page_size) {
         at += static_cast<off_t>(got);
     }
     ::close(from);
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
     if (error == 0 && ftruncate(fd, at) != 0)
         error = errno;
     if (error == 0 && fsync(fd) != 0)
@@ -251,43 +328,89 @@ void retire_journal(const std::string& path, const struct stat& seen) {
     ::close(fd);
 }
 
+// Copies the journal at journal_name into the private folder as to: RT_OK
+// with seen its status, or the failure (a journal gone since it was looked
+// at is the driver's own failure, never a missing data file).
+int copy_journal(const PrivateFolder& folder, const std::string& journal_name,
+                 const std::string& to, struct stat& seen) {
+    int fd = -1;
+    int code = open_regular(journal_name, O_RDONLY, fd, seen);
+    if (code == RT_FILE_NOT_FOUND)
+        return report_errno_in(ENOENT, "the journal " + journal_name);
+    if (code != RT_OK)
+        return code;
+    const int error = copy_into(fd, to);
+    ::close(fd);
+    return error == 0 ? report_errno(0) : folder.failed(error);
+}
+
+// Judges the copied journal against the copied file: the verdict, or
+// FOREIGN with the error state set when the copies cannot be read.
+Verdict judge_copies(const PrivateFolder& folder, uint32_t page_size, std::string& identity,
+                     int& code) {
+    std::vector<char> first(page_size);
+    std::size_t got = 0;
+    struct stat file_info {};
+    struct stat journal_info {};
+    const int file_fd = ::open(folder.path("file.db").c_str(), O_RDONLY | O_CLOEXEC);
+    const int journal_fd = ::open(folder.path("journal").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = file_fd >= 0 && journal_fd >= 0 && fstat(file_fd, &file_info) == 0 &&
+                      fstat(journal_fd, &journal_info) == 0 &&
+                      read_fully(file_fd, 0, first.data(), first.size(), got);
+    code = read ? refused() : folder.failed(errno);
+    Verdict verdict = Verdict::FOREIGN;
+    if (read && got == first.size())
+        verdict =
+            judge_journal(journal_fd, journal_info.st_size, first, file_info.st_size, identity);
+    for (int fd : {file_fd, journal_fd}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return verdict;
+}
+
 }  // namespace
+
+void remove_stale_copies() {
+    const std::string base = temporary_directory();
+    int parent = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    std::vector<std::string> names;
+    if (DIR* entries = fdopendir(dup(parent))) {
+        while (const dirent* entry = readdir(entries)) {
+            if (std::strncmp(entry->d_name, COPIES_PREFIX, std::strlen(COPIES_PREFIX)) == 0)
+                names.emplace_back(entry->d_name);
+        }
+        closedir(entries);
+    }
+    for (const std::string& name : names) remove_if_stale(parent, name.c_str());
+    ::close(parent);
+}
 
 int recover_journal(const std::string& path, int fd, uint32_t page_size, const FileDecl& file) {
     PrivateFolder folder;
     if (folder.make() != RT_OK)
         return rt_error_code();
     const std::string copy = folder.path("file.db");
-    const std::string journal = folder.path("journal");
-    int journal_fd = -1;
     struct stat original {};
-    if (copy_into(fd, copy) != RT_OK ||
-        open_regular(journal_path(path), O_RDONLY, journal_fd, original) != RT_OK)
+    if (int error = copy_into(fd, copy); error != 0)
+        return folder.failed(error);
+    if (copy_journal(folder, journal_path(path), folder.path("journal"), original) != RT_OK)
         return rt_error_code();
-    int code = copy_into(journal_fd, journal);
-    ::close(journal_fd);
-    if (code != RT_OK)
-        return code;
     // Everything from here on reads the copies, which nobody else can change.
-    journal_fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (journal_fd < 0)
-        return report_errno(errno);
-    struct stat copied {};
-    bool playable =
-        fstat(journal_fd, &copied) == 0 && playable_journal(journal_fd, copied.st_size, page_size);
-    ::close(journal_fd);
-    if (!playable)
-        return refused();
     std::string identity;
-    if (identity_before(copy, identity) != RT_OK)
-        return rt_error_code();
-    if (rename(journal.c_str(), journal_path(copy).c_str()) != 0)
-        return report_errno(errno);
-    code = judge_played_back(folder, file, identity);
-    if (code != RT_OK)
+    int code = RT_OK;
+    const Verdict verdict = judge_copies(folder, page_size, identity, code);
+    if (verdict == Verdict::FOREIGN)
         return code;
-    if (apply(copy, fd, page_size) != RT_OK)
-        return rt_error_code();
+    if (verdict == Verdict::OWN) {
+        if (rename(folder.path("journal").c_str(), journal_path(copy).c_str()) != 0)
+            return folder.failed(errno);
+        if (judge_played_back(folder, file, identity) != RT_OK ||
+            apply(copy, fd, page_size) != RT_OK)
+            return rt_error_code();
+    }
     retire_journal(path, original);
     set_error(RT_OK);
     return RT_OK;

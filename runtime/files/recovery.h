@@ -1,23 +1,36 @@
-// Playing back a crash's journal only when the result is the file's own.
+// Playing back a crash's journal only when it is the file's own.
 //
 // A hot rollback journal beside a data file is part of the file: it holds
 // the pages a batch cut short by a crash had changed. SQLite would play any
 // journal found beside the file back into it, whatever it holds: pages of
 // another file, a "pages before" count that cuts the file short, the pages of
-// a file of the same name from another folder. So the journal is played back
-// on a private copy of the file first (in a new folder of the temporary
-// directory that only this user can enter), and the result is applied to the
-// file only when the copy comes out a sound data file of the declaration
-// (schema, stored declaration, every page checked) that keeps the identity
-// the file had before (identity.h; none for a file made before identities).
-// Otherwise the file and its journal stay exactly as they are.
+// a copy of the file, of the file as it stood before a backup was put back.
+// So the journal is judged by its own content first: one that changes
+// anything must restore page 1 as this file's page 1 stood when its
+// transaction began, carrying the file's identity (identity.h) and the
+// file's change counter or one less. The file's side of that is read from
+// its first page as it stands, never through SQLite, so a file whose
+// recovery a power loss cut off (pages rewritten in part, its length already
+// cut) is judged as before. A journal that plays no page back and leaves the
+// file's length changes nothing and is only retired.
 //
-// Applying writes the pages where the result differs, syncs the file, then
-// removes the journal and syncs the folder. Cut short by a crash, the journal
-// is still there and plays back to the same result from any mix of old and
-// new pages, so the next open recovers the same way. Where the journal cannot
-// be removed (a folder that takes no change) its header is zeroed, which
-// SQLite reads as a finished transaction, and the journal stays.
+// A journal shown to be the file's own is played back on a private copy of
+// the file first (in a new folder of the temporary directory, mode 0700,
+// locked while in use), and the result is applied to the file only when the
+// copy comes out a sound data file of the declaration (schema, stored
+// declaration, every page checked) with that identity. Otherwise the file
+// and its journal stay exactly as they are. A temporary directory that is
+// missing, full or unwritable, or a journal that vanishes meanwhile, is a
+// failure of the recovery's own (RT_DRIVER_ERROR naming the folder or the
+// journal and the system's cause), never a missing file.
+//
+// Applying writes the pages where the result differs, syncs them, cuts the
+// file to its length and syncs it, then removes the journal and syncs the
+// folder. Cut short by a crash or a power loss, the journal is still there
+// and plays back to the same result from any mix of old and new pages, so
+// the next open recovers the same way. Where the journal cannot be removed
+// (a folder that takes no change) its header is zeroed, which SQLite reads
+// as a finished transaction, and the journal stays.
 //
 // Costs a copy of the file and of its journal, and a full check of the copy:
 // it runs only after a crash.
@@ -29,6 +42,10 @@
 #include "runtime/files/files.h"
 
 namespace rt::files {
+
+// Removes the private copy folders of this user that a recovery cut off by a
+// crash left in the temporary directory (none that a running recovery holds).
+void remove_stale_copies();
 
 // Recovers the hot journal of the data file at path, whose descriptor fd is
 // open read/write and locked exclusively, with pages of page_size bytes.

@@ -128,7 +128,8 @@ int inspect_schema_table(sqlite3* db, const FileDecl& file, SchemaFindings& find
                 findings.file_invalid = true;
             tables.erase(t);
         } else if (name == IDENTITY_TABLE && type == "table" && !identity_seen) {
-            if (sql != identity_table_sql())
+            std::string carried;
+            if (!identity_table_form(sql, carried))
                 findings.file_invalid = true;
             identity_seen = true;
         } else if (auto i = indexes.find(name);

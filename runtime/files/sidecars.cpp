@@ -43,6 +43,15 @@ bool sound_first_page(const std::vector<unsigned char>& page, uint32_t page_size
     return data_file_start(page.data(), stated) && stated == page_size;
 }
 
+// A page record's checksum as SQLite computes it: the segment's nonce plus
+// every 200th byte of the page, counted from its end.
+uint32_t page_checksum(const std::vector<unsigned char>& page, uint32_t nonce) {
+    uint32_t sum = nonce;
+    for (auto i = static_cast<std::ptrdiff_t>(page.size()) - 200; i > 0; i -= 200)
+        sum += page[static_cast<std::size_t>(i)];
+    return sum;
+}
+
 bool names_super_journal(int fd, off_t size) {
     unsigned char trailer[SUPER_JOURNAL_TRAILER];
     if (size < SUPER_JOURNAL_TRAILER ||
@@ -84,9 +93,13 @@ bool data_file_start(const unsigned char* bytes, uint32_t& page_size) {
            bytes[FORMAT_AT + 1] == 1;
 }
 
-// Walks the segments as SQLite plays them back and checks each record of
-// page 1.
-bool playable_journal(int fd, off_t size, uint32_t page_size) {
+uint32_t change_counter(const unsigned char* first_page) {
+    constexpr std::size_t COUNTER_AT = 24;
+    return big_endian(first_page + COUNTER_AT);
+}
+
+bool read_journal(int fd, off_t size, uint32_t page_size, JournalPlayback& playback) {
+    playback = {};
     unsigned char header[JOURNAL_HEADER_BYTES];
     if (!read_at(fd, 0, header, sizeof header) ||
         std::memcmp(header, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) != 0) {
@@ -97,6 +110,7 @@ bool playable_journal(int fd, off_t size, uint32_t page_size) {
         names_super_journal(fd, size)) {
         return false;
     }
+    playback.pages_before = big_endian(header + 16);
     const off_t record_bytes = off_t{page_size} + 8;
     std::vector<unsigned char> page(page_size);
     off_t segment = 0;
@@ -104,15 +118,28 @@ bool playable_journal(int fd, off_t size, uint32_t page_size) {
            std::memcmp(header, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) == 0) {
         off_t at = segment + sector;
         uint32_t records = big_endian(header + 8);
+        const uint32_t nonce = big_endian(header + 12);
         if (records == RECORDS_TO_THE_END)
             records = static_cast<uint32_t>((size - at) / record_bytes);
         for (uint32_t i = 0; i < records && at + record_bytes <= size; ++i, at += record_bytes) {
             unsigned char number[4];
-            if (!read_at(fd, at, number, sizeof number))
+            unsigned char sum[4];
+            if (!read_at(fd, at, number, sizeof number) ||
+                !read_at(fd, at + 4, page.data(), page.size()) ||
+                !read_at(fd, at + 4 + off_t{page_size}, sum, sizeof sum))
                 return false;
-            if (big_endian(number) == 1 && (!read_at(fd, at + 4, page.data(), page.size()) ||
-                                            !sound_first_page(page, page_size))) {
-                return false;
+            const uint32_t page_number = big_endian(number);
+            if (page_number == 0)
+                return true;  // where SQLite stops playing back
+            if (page_number > playback.pages_before)
+                continue;
+            if (big_endian(sum) != page_checksum(page, nonce))
+                return true;
+            ++playback.pages_played;
+            if (page_number == 1) {
+                if (!sound_first_page(page, page_size))
+                    return false;
+                playback.first_pages.push_back(page);
             }
         }
         segment = (at + sector - 1) / sector * sector;

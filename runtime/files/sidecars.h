@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rt::files {
 
@@ -44,13 +45,29 @@ std::string journal_path(const std::string& path);
 // when the folder cannot be read. Changes nothing.
 [[nodiscard]] int inspect_sidecars(const std::string& path, bool& hot);
 
-// Whether the hot journal open as fd, of size bytes, is one the program may
-// have left for a database of page_size bytes a page: a sane header of this
-// page size, no super-journal named (the program never commits several files
-// as one, and SQLite would delete the file such a name leads to, or drop the
-// journal unplayed when there is none), and page 1 restored only as a data
+// What SQLite does with a hot journal when it plays it back: it cuts the
+// database to its page count before the change, then writes the page records
+// of each segment in turn, up to the first record whose checksum or page
+// number is wrong, skipping pages beyond that count.
+struct JournalPlayback {
+    uint32_t pages_before = 0;
+    uint32_t pages_played = 0;
+    // The content of every record of page 1 that is played, in order.
+    std::vector<std::vector<unsigned char>> first_pages;
+};
+
+// Reads the hot journal open as fd, of size bytes, as SQLite would play it
+// back into a database of page_size bytes a page. Gives false when it is not
+// one the program may have left: no sane header of this page size, a
+// super-journal named (the program never commits several files as one, and
+// SQLite would delete the file such a name leads to, or drop the journal
+// unplayed when there is none), or page 1 restored as anything but a data
 // file's first page (SQLite's header, the same page size, rollback-journal
 // format bytes). Reads only.
-bool playable_journal(int fd, off_t size, uint32_t page_size);
+bool read_journal(int fd, off_t size, uint32_t page_size, JournalPlayback& playback);
+
+// The change counter a data file's first page holds (header offset 24),
+// which every committed transaction increments.
+uint32_t change_counter(const unsigned char* first_page);
 
 }  // namespace rt::files

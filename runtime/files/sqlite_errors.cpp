@@ -99,6 +99,12 @@ int report_errno(int error_number) {
     }
 }
 
+int report_errno_in(int error_number, const std::string& what) {
+    set_driver_error(what + ": " + std::strerror(error_number),
+                     "errno " + std::to_string(error_number));
+    return RT_DRIVER_ERROR;
+}
+
 int report_not_regular() {
     set_error(RT_ACCESS_DENIED, NOT_REGULAR);
     return RT_ACCESS_DENIED;

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace rt::files {
 
 // Maps an SQLite result code (extended codes included) to the runtime's code:
@@ -36,6 +38,13 @@ bool is_damage(int rc);
 //   text that names which; EISDIR -> RT_FILE_INVALID; anything else ->
 //   RT_DRIVER_ERROR with the system's text and "errno <n>" as the driver code.
 int report_errno(int error_number);
+
+// Reports a failure of the driver's own machinery around a file (the folder
+// of a recovery's private copies, a journal that vanished while it was being
+// recovered): RT_DRIVER_ERROR with "<what>: <the system's text>" as the
+// driver text and "errno <n>" as the driver code, whatever the number, so
+// that a missing folder of the driver's own never reads as a missing file.
+int report_errno_in(int error_number, const std::string& what);
 
 // Reports a name that is not a regular file (a link, a folder, a pipe, a
 // device) where a data file or one beside it should be: RT_ACCESS_DENIED with

@@ -29,8 +29,10 @@
 #include "tests/support/browse_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/foreign_files.h"
+#include "tests/support/messages.h"
 #include "tests/support/planted_journals.h"
 #include "tests/support/program_test.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/stored_files.h"
 
 namespace reliability {
@@ -256,6 +258,18 @@ void plant_stale_log() {
 // so the file a journal names as its super-journal (outside the data folder)
 // stays. Generate Data then replaces PARENT.db together with what lies beside
 // it and leaves exactly the family.
+// A journal that restores the pages numbered of the database given, as they
+// stand there, and says the file had as many pages as the database has.
+std::string journal_of_pages(const std::string& database, const std::vector<uint32_t>& numbers) {
+    const uint32_t page_size = testing_support::page_size_of(database);
+    std::vector<testing_support::JournalPage> pages;
+    for (uint32_t number : numbers)
+        pages.push_back(
+            {number, database.substr((number - 1) * std::size_t{page_size}, page_size)});
+    return testing_support::rollback_journal(page_size, testing_support::page_count_of(database),
+                                             pages);
+}
+
 TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
     using testing_support::plant_file;
     const std::string victim = std::filesystem::absolute("elsewhere/victim").string();
@@ -322,8 +336,59 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
                                      testing_support::file_bytes("elsewhere/PARENT.db")));
          },
          {"Invalid File"}},
+        {"a journal that restores record pages of this file but not its first page",
+         [&] {
+             plant_file(journal, journal_of_pages(database(), {2, 3}));
+         },
+         {"Invalid File"}},
+        {"a journal of another family's PARENT.db that restores its record pages alone",
+         [&] {
+             std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
+             generate_family();
+             plant_file(journal, journal_of_pages(
+                                     testing_support::file_bytes("elsewhere/PARENT.db"), {2, 3}));
+         },
+         {"Invalid File"}},
+        {"a journal of another family's PARENT.db that restores pages 1, 2, 3 and 5",
+         [&] {
+             std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
+             generate_family();
+             plant_file(journal,
+                        journal_of_pages(testing_support::file_bytes("elsewhere/PARENT.db"),
+                                         {1, 2, 3, 5}));
+         },
+         {"Invalid File"}},
+        {"a crash's journal of the file as it is today beside a backup of it put back",
+         [&] {
+             std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
+             testing_support::run_sql(PARENT, "UPDATE records SET STRING = 'TODAY'");
+             testing_support::run_sql(PARENT, "UPDATE records SET STRING = 'TONIGHT'");
+             const std::string today = testing_support::journal_restoring(database());
+             std::filesystem::copy_file("elsewhere/PARENT.db", "PARENT.db",
+                                        std::filesystem::copy_options::overwrite_existing);
+             plant_file(journal, today);
+         },
+         {"Invalid File"}},
+        {"a journal of a byte copy of the file that was changed after the copy",
+         [&] {
+             std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
+             testing_support::run_sql("elsewhere/PARENT.db", "UPDATE records SET STRING = 'COPY'");
+             plant_file(journal, testing_support::journal_restoring(
+                                     testing_support::file_bytes("elsewhere/PARENT.db")));
+         },
+         {"Invalid File"}},
         {"a crash's journal",
          [&] { plant_file(journal, testing_support::crash_journal(database())); },
+         {}},
+        {"a crash's journal whose pages were never synced, which plays nothing back",
+         [&] {
+             plant_file(journal, testing_support::rollback_journal(
+                                     testing_support::page_size_of(database()),
+                                     testing_support::page_count_of(database()), {}));
+         },
+         {}},
+        {"a crash's journal that restores every page as it stands",
+         [&] { plant_file(journal, testing_support::journal_restoring(database())); },
          {}},
         {"a crash's journal beside a file made before files had an identity",
          [&] {
@@ -369,6 +434,49 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
         }
         expect_complete_family();
         EXPECT_EQ(testing_support::file_bytes(victim), "not to be removed");
+    }
+}
+
+// A crash's journal whose recovery cannot make its private copies: the
+// temporary folder is missing or is a plain file. The browse ends with "File
+// Access Error" naming the cause and the folder, and every file and journal
+// stays byte for byte: a failure of the recovery's own is never taken for a
+// missing file to be made anew. With one hot file and with six.
+TEST_F(HostileFiles, ARecoveryWithoutItsTemporaryFolderChangesNothingAndSaysWhy) {
+    using testing_support::plant_file;
+    std::filesystem::create_directory("elsewhere");
+    plant_file("elsewhere/plain", "a file, not a folder");
+    struct Case {
+        const char* title;
+        std::string temporary;
+        const char* cause;
+        std::size_t hot_files;
+    };
+    const std::string missing = std::filesystem::absolute("elsewhere/missing").string();
+    const std::string plain = std::filesystem::absolute("elsewhere/plain").string();
+    const Case cases[] = {
+        {"a missing temporary folder, one hot file", missing, "No such file or directory", 1},
+        {"a missing temporary folder, six hot files", missing, "No such file or directory", 6},
+        {"a plain file as the temporary folder", plain, "Not a directory", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        generate_family();
+        for (std::size_t n = 0; n < c.hot_files; ++n) {
+            const std::string name = rt_file_name(*ALL_FILES[n]);
+            plant_file(name + "-journal",
+                       testing_support::crash_journal(testing_support::file_bytes(name)));
+        }
+        const FolderBytes before = data_file_bytes();
+        const testing_support::ScopedEnv temporary("TMPDIR", c.temporary);
+        const ChildResult browse = run_program(browse_and_close);
+        const testing_support::Told told = testing_support::told(browse.standard_error);
+        ASSERT_EQ(told.boxes.size(), 1u) << browse.standard_error;
+        EXPECT_EQ(told.boxes[0].caption, "File Access Error");
+        EXPECT_NE(told.boxes[0].text.find(c.cause), std::string::npos) << told.boxes[0].text;
+        EXPECT_NE(told.boxes[0].text.find(c.temporary), std::string::npos) << told.boxes[0].text;
+        EXPECT_EQ(browse.exit_status, 1);
+        EXPECT_TRUE(data_file_bytes() == before) << "a file or journal was changed";
     }
 }
 

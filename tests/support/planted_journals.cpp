@@ -72,9 +72,14 @@ uint32_t page_size_of(const std::string& database) {
     return size == 1 ? 65536 : size;
 }
 
+uint32_t page_count_of(const std::string& database) {
+    return get32(database, 28);
+}
+
 std::string crash_journal(const std::string& database) {
     const uint32_t page_size = page_size_of(database);
-    return rollback_journal(page_size, get32(database, 28), {{1, database.substr(0, page_size)}});
+    return rollback_journal(page_size, page_count_of(database),
+                            {{1, database.substr(0, page_size)}});
 }
 
 std::string journal_restoring(const std::string& database) {

@@ -35,4 +35,7 @@ void plant_file(const std::string& path, const std::string& bytes);
 // The page size a database's header states.
 uint32_t page_size_of(const std::string& database);
 
+// The page count a database's header states.
+uint32_t page_count_of(const std::string& database);
+
 }  // namespace testing_support
