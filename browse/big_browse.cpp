@@ -6,6 +6,7 @@
 #include <array>
 
 #include "browse/lineage_tree.h"
+#include "browse/parent_page.h"
 #include "browse/tree_tables.h"
 #include "data/ensure_open.h"
 
@@ -33,12 +34,26 @@ const std::array<const char*, 5> TREE1_ICONS = {
     "..\\video\\star1.ico", "..\\video\\star2.ico",
 };
 
+}  // namespace
+
+BigBrowse::BigBrowse()
+    : parents(std::make_unique<ParentPage>(WINDOW)),
+      tree1(std::make_unique<lineage::LineageTree<Tree1Row>>(
+          TREE1_TABLES,
+          lineage::TreeVariables<Tree1Row>{TREE1QUEUE, EXPANDED1, TREE1ROW, SAVEDLEVEL1,
+                                           SAVEDPOSITION1, ROWTEXT, WINDOW, WINDOWOPENED})),
+      tree2(std::make_unique<lineage::LineageTree<Tree2Row>>(
+          TREE2_TABLES,
+          lineage::TreeVariables<Tree2Row>{TREE2QUEUE, EXPANDED2, TREE2ROW, SAVEDLEVEL2,
+                                           SAVEDPOSITION2, ROWTEXT, WINDOW, WINDOWOPENED})) {}
+BigBrowse::~BigBrowse() = default;
+
 // A tree list's events: the selection, the keys that open and close the
 // selected row's branch as a click on its expand box would, and the branch
 // events themselves, which run the tree's named routines.
 template <class Row>
-void tree_event(BigBrowse& b, lineage::LineageTree<Row>& tree, void (BigBrowse::*expand)(),
-                void (BigBrowse::*contract)()) {
+void BigBrowse::tree_event(lineage::LineageTree<Row>& tree, void (BigBrowse::*expand)(),
+                           void (BigBrowse::*contract)()) {
     switch (rt_event()) {
         case rt::EVENT_NEW_SELECTION:
             tree.selection_changed();
@@ -47,10 +62,10 @@ void tree_event(BigBrowse& b, lineage::LineageTree<Row>& tree, void (BigBrowse::
             tree.branch_key(rt_keycode());
             break;
         case rt::EVENT_EXPANDED:
-            (b.*expand)();
+            (this->*expand)();
             break;
         case rt::EVENT_CONTRACTED:
-            (b.*contract)();
+            (this->*contract)();
             break;
         default:
             break;
@@ -62,32 +77,32 @@ void tree_event(BigBrowse& b, lineage::LineageTree<Row>& tree, void (BigBrowse::
 // the parent list around the current parent and reloads both trees with
 // their selected rows found again, since another program may have changed
 // the files meanwhile. Each event is then also handled by its control.
-void dispatch_by_kind(BigBrowse& b) {
+void BigBrowse::dispatch_by_kind() {
     switch (rt_event()) {
         case rt::EVENT_OPEN_WINDOW:
-            if (b.WINDOWINITIALIZED == 0) {
-                b.REFRESHWINDOW();
-                b.WINDOWINITIALIZED = 1;
+            if (WINDOWINITIALIZED == 0) {
+                REFRESHWINDOW();
+                WINDOWINITIALIZED = 1;
             }
             rt_select(PARENT_LIST);
             break;
         case rt::EVENT_GAIN_FOCUS:
-            b.tree1->save_selection();
-            b.tree2->save_selection();
-            b.FORCEREFRESH = 1;
-            b.REFRESHWINDOW();
-            b.WINDOWINITIALIZED = 1;
+            tree1->save_selection();
+            tree2->save_selection();
+            FORCEREFRESH = 1;
+            REFRESHWINDOW();
+            WINDOWINITIALIZED = 1;
             break;
         default:
             break;
     }
 }
 
-void parent_list_event(BigBrowse& b) {
+void BigBrowse::parent_list_event() {
     switch (rt_event()) {
         case rt::EVENT_NEW_SELECTION:
-            b.PARENTSELECTED();
-            b.REFRESHWINDOW();
+            PARENTSELECTED();
+            REFRESHWINDOW();
             break;
         case rt::EVENT_SCROLL_UP:
         case rt::EVENT_SCROLL_DOWN:
@@ -95,10 +110,10 @@ void parent_list_event(BigBrowse& b) {
         case rt::EVENT_PAGE_DOWN:
         case rt::EVENT_SCROLL_TOP:
         case rt::EVENT_SCROLL_BOTTOM:
-            b.PARENTSCROLL();
+            PARENTSCROLL();
             break;
         case rt::EVENT_ALERT_KEY:
-            b.PARENTKEY();
+            PARENTKEY();
             break;
         default:
             break;
@@ -107,20 +122,20 @@ void parent_list_event(BigBrowse& b) {
 
 // The events of one control, after those of the whole window. The two
 // connector lines and every event not named here are ignored.
-void dispatch_by_control(BigBrowse& b) {
+void BigBrowse::dispatch_by_control() {
     switch (rt_field()) {
         case PARENT_LIST:
-            parent_list_event(b);
+            parent_list_event();
             break;
         case TREE2_LIST:
-            tree_event(b, *b.tree2, &BigBrowse::EXPANDTREE2, &BigBrowse::CONTRACTTREE2);
+            tree_event(*tree2, &BigBrowse::EXPANDTREE2, &BigBrowse::CONTRACTTREE2);
             break;
         case TREE1_LIST:
-            tree_event(b, *b.tree1, &BigBrowse::EXPANDTREE1, &BigBrowse::CONTRACTTREE1);
+            tree_event(*tree1, &BigBrowse::EXPANDTREE1, &BigBrowse::CONTRACTTREE1);
             break;
         case CLOSE_BUTTON:
             if (rt_event() == rt::EVENT_ACCEPTED) {
-                b.GETPARENT();
+                GETPARENT();
                 rt_post_event(rt::EVENT_CLOSE_WINDOW);
             }
             break;
@@ -129,23 +144,10 @@ void dispatch_by_control(BigBrowse& b) {
     }
 }
 
-}  // namespace
-
-BigBrowse::BigBrowse()
-    : tree1(std::make_unique<lineage::LineageTree<Tree1Row>>(
-          TREE1_TABLES,
-          lineage::TreeVariables<Tree1Row>{TREE1QUEUE, EXPANDED1, TREE1ROW, SAVEDLEVEL1,
-                                           SAVEDPOSITION1, ROWTEXT, WINDOW, WINDOWOPENED})),
-      tree2(std::make_unique<lineage::LineageTree<Tree2Row>>(
-          TREE2_TABLES,
-          lineage::TreeVariables<Tree2Row>{TREE2QUEUE, EXPANDED2, TREE2ROW, SAVEDLEVEL2,
-                                           SAVEDPOSITION2, ROWTEXT, WINDOW, WINDOWOPENED})) {}
-BigBrowse::~BigBrowse() = default;
-
 void BigBrowse::run() {
     // The object starts with its data cleared: every queue empty, every row
     // buffer blank, every variable 0 or blank.
-    WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&PARENTQUEUE, &TREE2QUEUE, &TREE1QUEUE});
+    WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&parents->queue(), &TREE2QUEUE, &TREE1QUEUE});
     FORCEREFRESH = 0;
     if (rt_keycode() == rt::KEY_MOUSE_RIGHT)
         rt_set_keycode(0);
@@ -158,8 +160,7 @@ void BigBrowse::run() {
     LOADTREE2();
     rt_window_open(WINDOW);
     WINDOWOPENED = 1;
-    ADDROWS = 1;
-    ROWCOUNT = 0;
+    // The parent list's page was made empty with the browse, its fills adding rows.
 
     for (int i = 0; i < static_cast<int>(TREE1_ICONS.size()); ++i) {
         rt_set_property(WINDOW, TREE1_LIST, rt::PROP_ICON_LIST, TREE1_ICONS[i], i + 1);
@@ -174,8 +175,8 @@ void BigBrowse::run() {
 
     rt_accept_start();
     do {
-        dispatch_by_kind(*this);
-        dispatch_by_control(*this);
+        dispatch_by_kind();
+        dispatch_by_control();
     } while (rt_next_event() == 0);
     CLOSEBROWSE();
 
@@ -186,8 +187,7 @@ void BigBrowse::run() {
     rt_queue_free(TREE2QUEUE);
     rt_queue_free(EXPANDED1);
     rt_queue_free(TREE1QUEUE);
-    rt_queue_free(PARENTQUEUE);
-    rt_file_close(PARENTVIEW);
+    parents->close();
 }
 
 void BigBrowse::REFRESHWINDOW() {
@@ -208,6 +208,26 @@ void BigBrowse::RELOADTREE2() {
     tree2->reload();
 }
 
+void BigBrowse::REFRESHPARENTS() {
+    parents->refresh(FORCEREFRESH == 1);
+}
+
+void BigBrowse::PARENTSELECTED() {
+    parents->selected(rt_keycode());
+}
+
+void BigBrowse::PARENTSCROLL() {
+    parents->scroll(rt_event());
+}
+
+void BigBrowse::PARENTKEY() {
+    parents->key(rt_keycode(), rt_keychar());
+}
+
+void BigBrowse::GETPARENT() {
+    parents->reread_current();
+}
+
 void BigBrowse::CLOSEBROWSE() {
     for (const BrowseFile& f : BROWSE_FILES) {
         --*f.uses;
@@ -216,6 +236,26 @@ void BigBrowse::CLOSEBROWSE() {
     }
     if (WINDOWOPENED == 1)
         rt_window_close(WINDOW);
+}
+
+rt::Queue<ParentRow>& BigBrowse::TEST_parent_queue() {
+    return parents->queue();
+}
+
+const rt::Queue<ParentRow>& BigBrowse::TEST_parent_queue() const {
+    return parents->queue();
+}
+
+int32_t BigBrowse::TEST_current_row() const {
+    return parents->current_row();
+}
+
+bool BigBrowse::TEST_parents_refreshed() const {
+    return parents->sort_order() != ORDER_NONE;
+}
+
+void BigBrowse::TEST_forget_parents_refreshed() {
+    parents->TEST_forget_refreshed();
 }
 
 void BIGBROWSE() {

@@ -8,7 +8,8 @@
 // Routines by subject:
 //   window   run (start, event loop, end), REFRESHWINDOW, RELOADTREE1/2, CLOSEBROWSE
 //            (big_browse.cpp)
-//   parents  the paged parent list over PARENTVIEW (parent_list.cpp)
+//   parents  the paged parent list: one object (parent_page.h), made with the
+//            browse, whose operations these routines are entry points of
 //   trees    loading of both lineage trees, and opening and
 //            closing their branches (lineage_trees.cpp): each tree is one
 //            object (lineage_tree.h), made with the browse over its
@@ -28,21 +29,7 @@ namespace lineage {
 template <class Row>
 class LineageTree;
 }
-
-// Values of BigBrowse::FILLDIRECTION: which way a fill of the parent list reads.
-inline constexpr uint8_t BACKWARD = 1;  // previous records, each inserted at the top
-inline constexpr uint8_t FORWARD = 2;   // next records, each appended at the bottom
-
-// Values of BigBrowse::REFRESHMODE: where the next rebuild of the parent list
-// starts.
-inline constexpr uint8_t MODE_IDLE = 0;        // no rebuild pending
-inline constexpr uint8_t MODE_AT_LOCATED = 1;  // at the record the list located
-inline constexpr uint8_t MODE_FROM_START = 3;  // at the first record of the file
-inline constexpr uint8_t MODE_AT_END = 4;      // ending at the last record of the file
-
-// Values of BigBrowse::SORTORDER: the parent list's order.
-inline constexpr uint8_t ORDER_NONE = 0;   // before the first REFRESHPARENTS
-inline constexpr uint8_t ORDER_IDKEY = 1;  // IDKEY order, the only one the list has
+class ParentPage;
 
 // Control numbers of the browse window.
 enum BrowseControl : int {
@@ -62,29 +49,6 @@ class BigBrowse {
     // The whole procedure: start, event loop, CLOSEBROWSE, the way out.
     void run();
 
-    // Window.
-    void REFRESHWINDOW();
-    void RELOADTREE1();
-    void RELOADTREE2();
-    void CLOSEBROWSE();
-
-    // Parent list.
-    void RESETPARENTVIEW();
-    void LOCATEPARENT();
-    void FILLPARENTPAGE();
-    void FILLPARENTS();
-    void SCROLLPARENTS();
-    void PAGEPARENTS();
-    void PARENTSTOEND();
-    void POSTPARENTSELECTION();
-    void PARENTTORECORD();
-    void RECORDTOPARENT();
-    void REFRESHPARENTS();
-    void PARENTSELECTED();
-    void PARENTSCROLL();
-    void PARENTKEY();
-    void GETPARENT();
-
     // Lineage tree loading: a whole tree; each tree loads the levels below
     // its children itself.
     void LOADTREE1();
@@ -96,30 +60,61 @@ class BigBrowse {
     void EXPANDTREE2();
     void CONTRACTTREE2();
 
-    // The window.
+    // For tests and benchmarks only: what they watch of the browse, and what
+    // those that build the window themselves (without run) set.
+    rt::WindowHandle& TEST_window() { return WINDOW; }
+    rt::WindowHandle TEST_window() const { return WINDOW; }
+    int32_t& TEST_window_opened() { return WINDOWOPENED; }
+    rt::Queue<ParentRow>& TEST_parent_queue();
+    const rt::Queue<ParentRow>& TEST_parent_queue() const;
+    int32_t TEST_current_row() const;
+    // Whether the parent list has had its first refresh; forgetting it makes
+    // the next refresh a first one again.
+    bool TEST_parents_refreshed() const;
+    void TEST_forget_parents_refreshed();
+    rt::Queue<Tree1Row>& TEST_tree1_queue() { return TREE1QUEUE; }
+    const rt::Queue<Tree1Row>& TEST_tree1_queue() const { return TREE1QUEUE; }
+    rt::Queue<Tree2Row>& TEST_tree2_queue() { return TREE2QUEUE; }
+    rt::Queue<ExpandedRow>& TEST_expanded1() { return EXPANDED1; }
+    lineage::LineageTree<Tree1Row>& TEST_tree1() { return *tree1; }
+    lineage::LineageTree<Tree2Row>& TEST_tree2() { return *tree2; }
+    rt::Queue<ExpandedRow>& TEST_expanded2() { return EXPANDED2; }
+    int32_t TEST_tree1_row() const { return TREE1ROW; }
+    int32_t TEST_tree2_row() const { return TREE2ROW; }
+
+  private:
+    // The event loop's dispatch: first by the event's kind, then by its control.
+    void dispatch_by_kind();
+    void dispatch_by_control();
+    void parent_list_event();
+    template <class Row>
+    void tree_event(lineage::LineageTree<Row>& tree, void (BigBrowse::*expand)(),
+                    void (BigBrowse::*contract)());
+
+    // Window.
+    void REFRESHWINDOW();
+    void RELOADTREE1();
+    void RELOADTREE2();
+    void CLOSEBROWSE();
+
+    // Parent list: entry points of the page (parent_page.h).
+    void REFRESHPARENTS();
+    void PARENTSELECTED();
+    void PARENTSCROLL();
+    void PARENTKEY();
+    void GETPARENT();
+
+    // Set by run: the window while it exists, and whether it has been shown.
     rt::WindowHandle WINDOW = 0;
+    int32_t WINDOWOPENED = 0;
 
-    // Parent list.
-    rt::Queue<ParentRow> PARENTQUEUE;
-    rt::ViewDecl PARENTVIEW{&PARENT, &PAR_IDKEY};
-    int32_t CURRENTROW = 0;
-    int32_t ROWCOUNT = 0;
-    int32_t ITEMSTOFILL = 0;
-    uint8_t FILLDIRECTION = 0;        // BACKWARD or FORWARD (above)
-    uint8_t REFRESHMODE = MODE_IDLE;  // one of the MODE_ values above
-    uint8_t ADDROWS = 0;
-    uint8_t QUICKSCANON = 0;
-    rt::FixedText<512> CURRENTPOSITION;
-    uint8_t SELECTIONPOSTED = 0;
-    uint8_t SORTORDER = ORDER_NONE;  // ORDER_NONE or ORDER_IDKEY (above)
-    // Where the page is in the file, as far as the fills have met the file's
-    // ends (rt::PagePlace flags); the list's scroll bar shows it.
-    int page_place = rt::PAGE_INSIDE;
-    // PARENTVIEW was last reset to the start of the key order, so a fill
-    // into an empty page begins at an end of the file.
-    bool view_at_an_end = false;
+    // Set by the event loop's handlers.
+    int32_t FORCEREFRESH = 0;       // the next REFRESHWINDOW rebuilds the parent list
+    int32_t WINDOWINITIALIZED = 0;  // the first refresh has run
 
-    // Lineage trees.
+    // Set by the lineage trees, which hold them by reference: their display
+    // queues, open branches and work string, the row each works on and the
+    // selected row each remembers while the window regains the focus.
     rt::Queue<Tree1Row> TREE1QUEUE;
     rt::Queue<Tree2Row> TREE2QUEUE;
     rt::Queue<ExpandedRow> EXPANDED1;
@@ -132,11 +127,9 @@ class BigBrowse {
     rt::FixedText<512> SAVEDPOSITION1;
     rt::FixedText<512> SAVEDPOSITION2;
 
-    int32_t FORCEREFRESH = 0;
-    int32_t WINDOWINITIALIZED = 0;
-    int32_t WINDOWOPENED = 0;
-
-    // The two lineage trees over the variables above, made with the browse.
+    // Set at construction: the parent list's page and the two lineage trees,
+    // over the variables above.
+    std::unique_ptr<ParentPage> parents;
     std::unique_ptr<lineage::LineageTree<Tree1Row>> tree1;
     std::unique_ptr<lineage::LineageTree<Tree2Row>> tree2;
 };

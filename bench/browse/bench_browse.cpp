@@ -50,13 +50,13 @@ const std::vector<Request> REQUESTS = {
      {},
      [](BigBrowse& b) {
          // The list forgets that it was filled, as before its first refresh.
-         b.SORTORDER = ORDER_NONE;
+         b.TEST_forget_parents_refreshed();
          rt_post_event(rt::EVENT_GAIN_FOCUS);
      }},
     {"scroll_down_on_bottom_row",
      [](BigBrowse& b) {
-         int rows =
-             rt_property_number(rt_get_property(b.WINDOW, PARENT_LIST, rt::PROP_VISIBLE_ROWS));
+         int rows = rt_property_number(
+             rt_get_property(b.TEST_window(), PARENT_LIST, rt::PROP_VISIBLE_ROWS));
          for (int n = 1; n < rows; ++n) press(Qt::Key_Down);
      },
      [](BigBrowse&) { press(Qt::Key_Down); }},
@@ -93,7 +93,7 @@ void BM_Request(benchmark::State& state, const Request& request, int size) {
             measuring = true;
             return true;
         });
-    if (browse.SORTORDER == ORDER_NONE || PAR.PARENTID == 0)
+    if (!browse.TEST_parents_refreshed() || PAR.PARENTID == 0)
         state.SkipWithError("the list showed no parent");
 }
 

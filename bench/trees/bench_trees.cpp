@@ -161,11 +161,12 @@ void BM_LoadBothTrees(benchmark::State& state) {
     int64_t rows = 0;
     for (auto _ : state) {
         PAR.PARENTID = s.parent;
-        rt_queue_free(browse.TREE1QUEUE);
-        rt_queue_free(browse.TREE2QUEUE);
+        rt_queue_free(browse.TEST_tree1_queue());
+        rt_queue_free(browse.TEST_tree2_queue());
         browse.LOADTREE1();
         browse.LOADTREE2();
-        rows = rt_queue_records(browse.TREE1QUEUE) + rt_queue_records(browse.TREE2QUEUE);
+        rows = rt_queue_records(browse.TEST_tree1_queue()) +
+               rt_queue_records(browse.TEST_tree2_queue());
     }
     testing_support::close_all_files();
     state.counters["rows"] = static_cast<double>(rows);
@@ -183,16 +184,16 @@ void BM_WideTreeLoad(benchmark::State& state) {
         return;
     BigBrowse browse;
     for (int64_t n = 0; n < state.range(0); ++n) {
-        browse.EXPANDED1.LEVEL = n % 2 == 0 ? 1 : 2;
-        browse.EXPANDED1.POSITION = 'x' + std::to_string(n);
-        rt_queue_add_sorted(browse.EXPANDED1, &ExpandedRow::LEVEL, &ExpandedRow::POSITION);
+        browse.TEST_expanded1().LEVEL = n % 2 == 0 ? 1 : 2;
+        browse.TEST_expanded1().POSITION = 'x' + std::to_string(n);
+        rt_queue_add_sorted(browse.TEST_expanded1(), &ExpandedRow::LEVEL, &ExpandedRow::POSITION);
     }
     for (auto _ : state) {
         PAR.PARENTID = WIDE_PARENT;
-        rt_queue_free(browse.TREE1QUEUE);
+        rt_queue_free(browse.TEST_tree1_queue());
         browse.LOADTREE1();
     }
-    if (rt_queue_records(browse.TREE1QUEUE) != WIDE_CHILDREN + 1)
+    if (rt_queue_records(browse.TEST_tree1_queue()) != WIDE_CHILDREN + 1)
         state.SkipWithError("the tree does not show every child");
     testing_support::close_all_files();
     state.SetItemsProcessed(state.iterations() * WIDE_CHILDREN);
@@ -274,21 +275,22 @@ struct TreeSetup {
 
     TreeSetup(int32_t parent, bool window) : in_window(window) {
         if (in_window) {
-            browse.WINDOW = rt_window_load(
-                "BIGBROWSE$WINDOW", {&browse.PARENTQUEUE, &browse.TREE2QUEUE, &browse.TREE1QUEUE});
-            rt_window_open(browse.WINDOW);
-            browse.WINDOWOPENED = 1;
+            browse.TEST_window() = rt_window_load(
+                "BIGBROWSE$WINDOW", {&browse.TEST_parent_queue(), &browse.TEST_tree2_queue(),
+                                     &browse.TEST_tree1_queue()});
+            rt_window_open(browse.TEST_window());
+            browse.TEST_window_opened() = 1;
         } else {
-            browse.WINDOW =
-                rt_window_load("BIGBROWSE$WINDOW", {&browse.PARENTQUEUE, &unshown2, &unshown1});
+            browse.TEST_window() = rt_window_load(
+                "BIGBROWSE$WINDOW", {&browse.TEST_parent_queue(), &unshown2, &unshown1});
         }
         PAR.PARENTID = parent;
         browse.LOADTREE1();
         settle();
     }
     ~TreeSetup() {
-        if (browse.WINDOW != 0)
-            rt_window_release(browse.WINDOW);
+        if (browse.TEST_window() != 0)
+            rt_window_release(browse.TEST_window());
         testing_support::close_all_files();
     }
     // In the window, what the change leaves to the lists: layout and paint.
@@ -297,12 +299,12 @@ struct TreeSetup {
             QApplication::processEvents();
     }
     void expand(int row) {
-        rt_set_property(browse.WINDOW, TREE1_LIST, rt::PROP_EXPAND_ROW, row);
+        rt_set_property(browse.TEST_window(), TREE1_LIST, rt::PROP_EXPAND_ROW, row);
         browse.EXPANDTREE1();
         settle();
     }
     void contract(int row) {
-        rt_set_property(browse.WINDOW, TREE1_LIST, rt::PROP_EXPAND_ROW, row);
+        rt_set_property(browse.TEST_window(), TREE1_LIST, rt::PROP_EXPAND_ROW, row);
         browse.CONTRACTTREE1();
         settle();
     }
@@ -339,7 +341,7 @@ void BM_Branch(benchmark::State& state, BranchOp op, bool huge, Where where) {
         return;
     TreeSetup tree(huge ? WIDE_PARENT : 1, where == WINDOW);
     const int row = open_branches(tree, huge);
-    const int rows = rt_queue_records(tree.browse.TREE1QUEUE);
+    const int rows = rt_queue_records(tree.browse.TEST_tree1_queue());
     if (where == WINDOW) {
         rt_select(TREE1_LIST, row);
         tree.settle();
@@ -358,7 +360,7 @@ void BM_Branch(benchmark::State& state, BranchOp op, bool huge, Where where) {
             tree.contract(row);
     }
     if (rows != (huge ? HUGE_TREE_ROWS : SMALL_TREE_ROWS) ||
-        rt_queue_records(tree.browse.TREE1QUEUE) != rows)
+        rt_queue_records(tree.browse.TEST_tree1_queue()) != rows)
         state.SkipWithError("the tree is not as it should be");
     state.counters["tree_rows"] = rows;
 }
@@ -381,7 +383,7 @@ void BM_Select(benchmark::State& state, bool huge) {
     }
     if (rt_choice(TREE1_LIST) != row)
         state.SkipWithError("the selection did not move as asked");
-    state.counters["tree_rows"] = rt_queue_records(tree.browse.TREE1QUEUE);
+    state.counters["tree_rows"] = rt_queue_records(tree.browse.TEST_tree1_queue());
 }
 
 std::string select_name(bool huge) {
@@ -396,13 +398,13 @@ void BM_HugeBranch(benchmark::State& state, Where where) {
         return;
     TreeSetup tree(WIDE_PARENT, where == WINDOW);
     tree.expand(2);  // child (5, 1): its grandchildren from row 3 on
-    const int before = rt_queue_records(tree.browse.TREE1QUEUE);
+    const int before = rt_queue_records(tree.browse.TEST_tree1_queue());
     int added = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         tree.expand(3);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        added = rt_queue_records(tree.browse.TREE1QUEUE) - before;
+        added = rt_queue_records(tree.browse.TEST_tree1_queue()) - before;
         tree.contract(3);
     }
     if (added != HUGE_BRANCH)
@@ -442,16 +444,16 @@ int memory_child(const char* where, const char* folder) {
     {
         TreeSetup tree(WIDE_PARENT, std::strcmp(where, "window") == 0);
         tree.expand(2);
-        const int before = rt_queue_records(tree.browse.TREE1QUEUE);
+        const int before = rt_queue_records(tree.browse.TEST_tree1_queue());
         const long long start = status_bytes("VmRSS:");
         tree.expand(3);
-        const int added = rt_queue_records(tree.browse.TREE1QUEUE) - before;
+        const int added = rt_queue_records(tree.browse.TEST_tree1_queue()) - before;
         if (added != HUGE_BRANCH)
             return 2;
         resident = static_cast<double>(status_bytes("VmRSS:") - start) / added;
         peak = static_cast<double>(status_bytes("VmHWM:") - start) / added;
-        queue = static_cast<double>(tree.browse.TREE1QUEUE.capacity_bytes()) /
-                rt_queue_records(tree.browse.TREE1QUEUE);
+        queue = static_cast<double>(tree.browse.TEST_tree1_queue().capacity_bytes()) /
+                rt_queue_records(tree.browse.TEST_tree1_queue());
     }
     std::printf("%.1f %.1f %.1f\n", resident, peak, queue);
     rt_runtime_shutdown();

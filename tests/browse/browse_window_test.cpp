@@ -184,8 +184,8 @@ TEST_F(BrowseWindow, TreesAreLoadedOnlyWhenTheirParentChanges) {
         PAR.PARENTID = c.parent_before;
         BigBrowse browse;
         std::array<ResetCounter, 2> counters;
-        browse.TREE1QUEUE.add_observer(&counters[0]);
-        browse.TREE2QUEUE.add_observer(&counters[1]);
+        browse.TEST_tree1_queue().add_observer(&counters[0]);
+        browse.TEST_tree2_queue().add_observer(&counters[1]);
         std::vector<std::array<int, 2>> reloads;
         auto note = [&](BigBrowse&) {
             reloads.push_back({counters[0].resets, counters[1].resets});
@@ -199,8 +199,8 @@ TEST_F(BrowseWindow, TreesAreLoadedOnlyWhenTheirParentChanges) {
         const int start = c.reloads_at_start;
         EXPECT_EQ(reloads, (std::vector<std::array<int, 2>>{
                                {start, start}, {start, start}, {start + 1, start + 1}}));
-        browse.TREE1QUEUE.remove_observer(&counters[0]);
-        browse.TREE2QUEUE.remove_observer(&counters[1]);
+        browse.TEST_tree1_queue().remove_observer(&counters[0]);
+        browse.TEST_tree2_queue().remove_observer(&counters[1]);
         EXPECT_TRUE(messages.empty());
     }
 }

@@ -251,9 +251,9 @@ TEST_F(ParentList, EmptyParentFileShowsNothingAndEveryRequestChangesNothing) {
 
 // The parent of tree 1's first child row, read back through the row's position.
 int32_t tree1_parent(const BigBrowse& b) {
-    if (b.TREE1QUEUE.records() < 2)
+    if (b.TEST_tree1_queue().records() < 2)
         return 0;
-    EXPECT_EQ(rt_file_reget(CHILD1, b.TREE1QUEUE.entry(2).POSITION.view()), 0);
+    EXPECT_EQ(rt_file_reget(CHILD1, b.TEST_tree1_queue().entry(2).POSITION.view()), 0);
     return CH1.PARENTID;
 }
 

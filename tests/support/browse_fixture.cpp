@@ -49,7 +49,7 @@ int BrowseTest::run(const std::vector<Step>& steps) {
     ListModelTesters testers;
     std::vector<Step> watched = steps;
     watched.front() = [&testers, first = steps.front()](BigBrowse& b) {
-        testers.watch(b.WINDOW);
+        testers.watch(b.TEST_window());
         first(b);
     };
     const int ran = run_steps(browse, watched);
@@ -63,17 +63,17 @@ bool parent_quickscan_on() {
 }
 
 int visible_rows(const BigBrowse& browse) {
-    last_visible_rows =
-        rt_property_number(rt_get_property(browse.WINDOW, PARENT_LIST, rt::PROP_VISIBLE_ROWS));
+    last_visible_rows = rt_property_number(
+        rt_get_property(browse.TEST_window(), PARENT_LIST, rt::PROP_VISIBLE_ROWS));
     return last_visible_rows;
 }
 
 ParentListState parent_list_state(const BigBrowse& browse) {
     ParentListState state;
-    for (int n = 1; n <= browse.PARENTQUEUE.records(); ++n) {
-        state.ids.push_back(browse.PARENTQUEUE.entry(n).PARENTID);
+    for (int n = 1; n <= browse.TEST_parent_queue().records(); ++n) {
+        state.ids.push_back(browse.TEST_parent_queue().entry(n).PARENTID);
     }
-    state.current_row = browse.CURRENTROW;
+    state.current_row = browse.TEST_current_row();
     state.selected = rt_choice(PARENT_LIST);
     state.parent_id = PAR.PARENTID;
     state.parent_string = std::string(PAR.STRING.clipped());

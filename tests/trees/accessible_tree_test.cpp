@@ -92,9 +92,9 @@ TEST_F(AccessibleTrees, RowsTellLevelsAndBranchesAndTheirActionsRunTheProgramsRo
              },
              [&](BigBrowse& b) {
                  by_keys = tree->rows(b);
-                 for (int n = 1; n <= (b.*tree->expanded).records(); ++n)
-                     open_by_keys.emplace_back((b.*tree->expanded).entry(n).LEVEL,
-                                               (b.*tree->expanded).entry(n).POSITION.str());
+                 for (int n = 1; n <= tree->expanded(b).records(); ++n)
+                     open_by_keys.emplace_back(tree->expanded(b).entry(n).LEVEL,
+                                               tree->expanded(b).entry(n).POSITION.str());
              }});
 
         std::vector<ReadRow> before, after, closed;
@@ -118,9 +118,9 @@ TEST_F(AccessibleTrees, RowsTellLevelsAndBranchesAndTheirActionsRunTheProgramsRo
              [&](BigBrowse& b) {
                  after = read_tree(tree->list);
                  by_action = tree->rows(b);
-                 for (int n = 1; n <= (b.*tree->expanded).records(); ++n)
-                     open_by_action.emplace_back((b.*tree->expanded).entry(n).LEVEL,
-                                                 (b.*tree->expanded).entry(n).POSITION.str());
+                 for (int n = 1; n <= tree->expanded(b).records(); ++n)
+                     open_by_action.emplace_back(tree->expanded(b).entry(n).LEVEL,
+                                                 tree->expanded(b).entry(n).POSITION.str());
                  actions_of(tree->list, 2)->doAction("Collapse");
              },
              [&](BigBrowse&) { closed = read_tree(tree->list); }});
@@ -196,7 +196,7 @@ TEST_F(AccessibleTrees, ReloadingTheTreesMovesNoReaderAwayFromTheParentList) {
              focus_events.clear();
              testing_support::press(PARENT_LIST, Qt::Key_Down);
          },
-         [&](BigBrowse& b) { EXPECT_EQ(PAR.PARENTID, 2) << b.CURRENTROW; }});
+         [&](BigBrowse& b) { EXPECT_EQ(PAR.PARENTID, 2) << b.TEST_current_row(); }});
     QAccessible::installUpdateHandler(previous);
     ASSERT_EQ(lists.size(), 3u);
     if (!focused)

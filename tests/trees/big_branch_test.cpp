@@ -71,7 +71,7 @@ TEST_F(BigBranchTest, WaitCursorShowsWhileABranchOfManyThousandRowsLoads) {
             EXPECT_FALSE(testing_support::wait_cursor_showing())
                 << "the cursor is normal again after the load";
         }
-        rt_window_release(browse->WINDOW);
+        rt_window_release(browse->TEST_window());
         browse.reset();
         close_all_files();
     }

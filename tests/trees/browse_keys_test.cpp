@@ -203,7 +203,7 @@ TEST_F(TreesInTheWindow, ScriptsOnBothTrees) {
                         state.loaded.push_back(row.loaded);
                     }
                     state.selected = rt_choice(tree->list);
-                    state.row = b.*tree->row;
+                    state.row = tree->row(b);
                     states.push_back(state);
                 });
             }
@@ -235,7 +235,7 @@ TEST_F(TreesInTheWindow, TitleRowSelectionIsNotRestoredOnRegainOfFocus) {
         [&](BigBrowse& b) {
             QWidget* focus = QApplication::focusWidget();
             auto inside = [&](int control) {
-                QWidget* list = rt::ui::control_widget(b.WINDOW, control);
+                QWidget* list = rt::ui::control_widget(b.TEST_window(), control);
                 return focus != nullptr && list != nullptr &&
                        (focus == list || list->isAncestorOf(focus));
             };

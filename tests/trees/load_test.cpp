@@ -65,15 +65,15 @@ TEST_F(LoadTest, FormattingSetsTextAndStylesOnly) {
     PAR.PARENTID = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tree->label) + ", level " + std::to_string(c.level));
-        b.TREE1QUEUE.LEVEL = b.TREE2QUEUE.LEVEL = 7;
-        b.TREE1QUEUE.LOADED = b.TREE2QUEUE.LOADED = 1;
-        b.TREE1QUEUE.POSITION = b.TREE2QUEUE.POSITION = "kept";
+        b.TEST_tree1_queue().LEVEL = b.TEST_tree2_queue().LEVEL = 7;
+        b.TEST_tree1_queue().LOADED = b.TEST_tree2_queue().LOADED = 1;
+        b.TEST_tree1_queue().POSITION = b.TEST_tree2_queue().POSITION = "kept";
         if (c.tree->styled) {
-            b.tree1->format(c.level);
-            rt_queue_append(b.TREE1QUEUE);
+            b.TEST_tree1().format(c.level);
+            rt_queue_append(b.TEST_tree1_queue());
         } else {
-            b.tree2->format(c.level);
-            rt_queue_append(b.TREE2QUEUE);
+            b.TEST_tree2().format(c.level);
+            rt_queue_append(b.TEST_tree2_queue());
         }
         Shown row = c.tree->rows(b).back();
         EXPECT_EQ(c.tree->entry(b, c.tree->queue(b).records()).POSITION.clipped(), "kept");

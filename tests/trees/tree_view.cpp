@@ -84,14 +84,11 @@ const Tree TREE_1{
     &BigBrowse::LOADTREE1,
     &BigBrowse::EXPANDTREE1,
     &BigBrowse::CONTRACTTREE1,
-    &BigBrowse::RELOADTREE1,
-    &BigBrowse::EXPANDED1,
-    &BigBrowse::TREE1ROW,
-    &BigBrowse::SAVEDLEVEL1,
-    &BigBrowse::SAVEDPOSITION1,
-    [](BigBrowse& b) -> rt::QueueBase& { return b.TREE1QUEUE; },
-    [](BigBrowse& b) { return rows_of(TREE_1, b.TREE1QUEUE); },
-    [](BigBrowse& b, int n) { return entry_of(b.TREE1QUEUE, n); },
+    [](BigBrowse& b) -> rt::Queue<ExpandedRow>& { return b.TEST_expanded1(); },
+    [](const BigBrowse& b) { return b.TEST_tree1_row(); },
+    [](BigBrowse& b) -> rt::QueueBase& { return b.TEST_tree1_queue(); },
+    [](BigBrowse& b) { return rows_of(TREE_1, b.TEST_tree1_queue()); },
+    [](BigBrowse& b, int n) { return entry_of(b.TEST_tree1_queue(), n); },
 };
 
 const Tree TREE_2{
@@ -104,14 +101,11 @@ const Tree TREE_2{
     &BigBrowse::LOADTREE2,
     &BigBrowse::EXPANDTREE2,
     &BigBrowse::CONTRACTTREE2,
-    &BigBrowse::RELOADTREE2,
-    &BigBrowse::EXPANDED2,
-    &BigBrowse::TREE2ROW,
-    &BigBrowse::SAVEDLEVEL2,
-    &BigBrowse::SAVEDPOSITION2,
-    [](BigBrowse& b) -> rt::QueueBase& { return b.TREE2QUEUE; },
-    [](BigBrowse& b) { return rows_of(TREE_2, b.TREE2QUEUE); },
-    [](BigBrowse& b, int n) { return entry_of(b.TREE2QUEUE, n); },
+    [](BigBrowse& b) -> rt::Queue<ExpandedRow>& { return b.TEST_expanded2(); },
+    [](const BigBrowse& b) { return b.TEST_tree2_row(); },
+    [](BigBrowse& b) -> rt::QueueBase& { return b.TEST_tree2_queue(); },
+    [](BigBrowse& b) { return rows_of(TREE_2, b.TEST_tree2_queue()); },
+    [](BigBrowse& b, int n) { return entry_of(b.TEST_tree2_queue(), n); },
 };
 
 const std::array<const Tree*, 2> TREES = {&TREE_1, &TREE_2};

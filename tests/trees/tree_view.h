@@ -38,11 +38,9 @@ struct Tree {
     void (BigBrowse::*load)();
     void (BigBrowse::*expand)();
     void (BigBrowse::*contract)();
-    void (BigBrowse::*reload)();
-    rt::Queue<ExpandedRow> BigBrowse::*expanded;
-    int32_t BigBrowse::*row;
-    int32_t BigBrowse::*saved_level;
-    rt::FixedText<512> BigBrowse::*saved_position;
+    // The tree's open branches, and the row it works on.
+    rt::Queue<ExpandedRow>& (*expanded)(BigBrowse& browse);
+    int32_t (*row)(const BigBrowse& browse);
     // The tree's display queue.
     rt::QueueBase& (*queue)(BigBrowse& browse);
     // The queue's rows, each record re-read through the driver.

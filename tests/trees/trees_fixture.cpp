@@ -15,8 +15,8 @@ void TreesTest::TearDown() {
         testers->check();
         testers.reset();
     }
-    if (browse != nullptr && browse->WINDOW != 0)
-        rt_window_release(browse->WINDOW);
+    if (browse != nullptr && browse->TEST_window() != 0)
+        rt_window_release(browse->TEST_window());
     browse.reset();
     ProgramTest::TearDown();
 }
@@ -25,38 +25,39 @@ void TreesTest::start_hidden() {
     ASSERT_EQ(open_browse_files(), "");
     browse = std::make_unique<BigBrowse>();
     BigBrowse& b = *browse;
-    b.WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&b.PARENTQUEUE, &b.TREE2QUEUE, &b.TREE1QUEUE});
-    ASSERT_NE(b.WINDOW, 0);
+    b.TEST_window() = rt_window_load(
+        "BIGBROWSE$WINDOW", {&b.TEST_parent_queue(), &b.TEST_tree2_queue(), &b.TEST_tree1_queue()});
+    ASSERT_NE(b.TEST_window(), 0);
     // One watch at a time: the last one ends before the new one starts.
     testers.reset();
     testers = std::make_unique<testing_support::ListModelTesters>();
-    testers->watch(b.WINDOW);
+    testers->watch(b.TEST_window());
 }
 
 void TreesTest::start() {
     start_hidden();
-    rt_window_open(browse->WINDOW);
-    browse->WINDOWOPENED = 1;
+    rt_window_open(browse->TEST_window());
+    browse->TEST_window_opened() = 1;
 }
 
 void TreesTest::load(const Tree& tree, int32_t parent) {
     PAR.PARENTID = parent;
     BigBrowse& b = *browse;
     if (tree.styled) {
-        rt_queue_free(b.TREE1QUEUE);
+        rt_queue_free(b.TEST_tree1_queue());
     } else {
-        rt_queue_free(b.TREE2QUEUE);
+        rt_queue_free(b.TEST_tree2_queue());
     }
     (b.*tree.load)();
 }
 
 void TreesTest::expand(const Tree& tree, int row) {
-    rt_set_property(browse->WINDOW, tree.list, rt::PROP_EXPAND_ROW, row);
+    rt_set_property(browse->TEST_window(), tree.list, rt::PROP_EXPAND_ROW, row);
     ((*browse).*tree.expand)();
 }
 
 void TreesTest::contract(const Tree& tree, int row) {
-    rt_set_property(browse->WINDOW, tree.list, rt::PROP_EXPAND_ROW, row);
+    rt_set_property(browse->TEST_window(), tree.list, rt::PROP_EXPAND_ROW, row);
     ((*browse).*tree.contract)();
 }
 
@@ -66,7 +67,7 @@ int TreesTest::row_of(const Tree& tree, const Path& record) {
 
 std::vector<std::pair<int32_t, std::string>> TreesTest::expanded(const Tree& tree) {
     std::vector<std::pair<int32_t, std::string>> out;
-    const rt::Queue<ExpandedRow>& list = (*browse).*tree.expanded;
+    const rt::Queue<ExpandedRow>& list = tree.expanded(*browse);
     for (int n = 1; n <= list.records(); ++n) {
         out.emplace_back(list.entry(n).LEVEL, std::string(list.entry(n).POSITION.clipped()));
     }
