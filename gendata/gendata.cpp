@@ -55,6 +55,8 @@ void GenData::begin_batches() {
 }
 
 void GenData::rebuild_keys() {
+    // In a run each file is open and new, its key kept since its create, so
+    // each rebuild finds nothing to do and PARENT's check nothing to report.
     for (rt::FileDecl* file : ALL_FILES) {
         rt_file_rebuild_keys(*file);
         if (file == &PARENT && rt_error_code() != rt::RT_OK)

@@ -16,9 +16,6 @@
 
 namespace rt::files {
 
-// Read/write, others denied writing: the mode the driver itself opens with.
-inline constexpr int READ_WRITE_DENY_WRITE = rt::ACCESS_READ_WRITE | rt::DENY_WRITE;
-
 class Connection {
   public:
     Connection() = default;

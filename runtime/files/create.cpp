@@ -156,7 +156,7 @@ int rt_file_create(rt::FileDecl& file) {
     const std::string path = rt::files::data_file_path(file);
     int guard = -1;
     struct stat seen {};
-    int code = rt::files::lock_file(path, rt::files::READ_WRITE_DENY_WRITE, guard, seen);
+    int code = rt::files::lock_file(path, rt::ACCESS_READ_WRITE | rt::DENY_WRITE, guard, seen);
     if (code != rt::RT_OK && code != rt::RT_FILE_NOT_FOUND)
         return code;
     if (guard >= 0)

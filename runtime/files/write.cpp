@@ -135,7 +135,8 @@ int rebuild_keys(FileDecl& file) {
     if (file.state)
         return rebuild_open(file);
     std::unique_ptr<rt::FileState> state;
-    if (rt::files::open_state(file, rt::files::READ_WRITE_DENY_WRITE, true, state) != rt::RT_OK) {
+    if (rt::files::open_state(file, rt::ACCESS_READ_WRITE | rt::DENY_WRITE, true, state) !=
+        rt::RT_OK) {
         return rt_error_code();
     }
     file.state = std::move(state);

@@ -96,7 +96,8 @@ void end_after_lost_display() {
 
 }  // namespace
 
-int rt_runtime_init(int, int) {
+// The start values are read by nothing: Qt's application takes no sizes.
+int rt_runtime_init(int /*start_value_1*/, int /*start_value_2*/) {
     if (QApplication::instance() != nullptr)
         return 1;
     if (!display_named()) {
@@ -129,7 +130,8 @@ void rt_runtime_shutdown() {
     s.application.reset();
 }
 
-void rt_set_help_file(std::string_view path, std::string_view) {
+// The second text is read by nothing: the path alone names the help file.
+void rt_set_help_file(std::string_view path, std::string_view /*second*/) {
     std::vector<std::string>& places = rt::ui::state().help_files;
     places.clear();
     std::string local(path);

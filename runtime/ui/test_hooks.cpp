@@ -27,7 +27,7 @@ QWidget* control_widget(WindowHandle handle, int number) {
 
 int times_closed(WindowHandle handle) {
     Window* window = find_window(handle);
-    return window != nullptr ? window->times_closed() : 0;
+    return window != nullptr ? window->TEST_times_closed() : 0;
 }
 
 DialogUnits dialog_units(WindowHandle handle) {
@@ -37,7 +37,7 @@ DialogUnits dialog_units(WindowHandle handle) {
 
 int times_displayed(WindowHandle handle) {
     Window* window = find_window(handle);
-    return window != nullptr ? window->times_displayed() : 0;
+    return window != nullptr ? window->TEST_times_displayed() : 0;
 }
 
 }  // namespace rt::ui

@@ -94,6 +94,7 @@ void rt_runtime_shutdown();
 // drives: its file name is looked for in the user's folder of the program,
 // then in the folder of the program's installed files (runtime/core/
 // program_folders.h). Any other path is taken as it stands, "\" read as "/".
+// The second text is accepted as the program passes it and changes nothing.
 void rt_set_help_file(std::string_view path, std::string_view second);
 
 // Windows. Loading builds the window hidden. The descriptions are part of the

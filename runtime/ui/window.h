@@ -76,8 +76,6 @@ class Window {
 
     bool is_frame() const { return is_frame_; }
     bool is_open() const { return open_; }
-    int times_closed() const { return times_closed_; }
-    int times_displayed() const { return times_displayed_; }
     QMainWindow* widget() const;
     // A frame's document area; null for other windows.
     QMdiArea* mdi_area() const { return mdi_area_; }
@@ -88,6 +86,10 @@ class Window {
     // document window, in a frame that is not minimised either.
     bool showing() const;
     const DialogUnits& units() const { return units_; }
+    // For tests only (test_hooks.h): how often the window was closed, and
+    // how often displayed, since it was built.
+    int TEST_times_closed() const { return times_closed_; }
+    int TEST_times_displayed() const { return times_displayed_; }
     // The control of that number; null when there is none.
     Control* control(int number);
 
@@ -183,8 +185,8 @@ class Window {
     DialogUnits units_;
 
     bool open_ = false;
-    int times_closed_ = 0;
-    int times_displayed_ = 0;
+    int times_closed_ = 0;         // for TEST_times_closed only
+    int times_displayed_ = 0;      // for TEST_times_displayed only
     QElapsedTimer since_painted_;  // invalid until display() first paints
     bool paint_pending_ = false;   // a display inside the last paint's frame is not yet shown
     bool activated_once_ = false;
