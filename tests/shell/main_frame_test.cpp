@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "data/dictionary.h"
 #include "runtime/ui/description.h"
 #include "runtime/ui/dialog_units.h"
 #include "shell/program.h"
@@ -225,25 +226,55 @@ TEST_F(MainFrameTest, ExitAndTheFramesCloseEndMainAndCloseTheFrameOnce) {
     }
 }
 
-TEST_F(MainFrameTest, OnlyTheFirstOpenWindowInitialisesAndEveryGainFocusRefreshes) {
-    std::vector<int> displays;
-    run_main([&](int n, rt::WindowHandle frame) {
-        displays.push_back(rt::ui::times_displayed(frame));
-        switch (n) {
-            case 0:
-                return rt_post_event(rt::EVENT_GAIN_FOCUS);
-            case 1:
-                return rt_post_event(rt::EVENT_OPEN_WINDOW);
-            case 2:
-                return rt_post_event(rt::EVENT_GAIN_FOCUS);
-            case 3:  // a minimised frame is not refreshed
-                rt::ui::window_widget(frame)->showMinimized();
-                return rt_post_event(rt::EVENT_GAIN_FOCUS);
-            default:
-                return close_frame(frame);
+// Which events refresh the frame: the first open-window, every gain-focus
+// while the frame may be refreshed, and the return of each of the program's
+// two procedures; a later open-window, a standard action and a gain-focus of
+// a minimised frame do not.
+TEST_F(MainFrameTest, TheFirstOpenWindowEveryGainFocusAndEachProcedureRefreshTheFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(rt::WindowHandle)> act;
+        bool refreshes;
+    };
+    const std::vector<Case> cases = {
+        {"gain-focus", [](rt::WindowHandle) { rt_post_event(rt::EVENT_GAIN_FOCUS); }, true},
+        {"a second open-window", [](rt::WindowHandle) { rt_post_event(rt::EVENT_OPEN_WINDOW); },
+         false},
+        {"Browse All, closed again",
+         [](rt::WindowHandle f) { menu_action(f, "&File", "Browse All")->trigger(); }, true},
+        {"Generate Data",
+         [](rt::WindowHandle f) { menu_action(f, "&File", "Generate Data")->trigger(); }, true},
+        {"Window, Tile: a standard action",
+         [](rt::WindowHandle f) { menu_action(f, "&Window", "T&ile")->trigger(); }, false},
+        {"gain-focus of a minimised frame",
+         [](rt::WindowHandle f) {
+             rt::ui::window_widget(f)->showMinimized();
+             rt_post_event(rt::EVENT_GAIN_FOCUS);
+         },
+         false},
+    };
+    rt::WindowHandle frame = 0;
+    std::size_t next = 0;
+    int before = 0;
+    run_main([&](int n, rt::WindowHandle current) {
+        if (n == 0) {
+            frame = current;
+            EXPECT_EQ(rt::ui::times_displayed(frame), 1) << "the first open-window";
+        } else if (current != frame) {
+            // The browse window, waiting: it closes as its title bar would close it.
+            rt::ui::window_widget(current)->close();
+            return;
+        } else {
+            const Case& done = cases[next - 1];
+            EXPECT_EQ(rt::ui::times_displayed(frame) > before, done.refreshes) << done.name;
         }
+        if (next == cases.size())
+            return close_frame(frame);
+        before = rt::ui::times_displayed(frame);
+        cases[next++].act(frame);
     });
-    EXPECT_EQ(displays, (std::vector<int>{1, 2, 2, 3, 3}));
+    EXPECT_EQ(next, cases.size());
+    for (rt::FileDecl* file : ALL_FILES) rt_file_close(*file);
 }
 
 TEST_F(MainFrameTest, RightMouseKeyCodeIsClearedAtStartAndOthersAreKept) {

@@ -3,6 +3,10 @@
 // small files made for the edges of a range.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "browse/lineage_tree.h"
 #include "data/dictionary.h"
 #include "tests/trees/trees_fixture.h"
@@ -26,15 +30,42 @@ TEST_F(LoadTest, GeneratedFamilyGivesTitleAndClosedChildrenOfTheParent) {
     EXPECT_FALSE(close_posted());
 }
 
-TEST_F(LoadTest, RowsAreAppendedAfterTheLastEntry) {
+// A full load opens again every branch recorded open whose row it shows,
+// wherever the branch falls: in the middle, at the end of the tree, and not
+// under a branch that is closed now, whose rows stay hidden.
+TEST_F(LoadTest, LoadsOpenTheRecordedBranchesWhereverTheyFall) {
     ASSERT_EQ(write_family(), "");
     start();
+    struct Case {
+        const char* name;
+        std::vector<Path> opened;     // expanded in this order
+        std::vector<Path> closed;     // then contracted in this order
+        std::set<Path> open_on_load;  // what the load must show open
+    };
+    const std::vector<Case> cases = {
+        {"the last child and its last grandchild, at the end of the tree",
+         {{4, 4}, {4, 4, 4}},
+         {},
+         {{4, 4}, {4, 4, 4}}},
+        {"the first child's first grandchild, and the last child",
+         {{4, 1}, {4, 1, 1}, {4, 4}},
+         {},
+         {{4, 1}, {4, 1, 1}, {4, 4}}},
+        {"a grandchild under a child closed again", {{4, 2}, {4, 2, 4}}, {{4, 2}}, {}},
+    };
     for (const Tree* tree : TREES) {
-        SCOPED_TRACE(tree->label);
-        load(*tree, 3);
-        const rt::QueueBase& queue = tree->queue(*browse);
-        EXPECT_EQ(rt_queue_pointer(queue), rt_queue_records(queue));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tree->label) + ", " + c.name);
+            rt_queue_free(tree->expanded(*browse));
+            load(*tree, 4);
+            for (const Path& record : c.opened) expand(*tree, row_of(*tree, record));
+            for (const Path& record : c.closed) contract(*tree, row_of(*tree, record));
+            load(*tree, 1);
+            load(*tree, 4);
+            EXPECT_EQ(tree->rows(*browse), expected_family(*tree, 4, c.open_on_load));
+        }
     }
+    EXPECT_TRUE(messages.empty());
 }
 
 // Formatting a row of a level sets the text (and in tree 1 the colours and
