@@ -148,6 +148,9 @@ void BigBrowse::run() {
     // The object starts with its data cleared: every queue empty, every row
     // buffer blank, every variable 0 or blank.
     WINDOW = rt_window_load("BIGBROWSE$WINDOW", {&parents->queue(), &TREE2QUEUE, &TREE1QUEUE});
+    // Each tree reads the rows its list goes to as it goes there.
+    rt_set_row_source(WINDOW, TREE1_LIST, tree1.get());
+    rt_set_row_source(WINDOW, TREE2_LIST, tree2.get());
     FORCEREFRESH = 0;
     if (rt_keycode() == rt::KEY_MOUSE_RIGHT)
         rt_set_keycode(0);
@@ -178,6 +181,8 @@ void BigBrowse::run() {
         dispatch_by_kind();
         dispatch_by_control();
     } while (rt_next_event() == 0);
+    rt_set_row_source(WINDOW, TREE1_LIST, nullptr);
+    rt_set_row_source(WINDOW, TREE2_LIST, nullptr);
     CLOSEBROWSE();
 
     rt_accept_end();

@@ -46,10 +46,12 @@
 // record still cannot be read.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,15 +131,31 @@ struct TreeVariables {
 };
 
 template <class Row>
-class LineageTree {
+class LineageTree : public rt::RowSource {
   public:
     // REQUIRES: tables.styles is set when Row has colour and icon fields.
     LineageTree(const TreeTables& tables, TreeVariables<Row> variables);
 
     // REQUIRES: the queue is empty. Appends the title row, then the level-1
     // rows of the parent in key order, each open branch followed by its own
-    // rows (and their open branches). Afterwards the last row is current.
+    // rows (and their open branches), until the rows fill the list twice
+    // (what is in sight and a page below it); the rest come through
+    // fetch_rows. Afterwards the last row is current.
     void load();
+
+    // The tree as the row source of its list: the queue is the first rows
+    // of the tree as a load of it all would give them (and the branches
+    // opened and closed since edit them). more_rows() is true while the
+    // last load stopped before the parent's last child and the parent in
+    // the record buffer is still the one it loaded, its files open; a new parent ends it,
+    // so a load under way is given up as soon as another parent is chosen.
+    // fetch_rows appends the next children, each with its open branch,
+    // until at least `rows` rows came or the children end; it reports a
+    // read error as a load does and ends there.
+    bool more_rows() const override;
+    void fetch_rows(int rows) override;
+    // Fetches every row still to come.
+    void load_all();
 
     // REQUIRES: 1 <= level <= DEEPEST_LEVEL. Sets DISPLAY (and the styles,
     // where the row has them) of the row buffer from the level's record
@@ -189,17 +207,28 @@ class LineageTree {
     // above holds the record above. Inserts, directly after the queue's
     // current entry, the rows of that level that belong to it, each open
     // branch followed by its own rows. The last row inserted is current
-    // afterwards.
-    void load_rows(int level);
+    // afterwards. With stop_at, the level's sequence is already positioned
+    // (on the record before the first one to read), and the children's
+    // level stops reading once the load has inserted stop_at rows, leaving
+    // more_children_ set.
+    static constexpr int NO_STOP = std::numeric_limits<int>::max();
+    void load_rows(int level, int stop_at = NO_STOP, bool positioned = false);
+    // The rows the list shows at once (at least 1).
+    int rows_in_sight() const;
     // Counts a row inserted by a load and shows the wait cursor once there are many.
     void count_row();
     void end_wait();
     static bool is_record_level(int level) { return level >= 1 && level <= DEEPEST_LEVEL; }
     // The queue holds what a load without read errors gave for this parent,
-    // and every file of the tree has stayed open since.
+    // and every file of the tree has stayed open since (so more rows can
+    // still be read from them, as they were).
     bool showing(int32_t parent) const;
+    bool files_open() const;
     // Selects the remembered row when the queue has it; false when not.
     bool select_saved_row(int row);
+    // Rows are still to come, and the remembered row's record is one of
+    // this parent's (so it may be among them).
+    bool saved_record_under(int32_t parent);
     void apply_style(int level);
     // Sets the level's key to the first record under the record of the level
     // above and positions its sequence there. False after a reported error.
@@ -234,6 +263,10 @@ class LineageTree {
     // The parent whose tree the last load read without a read error; none
     // before the first load and after a read error.
     std::optional<int32_t> loaded_parent_;
+    // The children's level stopped before its end (more rows may follow the
+    // last one), after the child whose key position is last_child_.
+    bool more_children_ = false;
+    std::string last_child_;
     bool read_failed_ = false;  // in the load running
     bool waiting_ = false;
 };
@@ -275,18 +308,56 @@ void LineageTree<Row>::load() {
         queue_.LEVEL = 0;
         apply_style(0);
         rt_queue_append(queue_);
-        load_rows(1);
+        more_children_ = false;
+        load_rows(1, 2 * rows_in_sight());
     });
     if (!read_failed_)
         loaded_parent_ = parent;
 }
 
 template <class Row>
-void LineageTree<Row>::load_rows(int level) {
+int LineageTree<Row>::rows_in_sight() const {
+    return std::max(
+        1, rt_property_number(rt_get_property(window_, tables_.list, rt::PROP_VISIBLE_ROWS)));
+}
+
+template <class Row>
+bool LineageTree<Row>::more_rows() const {
+    return more_children_ && showing(*tables_.levels[0].ids[0]);
+}
+
+template <class Row>
+void LineageTree<Row>::fetch_rows(int rows) {
+    if (!more_rows())
+        return;
+    more_children_ = false;
+    loading([&] {
+        const int code = rt_file_reget(*tables_.levels[1].file, last_child_);
+        if (code != rt::RT_OK) {
+            if (code != rt::RT_RECORD_NOT_FOUND)
+                report(1);
+            return;
+        }
+        rt_queue_get_at(queue_, rt_queue_records(queue_));
+        load_rows(1, rows, true);
+    });
+}
+
+template <class Row>
+void LineageTree<Row>::load_all() {
+    while (more_rows()) fetch_rows(std::numeric_limits<int>::max());
+}
+
+template <class Row>
+void LineageTree<Row>::load_rows(int level, int stop_at, bool positioned) {
     const TreeLevel& l = tables_.levels[level];
-    if (!start_range(level))
+    if (!positioned && !start_range(level))
         return;
     for (;;) {
+        if (rows_loaded_ >= stop_at && level == 1) {
+            more_children_ = true;
+            return;
+        }
         if (rt_file_next(*l.file) != rt::RT_OK) {
             if (rt_error_code() != rt::RT_NO_RECORD)
                 report(level);
@@ -311,6 +382,8 @@ void LineageTree<Row>::load_rows(int level) {
         format(level);
         insert_after_current();
         count_row();
+        if (level == 1)
+            last_child_ = queue_.POSITION.clipped();
         if (open)
             load_rows(level + 1);
     }
@@ -377,6 +450,9 @@ void LineageTree<Row>::contract() {
     // delete, leaving the row buffer and the current entry as deleting it
     // row by row would: the row after the branch read, or, when the branch
     // ran to the end, its last row in the buffer and no current entry.
+    // The title row's branch is the whole tree: none of it comes any more.
+    if (level == 0)
+        more_children_ = false;
     int last = row_number_;
     while (last < rt_queue_records(queue_) && std::abs(queue_.field(last + 1, &Row::LEVEL)) > level)
         ++last;
@@ -407,11 +483,25 @@ void LineageTree<Row>::reload() {
     // A kept tree most often still has the remembered row selected.
     if (kept && select_saved_row(rt_choice(tables_.list)))
         return;
-    for (int row = 1; row <= rt_queue_records(queue_); ++row) {
+    // The rows not read yet are read as the search goes there, when the
+    // remembered record belongs to this parent.
+    const bool fetch = saved_record_under(*tables_.levels[0].ids[0]);
+    for (int row = 1; row <= rt_queue_records(queue_) || (fetch && more_rows()); ++row) {
+        if (row > rt_queue_records(queue_))
+            fetch_rows(rows_in_sight());
         if (select_saved_row(row))
             return;
     }
     row_number_ = rt_queue_records(queue_) + 1;
+}
+
+template <class Row>
+bool LineageTree<Row>::saved_record_under(int32_t parent) {
+    const int level = std::abs(saved_level_);
+    if (!is_record_level(level) || !more_rows())
+        return false;
+    const TreeLevel& l = tables_.levels[level];
+    return rt_file_reget(*l.file, saved_position_.clipped()) == rt::RT_OK && *l.ids[0] == parent;
 }
 
 template <class Row>
@@ -427,8 +517,11 @@ bool LineageTree<Row>::select_saved_row(int row) {
 
 template <class Row>
 bool LineageTree<Row>::showing(int32_t parent) const {
-    if (loaded_parent_ != parent || rt_queue_records(queue_) == 0)
-        return false;
+    return loaded_parent_ == parent && rt_queue_records(queue_) > 0 && files_open();
+}
+
+template <class Row>
+bool LineageTree<Row>::files_open() const {
     for (int level = 1; level <= DEEPEST_LEVEL; ++level) {
         if (tables_.levels[level].file->state == nullptr)
             return false;

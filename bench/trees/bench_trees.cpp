@@ -40,6 +40,7 @@
 
 #include "bench/support/bench_main.h"
 #include "browse/big_browse.h"
+#include "browse/lineage_tree.h"
 #include "data/dictionary.h"
 #include "runtime/ui/ui.h"
 #include "tests/support/family.h"
@@ -164,7 +165,9 @@ void BM_LoadBothTrees(benchmark::State& state) {
         rt_queue_free(browse.TEST_tree1_queue());
         rt_queue_free(browse.TEST_tree2_queue());
         browse.LOADTREE1();
+        browse.TEST_tree1().load_all();
         browse.LOADTREE2();
+        browse.TEST_tree2().load_all();
         rows = rt_queue_records(browse.TEST_tree1_queue()) +
                rt_queue_records(browse.TEST_tree2_queue());
     }
@@ -192,6 +195,7 @@ void BM_WideTreeLoad(benchmark::State& state) {
         PAR.PARENTID = WIDE_PARENT;
         rt_queue_free(browse.TEST_tree1_queue());
         browse.LOADTREE1();
+        browse.TEST_tree1().load_all();
     }
     if (rt_queue_records(browse.TEST_tree1_queue()) != WIDE_CHILDREN + 1)
         state.SkipWithError("the tree does not show every child");
@@ -286,6 +290,7 @@ struct TreeSetup {
         }
         PAR.PARENTID = parent;
         browse.LOADTREE1();
+        browse.TEST_tree1().load_all();
         settle();
     }
     ~TreeSetup() {

@@ -132,6 +132,13 @@ void rt_set_property(rt::WindowHandle handle, int target, rt::Property property,
     rt_set_property(handle, target, property, std::to_string(value), index);
 }
 
+void rt_set_row_source(rt::WindowHandle handle, int control, rt::RowSource* source) {
+    rt::ui::Window* window = rt::ui::find_window(handle);
+    rt::ui::Control* list = window != nullptr ? window->control(control) : nullptr;
+    if (list != nullptr && list->list != nullptr)
+        list->list->set_row_source(source);
+}
+
 int32_t rt_property_number(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

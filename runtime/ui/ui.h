@@ -33,6 +33,7 @@
 
 #include "runtime/core/queue.h"
 #include "runtime/ui/event_codes.h"
+#include "runtime/ui/lists/row_source.h"
 
 namespace rt {
 
@@ -117,6 +118,10 @@ void rt_set_property(rt::WindowHandle window, int target, rt::Property property,
                      int index = 0);
 // A property's text as a 32-bit integer (0 when it is not a number).
 int32_t rt_property_number(std::string_view text);
+// The source list n asks for rows its queue does not hold yet (row_source.h);
+// nullptr: none, the queue holds every row. The source must outlive the
+// window or be taken back first.
+void rt_set_row_source(rt::WindowHandle window, int control, rt::RowSource* source);
 
 // The current window: repaint controls from their data (0 = all) and show it
 // on screen, also when no event loop runs. Calls closer together than a frame

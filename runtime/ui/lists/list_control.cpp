@@ -180,6 +180,10 @@ void ListControl::set_page_place(bool at_start, bool at_end) {
         impl_->bar->set_place(at_start, at_end);
 }
 
+void ListControl::set_row_source(RowSource* source) {
+    impl_->model.set_row_source(source);
+}
+
 void ListControl::set_accessible_name(const std::string& name) {
     const QString text = QString::fromStdString(name);
     setAccessibleName(text);

@@ -31,6 +31,9 @@
 //   (set_page_place): at the top at the start, at the bottom at the end, in
 //   the middle inside.
 //
+// A list with a row source (row_source.h) fetches the rows after its queue's
+// last entry from it as the user goes there (see rows_view.h).
+//
 // Tree lists: a row is indented by |level|; an expand box is drawn where the
 // level is negative (closed) or the next row is deeper (open). Colours come
 // from the row's colour fields (-1 = the list's default; red in the lowest
@@ -47,6 +50,7 @@
 
 #include "runtime/core/queue.h"
 #include "runtime/ui/lists/list_format.h"
+#include "runtime/ui/lists/row_source.h"
 
 namespace rt::ui {
 
@@ -85,6 +89,8 @@ class ListControl : public QWidget {
     // Whether a paged list's page holds the file's first record, its last.
     void set_page_place(bool at_start, bool at_end);
     void refresh();  // repaint from the queue now
+    // The source of rows the queue does not hold yet; nullptr: none.
+    void set_row_source(RowSource* source);
     // The name screen readers give the list (its view and page bar).
     void set_accessible_name(const std::string& name);
 

@@ -43,6 +43,7 @@ QueueModel::~QueueModel() {
 }
 
 void QueueModel::bind(QueueBase* queue) {
+    const Telling telling(telling_);
     beginResetModel();
     run_count_ = 0;
     if (queue_)
@@ -214,12 +215,39 @@ void QueueModel::after_insert() {
     }
 }
 
+bool QueueModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && queue_ != nullptr && source_ != nullptr && source_->more_rows();
+}
+
+void QueueModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    // Asked while the views are being told of a change (Qt's model tester
+    // fetches from its change handlers): the rows come once that is over.
+    if (telling_ > 0) {
+        if (!fetch_posted_) {
+            fetch_posted_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    fetch_posted_ = false;
+                    fetchMore({});
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    source_->fetch_rows(FETCH_ROWS);
+    flush();
+}
+
 void QueueModel::flush() {
     flush_posted_ = false;
     if (run_count_ == 0)
         return;
     // The views are told while the model still shows the queue without the
     // run, and read it with the run once the insert is done.
+    const Telling telling(telling_);
     beginInsertRows({}, run_first_, run_first_ + run_count_ - 1);
     run_count_ = 0;
     endInsertRows();
@@ -231,12 +259,14 @@ void QueueModel::before_remove(int entry, int count) {
     flush();
     changing_row_ = entry - 1;
     box_above_ = expand_box(changing_row_ - 1);
+    ++telling_;
     beginRemoveRows({}, changing_row_, changing_row_ + count - 1);
 }
 
 void QueueModel::after_remove() {
     endRemoveRows();
     row_above_changed();
+    --telling_;
 }
 
 void QueueModel::row_above_changed() {
@@ -251,6 +281,7 @@ void QueueModel::row_above_changed() {
 
 void QueueModel::changed(int entry) {
     flush();
+    const Telling telling(telling_);
     // A changed level also changes the box of the row above.
     int first = format_.tree() && entry > 1 ? entry - 2 : entry - 1;
     emit dataChanged(index(first, 0), index(entry - 1, columnCount() - 1));
@@ -258,15 +289,18 @@ void QueueModel::changed(int entry) {
 
 void QueueModel::before_reset() {
     // The run is not told: the reset replaces every row anyway.
+    ++telling_;
     beginResetModel();
     run_count_ = 0;
 }
 
 void QueueModel::after_reset() {
     endResetModel();
+    --telling_;
 }
 
 void QueueModel::detached() {
+    const Telling telling(telling_);
     beginResetModel();
     queue_ = nullptr;
     run_count_ = 0;

@@ -19,6 +19,11 @@
 // then costs its views one insert, not 10^6. The list control flushes before
 // it reads or sets its selection and before it handles input.
 //
+// A row source (row_source.h) stands for the rows after the queue's last
+// entry that it does not hold yet: while it has more, the model can fetch
+// more (Qt's canFetchMore); a fetch has the source append FETCH_ROWS rows
+// and tells the views of them at once.
+//
 // The display role is the field through the column's picture without trailing
 // blanks; the tool-tip and accessible-text roles the same without leading
 // blanks either (what a reader of the row is told). A heading's accessible
@@ -40,6 +45,7 @@
 
 #include "runtime/core/queue.h"
 #include "runtime/ui/lists/list_format.h"
+#include "runtime/ui/lists/row_source.h"
 
 namespace rt::ui {
 
@@ -74,6 +80,11 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     void icons_changed();
     // Tells the views of the run of inserted entries not yet told, if any.
     void flush();
+    // The source of the rows after the queue's last entry; nullptr: none.
+    void set_row_source(RowSource* source) { source_ = source; }
+    static constexpr int FETCH_ROWS = 256;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -105,6 +116,7 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     const ListFormat& format_;
     const IconList& icons_;
     QueueBase* queue_ = nullptr;
+    RowSource* source_ = nullptr;
     int changing_row_ = -1;                  // the row being inserted or removed (from 0)
     ExpandBox box_above_ = ExpandBox::NONE;  // the box of the row above it before the change
     // The run of inserted entries not yet told: run_count_ entries from the
@@ -112,6 +124,16 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     int run_first_ = 0;
     int run_count_ = 0;
     bool flush_posted_ = false;
+    // The views are being told of a change: fetches wait until it is over.
+    int telling_ = 0;
+    bool fetch_posted_ = false;
+    struct Telling {
+        explicit Telling(int& depth) : depth_(depth) { ++depth_; }
+        ~Telling() { --depth_; }
+        Telling(const Telling&) = delete;
+        Telling& operator=(const Telling&) = delete;
+        int& depth_;
+    };
 };
 
 }  // namespace rt::ui

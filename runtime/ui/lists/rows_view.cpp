@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 
 #include "runtime/ui/lists/list_accessible.h"
 
@@ -122,11 +123,27 @@ QModelIndex RowsView::indexAt(const QPoint& point) const {
 }
 
 QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
-    const int rows = model() != nullptr ? model()->rowCount(rootIndex()) : 0;
-    if (rows == 0)
+    if (model() == nullptr)
         return {};
     const QModelIndex current = currentIndex();
     int row = current.isValid() ? current.row() : -1;
+    switch (action) {
+        case MoveDown:
+        case MoveNext:
+            fetch_through(row + 1);
+            break;
+        case MovePageDown:
+            fetch_through(row + rows_in_sight());
+            break;
+        case MoveEnd:
+            fetch_through(std::numeric_limits<int>::max());
+            break;
+        default:
+            break;
+    }
+    const int rows = model()->rowCount(rootIndex());
+    if (rows == 0)
+        return {};
     switch (action) {
         case MoveUp:
         case MovePrevious:
@@ -267,11 +284,14 @@ void RowsView::updateGeometries() {
     horizontalScrollBar()->setSingleStep(std::max(1, width / 20));
     header_->setOffset(horizontalScrollBar()->value());
     QAbstractItemView::updateGeometries();
+    fetch_ahead_later();
 }
 
-void RowsView::scrollContentsBy(int dx, int) {
+void RowsView::scrollContentsBy(int dx, int dy) {
     if (dx != 0)
         header_->setOffset(horizontalScrollBar()->value());
+    if (dy != 0)
+        fetch_ahead_later();
     viewport()->update();
 }
 
@@ -279,6 +299,29 @@ void RowsView::rows_changed() {
     ++generation_;
     updateGeometries();
     viewport()->update();
+}
+
+void RowsView::fetch_through(int row) {
+    QAbstractItemModel* m = model();
+    while (m != nullptr && row >= m->rowCount(rootIndex()) && m->canFetchMore(rootIndex())) {
+        const int before = m->rowCount(rootIndex());
+        m->fetchMore(rootIndex());
+        if (m->rowCount(rootIndex()) == before)
+            return;
+    }
+}
+
+void RowsView::fetch_ahead_later() {
+    if (fetch_posted_ || model() == nullptr || !model()->canFetchMore(rootIndex()))
+        return;
+    fetch_posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fetch_posted_ = false;
+            fetch_through(top_row() + 2 * rows_in_sight());
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace rt::ui

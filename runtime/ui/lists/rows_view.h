@@ -8,7 +8,11 @@
 // rows (the scroll bar's value is the top row) and horizontally by pixels.
 //
 // Keyboard moves (Up, Down, Page Up/Down, Home, End) move the current row;
-// Page Up/Down by the rows that fit. Selection is by whole rows. Rows are
+// Page Up/Down by the rows that fit. Where the model can fetch more rows
+// (canFetchMore), a move past its last row fetches the rows it goes to first
+// (End: every row), and the rows up to a page below sight are fetched once
+// control is back in the event loop after the view scrolls, resizes or its
+// rows change; nothing is fetched otherwise. Selection is by whole rows. Rows are
 // painted by the item delegate with the state a row has (selected, current
 // with the focus, enabled).
 //
@@ -60,12 +64,17 @@ class RowsView : public QAbstractItemView {
     QRect cell_rect(int row, int column, int height) const;
     // The rows changed in number: scroll ranges, and screen readers told.
     void rows_changed();
+    // Fetches rows until the model has row `row` (from 0) or can fetch no more.
+    void fetch_through(int row);
+    // Asks for the rows up to a page below sight, once back in the event loop.
+    void fetch_ahead_later();
     // Tells screen readers that the focus is on this cell, when the view
     // has the focus.
     void tell_focus(const QModelIndex& index);
 
     QHeaderView* header_;
     unsigned generation_ = 0;
+    bool fetch_posted_ = false;
 };
 
 }  // namespace rt::ui
