@@ -65,19 +65,20 @@ class BigBrowse {
     rt::WindowHandle& TEST_window() { return WINDOW; }
     rt::WindowHandle TEST_window() const { return WINDOW; }
     int32_t& TEST_window_opened() { return WINDOWOPENED; }
+    // The parent list. Forgetting its first refresh makes the next refresh a
+    // first one again.
     rt::Queue<ParentRow>& TEST_parent_queue();
     const rt::Queue<ParentRow>& TEST_parent_queue() const;
     int32_t TEST_current_row() const;
-    // Whether the parent list has had its first refresh; forgetting it makes
-    // the next refresh a first one again.
     bool TEST_parents_refreshed() const;
     void TEST_forget_parents_refreshed();
+    // The lineage trees.
+    lineage::LineageTree<Tree1Row>& TEST_tree1() { return *tree1; }
+    lineage::LineageTree<Tree2Row>& TEST_tree2() { return *tree2; }
     rt::Queue<Tree1Row>& TEST_tree1_queue() { return TREE1QUEUE; }
     const rt::Queue<Tree1Row>& TEST_tree1_queue() const { return TREE1QUEUE; }
     rt::Queue<Tree2Row>& TEST_tree2_queue() { return TREE2QUEUE; }
     rt::Queue<ExpandedRow>& TEST_expanded1() { return EXPANDED1; }
-    lineage::LineageTree<Tree1Row>& TEST_tree1() { return *tree1; }
-    lineage::LineageTree<Tree2Row>& TEST_tree2() { return *tree2; }
     rt::Queue<ExpandedRow>& TEST_expanded2() { return EXPANDED2; }
     int32_t TEST_tree1_row() const { return TREE1ROW; }
     int32_t TEST_tree2_row() const { return TREE2ROW; }
@@ -128,7 +129,7 @@ class BigBrowse {
     rt::FixedText<512> SAVEDPOSITION2;
 
     // Set at construction: the parent list's page and the two lineage trees,
-    // over the variables above.
+    // made over the variables above and so declared after them.
     std::unique_ptr<ParentPage> parents;
     std::unique_ptr<lineage::LineageTree<Tree1Row>> tree1;
     std::unique_ptr<lineage::LineageTree<Tree2Row>> tree2;
