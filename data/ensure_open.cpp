@@ -15,7 +15,7 @@ void ENSUREOPEN(rt::FileDecl& file, bool create_when_missing) {
         case rt::RT_FILE_NOT_FOUND:
             if (!create_when_missing)
                 break;  // an access failure: the final check reports it
-            rt_file_create(file);
+            rt_file_create_missing(file);
             if (rt_error_code() != rt::RT_OK)
                 WARNUSER(WARNING_FILE_CREATION_ERROR, name);
             rt_file_open(file, ENSUREOPEN_ACCESS_MODE);

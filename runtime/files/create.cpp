@@ -15,8 +15,11 @@
 // at the file's next commit (SQLite syncs the folder when it makes a journal);
 // lost before that, the name still gives the old file.
 //
-// A member of a family being replaced (family_switch.h) is made under its new
-// file's name instead and left there for the switch, unsynced.
+// A create takes the data folder's lock (switch_record.h) and settles a
+// switch a crash cut off first, so it never makes a file that another
+// instance's switch is about to put in place. A member of a family being
+// replaced (family_switch.h) is made under its new file's name instead and
+// left there for the switch, unsynced.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -142,39 +145,58 @@ int create_member(const rt::FileDecl& file) {
     return code;
 }
 
-}  // namespace
+// Creates a file that is no member of a replacement, under the folder's lock,
+// so that no other instance's switch puts a file in place meanwhile. With
+// only_when_missing a file found under the name is left alone.
+int create_file(const rt::FileDecl& file, bool only_when_missing) {
+    int folder = -1;
+    if (rt::files::lock_folder(folder) != rt::RT_OK)
+        return rt_error_code();  // another instance is changing the family now
+    int code = rt::files::settle_locked();
+    const std::string path = rt::files::data_file_path(file);
+    int guard = -1;
+    struct stat seen {};
+    if (code == rt::RT_OK)
+        code = rt::files::lock_file(path, rt::ACCESS_READ_WRITE | rt::DENY_WRITE, guard, seen);
+    if (code == rt::RT_FILE_NOT_FOUND || (code == rt::RT_OK && !only_when_missing)) {
+        if (guard >= 0)
+            remove_leftovers(path);
+        std::string temp;
+        code = make_temp_file(path, temp);
+        if (code == rt::RT_OK) {
+            code = write_new_database(file, temp);
+            if (code == rt::RT_OK)
+                code = rt::files::sync_file(temp);  // its connection is closed by now
+            if (code == rt::RT_OK)
+                code = replace_with(path, temp);
+            if (code != rt::RT_OK)
+                unlink(temp.c_str());
+        }
+    }
+    if (guard >= 0)
+        close(guard);
+    close(folder);
+    return code;  // the failing step has set the error state; the clean-up leaves it alone
+}
 
-int rt_file_create(rt::FileDecl& file) {
+int create(rt::FileDecl& file, bool only_when_missing) {
     if (file.state)
         return report_code(rt::RT_ALREADY_OPEN);
     if (!rt::files::valid_declaration(file))
         return report_code(rt::RT_BAD_REQUEST);
     if (rt::files::replacing(file))
         return create_member(file);
-    if (rt::files::settle_before_open() != rt::RT_OK)
-        return rt_error_code();
-    const std::string path = rt::files::data_file_path(file);
-    int guard = -1;
-    struct stat seen {};
-    int code = rt::files::lock_file(path, rt::ACCESS_READ_WRITE | rt::DENY_WRITE, guard, seen);
-    if (code != rt::RT_OK && code != rt::RT_FILE_NOT_FOUND)
-        return code;
-    if (guard >= 0)
-        remove_leftovers(path);
-    std::string temp;
-    code = make_temp_file(path, temp);
-    if (code == rt::RT_OK) {
-        code = write_new_database(file, temp);
-        if (code == rt::RT_OK)
-            code = rt::files::sync_file(temp);  // its connection is closed by now
-        if (code == rt::RT_OK)
-            code = replace_with(path, temp);
-        if (code != rt::RT_OK)
-            unlink(temp.c_str());
-    }
-    if (guard >= 0)
-        close(guard);
-    return code;  // the failing step has set the error state; the clean-up leaves it alone
+    return create_file(file, only_when_missing);
+}
+
+}  // namespace
+
+int rt_file_create(rt::FileDecl& file) {
+    return create(file, false);
+}
+
+int rt_file_create_missing(rt::FileDecl& file) {
+    return create(file, true);
 }
 
 bool rt_file_in_use(const rt::FileDecl& file) {

@@ -3,11 +3,13 @@
 //
 // Durability. A new file is seen by nobody before the switch, so its writes
 // are neither journaled nor synced as they happen; each is synced once at the
-// switch. Then the SWITCHING record is made durable with the folder (which
-// makes the new files' names durable too), the new files are renamed over
-// the old ones, and the folder is synced once more: with eleven files,
-// fourteen syncs a run. The old files stay locked until the end, and are let
-// go (their blocks freed) when the switch is whole.
+// switch, and read once for the record's facts of it. Then the record's facts
+// are synced with the folder (which makes the new files' names durable too),
+// its SWITCHING phase is synced, the old files' journals are removed and the
+// folder synced, the new files are renamed over the old ones and the folder
+// synced, and the record is removed and the folder synced once more: with
+// eleven files, seventeen syncs a run. The old files stay locked until the
+// end, and are let go (their blocks freed) when the switch is whole.
 #include "runtime/files/family_switch.h"
 
 #include <fcntl.h>
@@ -167,32 +169,38 @@ int check_ready(const Replacement& replacement, FileDecl*& failed) {
 // Makes the new family durable and records the switch: afterwards a crash
 // leads to the new family.
 int commit_switch(const Replacement& replacement, FileDecl*& failed) {
-    for (const Member& member : replacement.members) {
-        failed = member.file;
-        if (sync_file(new_name(member.name)) != RT_OK)  // the member is closed by now
+    std::vector<NewFileFacts> facts(replacement.members.size());
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        failed = replacement.members[i].file;
+        // The member is closed by now.
+        if (finish_new_file(replacement.members[i].name, facts[i]) != RT_OK)
             return rt_error_code();
     }
     failed = replacement.members.front().file;
-    if (mark_switching() != RT_OK)
+    if (mark_switching(facts) != RT_OK)
         return rt_error_code();
     failed = nullptr;
     return RT_OK;
 }
 
-// Renames the new files over the old ones. A failure leaves the record, so
-// the next open or create finishes the switch.
+// Puts the new files in place of the old ones. A failure leaves the record,
+// so the next start finishes the switch: the box that reports it says so,
+// since the old files are no longer all in place.
 int put_members_in_place(const Replacement& replacement, FileDecl*& failed) {
-    for (const Member& member : replacement.members) {
-        failed = member.file;
-        if (put_in_place(member.name) != RT_OK)
-            return rt_error_code();
+    std::vector<std::string> names;
+    for (const Member& member : replacement.members) names.push_back(member.name);
+    if (put_family_in_place(names) == RT_OK) {
+        failed = nullptr;
+        return RT_OK;
     }
     failed = replacement.members.front().file;
-    if (sync_folder() != RT_OK)
-        return rt_error_code();
-    remove_switch_record();
-    failed = nullptr;
-    return RT_OK;
+    constexpr const char* FINISHED_LATER = "; the next start puts the new files in place";
+    const int code = rt_error_code();
+    if (code == RT_DRIVER_ERROR)
+        set_driver_error(rt_driver_error_text() + FINISHED_LATER, rt_driver_error_code());
+    else
+        set_error(code, rt_error_text() + FINISHED_LATER);
+    return code;
 }
 
 }  // namespace
@@ -315,5 +323,8 @@ int rt_file_replace_switch(FileDecl*& failed) {
 
 int rt_file_settle_replacement() {
     rt::files::remove_stale_copies();
-    return rt::files::settle_before_open();
+    if (rt::files::settle_before_open() != rt::RT_OK)
+        return rt_error_code();
+    rt::files::remove_unrecorded_new_files();  // none while a replacement holds the folder
+    return report_code(rt::RT_OK);
 }

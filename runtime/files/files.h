@@ -147,7 +147,13 @@ int rt_file_open(rt::ViewDecl& view);
 // The new file is built aside and renamed into place, so a crash leaves the
 // old file or the complete new one. RT_ALREADY_OPEN when this declaration is
 // open, RT_ACCESS_DENIED when another opener holds it or the folder refuses.
+// Every create holds the data folder's lock meanwhile: while another
+// instance replaces the family (or creates a file) it gives RT_ACCESS_DENIED.
 int rt_file_create(rt::FileDecl& file);
+// The same, for a file found missing: when a file has its name by the time
+// the folder's lock is held (another instance made it meanwhile), it is left
+// alone and the result is RT_OK; the next open judges it.
+int rt_file_create_missing(rt::FileDecl& file);
 // Whether another opener holds the file locked now: a lock test that opens no
 // database and reads nothing of the file. False for a file that is missing,
 // not a regular file or unreadable (creating or opening it tells why) and for

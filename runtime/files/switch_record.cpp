@@ -1,5 +1,6 @@
 #include "runtime/files/switch_record.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/digest.h"
+#include "runtime/files/identity.h"
+#include "runtime/files/regular_file.h"
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
 
@@ -18,22 +22,67 @@ namespace {
 
 enum class Phase { BUILDING, SWITCHING };
 
-constexpr std::string_view FIRST_LINE = "relation files switch 1";
+constexpr std::string_view FIRST_LINE = "relation files switch 2";
 constexpr std::string_view LAST_LINE = "end";
 // The second line. Both words have the same length, so that one overwrites
 // the other in place.
 constexpr std::string_view BUILDING_WORD = "building";
 constexpr std::string_view SWITCHING_WORD = "renaming";
 static_assert(BUILDING_WORD.size() == SWITCHING_WORD.size());
+constexpr std::size_t SIZE_DIGITS = 16;
 // Far more than eleven names take; anything longer is not a record of ours.
 constexpr off_t LARGEST_RECORD = 64 * 1024;
+constexpr std::size_t READ_CHUNK = 1 << 16;
+constexpr const char* HEX_DIGITS = "0123456789abcdef";
 
-std::string building_record(const std::vector<std::string>& names) {
+struct Entry {
+    std::string name;
+    std::string old_identity;  // of the file in place before the switch; empty for none
+    NewFileFacts facts;
+};
+
+std::string hex(const std::string& bytes, std::size_t length) {
+    std::string text(2 * length, '0');
+    for (std::size_t i = 0; i < bytes.size() && i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = HEX_DIGITS[byte >> 4];
+        text[2 * i + 1] = HEX_DIGITS[byte & 0xF];
+    }
+    return text;
+}
+
+bool unhex(std::string_view text, std::string& bytes) {
+    if (text.size() % 2 != 0)
+        return false;
+    bytes.assign(text.size() / 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* at = std::char_traits<char>::find(HEX_DIGITS, 16, text[i]);
+        if (at == nullptr)
+            return false;
+        bytes[i / 2] = static_cast<char>(bytes[i / 2] << 4 | (at - HEX_DIGITS));
+    }
+    return true;
+}
+
+std::string size_digits(int64_t size) {
+    std::string text(SIZE_DIGITS, '0');
+    auto value = static_cast<uint64_t>(size);
+    for (std::size_t i = SIZE_DIGITS; i-- > 0; value >>= 4) text[i] = HEX_DIGITS[value & 0xF];
+    return text;
+}
+
+std::string entry_line(const Entry& entry) {
+    return entry.name + ' ' + hex(entry.old_identity, IDENTITY_BYTES) + ' ' +
+           size_digits(entry.facts.size) + ' ' + hex(entry.facts.identity, IDENTITY_BYTES) + ' ' +
+           hex(entry.facts.digest, DIGEST_BYTES);
+}
+
+std::string record_text(std::string_view phase, const std::vector<Entry>& entries) {
     std::string text(FIRST_LINE);
     text += '\n';
-    text += BUILDING_WORD;
+    text += phase;
     text += '\n';
-    for (const std::string& name : names) text += name + '\n';
+    for (const Entry& entry : entries) text += entry_line(entry) + '\n';
     text += LAST_LINE;
     text += '\n';
     return text;
@@ -41,12 +90,36 @@ std::string building_record(const std::vector<std::string>& names) {
 
 // A name the record may hold: a file of the data folder itself.
 bool plain_name(const std::string& name) {
-    return !name.empty() && name.size() < 256 && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos && name != "." && name != "..";
+    return !name.empty() && name.size() < 256 &&
+           name.find_first_of(std::string("/ \0", 3)) == std::string::npos && name != "." &&
+           name != "..";
+}
+
+bool parse_entry(const std::string& line, Entry& entry) {
+    std::istringstream words(line);
+    std::string old_identity;
+    std::string size;
+    std::string identity;
+    std::string digest;
+    std::string digits;
+    if (!(words >> entry.name >> old_identity >> size >> identity >> digest) || !words.eof() ||
+        !plain_name(entry.name) || old_identity.size() != 2 * IDENTITY_BYTES ||
+        !unhex(old_identity, entry.old_identity) || size.size() != SIZE_DIGITS ||
+        identity.size() != 2 * IDENTITY_BYTES || digest.size() != 2 * DIGEST_BYTES ||
+        !unhex(size, digits) || !unhex(identity, entry.facts.identity) ||
+        !unhex(digest, entry.facts.digest) || static_cast<unsigned char>(digits[0]) > 0x7f)
+        return false;
+    entry.facts.size = 0;
+    for (char c : digits) entry.facts.size = entry.facts.size << 8 | static_cast<unsigned char>(c);
+    for (std::string* identity : {&entry.old_identity, &entry.facts.identity}) {
+        if (*identity == std::string(IDENTITY_BYTES, '\0'))
+            identity->clear();
+    }
+    return entry_line(entry) == line;
 }
 
 // Parses a record; false when the text is not one that write_switch_record makes.
-bool parse_record(const std::string& text, Phase& phase, std::vector<std::string>& names) {
+bool parse_record(const std::string& text, Phase& phase, std::vector<Entry>& entries) {
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != FIRST_LINE || !std::getline(lines, line))
@@ -57,30 +130,37 @@ bool parse_record(const std::string& text, Phase& phase, std::vector<std::string
         phase = Phase::SWITCHING;
     else
         return false;
-    names.clear();
+    entries.clear();
     while (std::getline(lines, line)) {
         if (line == LAST_LINE)
-            return lines.peek() == std::char_traits<char>::eof();
-        if (!plain_name(line))
+            return lines.peek() == std::char_traits<char>::eof() && !entries.empty();
+        Entry entry;
+        if (!parse_entry(line, entry))
             return false;
-        names.push_back(line);
+        entries.push_back(entry);
     }
     return false;
 }
 
-// Reads the record: RT_OK with its text, RT_FILE_NOT_FOUND, RT_FILE_INVALID
-// for something under its name that is not a regular file of a record's size,
-// or another code.
-int read_record(std::string& text) {
-    int fd = open(SWITCH_RECORD, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ELOOP ? report_errno(EISDIR) : report_errno(errno);
+// The refusal of a record or of a file it names.
+int refuse(const std::string& name, const char* why) {
+    set_error(RT_FILE_INVALID, "Invalid file: " + name + " " + why);
+    return RT_FILE_INVALID;
+}
+
+// Reads the record: RT_OK with its text and owner, RT_FILE_NOT_FOUND,
+// RT_FILE_INVALID for something under its name that is not a regular file
+// of a record's size, or another code.
+int read_record(std::string& text, uid_t& owner) {
+    int fd = -1;
     struct stat info {};
+    if (open_regular(SWITCH_RECORD, O_RDONLY, fd, info) != RT_OK)
+        return rt_error_code() == RT_ACCESS_DENIED ? refuse(SWITCH_RECORD, "is not a regular file")
+                                                   : rt_error_code();
     int code = RT_OK;
-    if (fstat(fd, &info) != 0)
-        code = report_errno(errno);
-    else if (!S_ISREG(info.st_mode) || info.st_size > LARGEST_RECORD)
-        code = report_errno(EISDIR);
+    if (info.st_size > LARGEST_RECORD)
+        code = refuse(SWITCH_RECORD, "is no switch record");
+    owner = info.st_uid;
     if (code == RT_OK) {
         text.assign(static_cast<std::size_t>(info.st_size), '\0');
         ssize_t got = pread(fd, text.data(), text.size(), 0);
@@ -91,10 +171,11 @@ int read_record(std::string& text) {
     return code == RT_OK ? report_errno(0) : code;
 }
 
-int write_all(int fd, const std::string& text) {
+int write_all(int fd, const std::string& text, off_t at) {
     std::size_t done = 0;
     while (done < text.size()) {
-        ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        ssize_t wrote =
+            pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)
@@ -119,6 +200,103 @@ int sync_opened(const char* name, int flags) {
     return report_errno(error);
 }
 
+// Reads what the record says of the file open as fd, of info's status.
+int facts_of(int fd, const struct stat& info, NewFileFacts& facts) {
+    facts.size = info.st_size;
+    facts.identity.clear();
+    Digest digest;
+    std::string first;
+    std::vector<unsigned char> buffer(READ_CHUNK);
+    off_t at = 0;
+    for (;;) {
+        ssize_t got = pread(fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return report_errno(errno);
+        if (got == 0)
+            break;
+        digest.add(buffer.data(), static_cast<std::size_t>(got));
+        if (at == 0)
+            first.assign(reinterpret_cast<const char*>(buffer.data()),
+                         static_cast<std::size_t>(got));
+        at += got;
+    }
+    facts.digest = digest.digest();
+    uint32_t page_size = 0;
+    if (first.size() >= DATA_FILE_START_BYTES &&
+        data_file_start(reinterpret_cast<const unsigned char*>(first.data()), page_size) &&
+        !first_page_identity(reinterpret_cast<const unsigned char*>(first.data()),
+                             std::min<std::size_t>(first.size(), page_size), facts.identity))
+        facts.identity.clear();
+    return report_errno(at == info.st_size ? 0 : EIO);
+}
+
+// The identity the first page of the file named carries: empty when there is
+// no such file or its first page carries none.
+std::string identity_in_place(const std::string& name) {
+    int fd = -1;
+    struct stat info {};
+    std::string identity;
+    if (open_regular(name, O_RDONLY, fd, info) != RT_OK)
+        return identity;
+    unsigned char start[DATA_FILE_START_BYTES] = {};
+    uint32_t page_size = 0;
+    if (pread(fd, start, sizeof start, 0) == static_cast<ssize_t>(sizeof start) &&
+        data_file_start(start, page_size)) {
+        std::vector<unsigned char> page(page_size);
+        if (pread(fd, page.data(), page.size(), 0) != static_cast<ssize_t>(page.size()) ||
+            !first_page_identity(page.data(), page.size(), identity))
+            identity.clear();
+    }
+    close(fd);
+    return identity;
+}
+
+// Whether the file named is a regular file of this user with the facts given.
+bool matches(const std::string& name, const NewFileFacts& wanted) {
+    int fd = -1;
+    struct stat info {};
+    if (open_regular(name, O_RDONLY, fd, info) != RT_OK)
+        return false;
+    NewFileFacts found;
+    const bool same = info.st_uid == geteuid() && info.st_size == wanted.size &&
+                      facts_of(fd, info, found) == RT_OK && found.identity == wanted.identity &&
+                      found.digest == wanted.digest;
+    close(fd);
+    return same;
+}
+
+bool exists(const std::string& name) {
+    struct stat info {};
+    return lstat(name.c_str(), &info) == 0;
+}
+
+bool owned_regular(const std::string& name) {
+    struct stat info {};
+    return lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
+// Finishes a SWITCHING record's renames, or refuses it, nothing renamed: each
+// member's new file, or where it is gone (put in place before the crash) the
+// file in place, must be the one the record describes.
+int finish_switch(const std::vector<Entry>& entries) {
+    std::vector<std::string> waiting;
+    for (const Entry& entry : entries) {
+        const std::string made = new_name(entry.name);
+        const bool renamed = !exists(made);
+        if (!matches(renamed ? entry.name : made, entry.facts))
+            return refuse(renamed ? entry.name : made, "is not the file the switch record names");
+        // A record and new files copied from another folder meet old files
+        // that are not the ones the record was written over.
+        if (!renamed && identity_in_place(entry.name) != entry.old_identity)
+            return refuse(entry.name, "is not the file the switch record replaces");
+        if (!renamed)
+            waiting.push_back(entry.name);
+    }
+    return put_family_in_place(waiting);
+}
+
 }  // namespace
 
 std::string new_name(const std::string& name) {
@@ -139,6 +317,8 @@ int lock_folder(int& fd) {
 }
 
 int write_switch_record(const std::vector<std::string>& names) {
+    std::vector<Entry> entries;
+    for (const std::string& name : names) entries.push_back({name, identity_in_place(name), {}});
     // One write, which a kill cannot cut in two: a record cut off is empty.
     int error = remove_if_there(SWITCH_RECORD);
     int fd = error == 0
@@ -146,7 +326,7 @@ int write_switch_record(const std::vector<std::string>& names) {
                  : -1;
     if (fd < 0)
         return report_errno(error != 0 ? error : errno);
-    error = write_all(fd, building_record(names));
+    error = write_all(fd, record_text(BUILDING_WORD, entries), 0);
     close(fd);
     if (error != 0) {
         unlink(SWITCH_RECORD);
@@ -155,17 +335,71 @@ int write_switch_record(const std::vector<std::string>& names) {
     return report_errno(0);
 }
 
-int mark_switching() {
+int finish_new_file(const std::string& name, NewFileFacts& facts) {
+    int fd = -1;
+    struct stat info {};
+    if (open_regular(new_name(name), O_RDONLY, fd, info) != RT_OK)
+        return rt_error_code();
+    int code = fsync(fd) == 0 ? facts_of(fd, info, facts) : report_errno(errno);
+    close(fd);
+    return code;
+}
+
+int mark_switching(const std::vector<NewFileFacts>& facts) {
+    std::string text;
+    uid_t owner = 0;
+    Phase phase{};
+    std::vector<Entry> entries;
+    if (read_record(text, owner) != RT_OK)
+        return rt_error_code();
+    if (!parse_record(text, phase, entries) || entries.size() != facts.size())
+        return refuse(SWITCH_RECORD, "is no switch record");
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].facts = facts[i];
+    const std::string facts_text = record_text(BUILDING_WORD, entries);
     int fd = open(SWITCH_RECORD, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return report_errno(errno);
-    const off_t at = static_cast<off_t>(FIRST_LINE.size() + 1);
-    ssize_t wrote = pwrite(fd, SWITCHING_WORD.data(), SWITCHING_WORD.size(), at);
-    int error = wrote == static_cast<ssize_t>(SWITCHING_WORD.size()) ? 0 : wrote < 0 ? errno : EIO;
+    // The facts first, durable with the new files' names, and then the phase:
+    // a power loss in between leaves a BUILDING record, which undoes the run.
+    const off_t phase_at = static_cast<off_t>(FIRST_LINE.size() + 1);
+    int error = facts_text.size() == text.size() ? write_all(fd, facts_text, 0) : EIO;
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    if (error == 0 && sync_folder() != RT_OK)
+        error = EIO;
+    if (error == 0)
+        error = write_all(fd, std::string(SWITCHING_WORD), phase_at);
     if (error == 0 && fsync(fd) != 0)
         error = errno;
     close(fd);
-    return error == 0 ? sync_folder() : report_errno(error);
+    return report_errno(error);
+}
+
+int put_family_in_place(const std::vector<std::string>& names) {
+    // The old files' journals would be played back into the new files, and a
+    // log beside one merged into it: they go with the old files, and their
+    // removal is durable before any rename, so that no old journal can come
+    // back beside a new file. unlink removes a link itself, never what it
+    // leads to.
+    for (const std::string& name : names) {
+        for (const char* suffix : SIDECAR_SUFFIXES) {
+            if (int error = remove_if_there(name + suffix); error != 0)
+                return report_errno(error);
+        }
+    }
+    if (sync_folder() != RT_OK)
+        return rt_error_code();
+    for (const std::string& name : names) {
+        if (rename(new_name(name).c_str(), name.c_str()) != 0)
+            return report_errno(errno);
+    }
+    // The renames durable before the record goes: a record lost first would
+    // leave a family some of whose files are old. Its removal durable too, so
+    // that no stale record comes back to meet a later run's new files.
+    if (sync_folder() != RT_OK)
+        return rt_error_code();
+    remove_switch_record();
+    return sync_folder();
 }
 
 void remove_switch_record() {
@@ -180,65 +414,70 @@ int sync_file(const std::string& name) {
     return sync_opened(name.c_str(), O_NOFOLLOW);
 }
 
-int put_in_place(const std::string& name) {
-    // The old file's journal would be played back into the new file, and a
-    // log beside it merged into it: they go with the old file, just before
-    // it, once the new family is known complete. unlink removes a link
-    // itself, never what it leads to.
-    for (const char* suffix : SIDECAR_SUFFIXES) {
-        if (int error = remove_if_there(name + suffix); error != 0)
-            return report_errno(error);
-    }
-    if (rename(new_name(name).c_str(), name.c_str()) != 0)
-        return report_errno(errno);
-    return report_errno(0);
-}
-
 int settle_interrupted_switch() {
     struct stat info {};
     if (lstat(SWITCH_RECORD, &info) != 0)
         return report_errno(errno == ENOENT ? 0 : errno);
     int folder = -1;
     int code = lock_folder(folder);
-    if (code == RT_ACCESS_DENIED)
-        return report_errno(0);  // a replacement runs in another process: its record
     if (code == RT_OK)
         code = settle_locked();
     if (folder >= 0)
         close(folder);
-    return code;
+    return code;  // RT_ACCESS_DENIED (in use) while a replacement runs in another process
 }
 
 int settle_locked() {
     std::string text;
-    if (read_record(text) != RT_OK)
-        return report_errno(0);  // gone meanwhile, or not a record of ours: left alone
+    uid_t owner = 0;
+    int code = read_record(text, owner);
+    if (code == RT_FILE_NOT_FOUND)
+        return report_errno(0);  // gone meanwhile
+    if (code != RT_OK)
+        return code;
+    if (owner != geteuid())
+        return refuse(SWITCH_RECORD, "belongs to another user");
     Phase phase{};
-    std::vector<std::string> names;
-    if (!parse_record(text, phase, names)) {
+    std::vector<Entry> entries;
+    if (!parse_record(text, phase, entries)) {
         if (text.empty())
             remove_switch_record();
-        return report_errno(0);
+        return report_errno(0);  // not a record of ours: left alone
     }
-    if (phase == Phase::BUILDING) {
-        for (const std::string& name : names) {
-            (void)remove_if_there(new_name(name));
-            (void)remove_if_there(new_name(name) + SIDECAR_SUFFIXES[0]);
+    if (phase == Phase::SWITCHING)
+        return finish_switch(entries);
+    for (const Entry& entry : entries) {
+        for (const std::string& made : {new_name(entry.name), journal_path(new_name(entry.name))}) {
+            if (owned_regular(made))
+                (void)remove_if_there(made);
         }
-        remove_switch_record();
-        return report_errno(0);
     }
-    for (const std::string& name : names) {
-        struct stat info {};
-        if (lstat(new_name(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;  // put in place before the crash
-        if (put_in_place(name) != RT_OK)
-            return rt_error_code();
-    }
-    if (sync_folder() != RT_OK)
-        return rt_error_code();
     remove_switch_record();
-    return report_errno(0);
+    return sync_folder();
+}
+
+void remove_unrecorded_new_files() {
+    int folder = -1;
+    if (exists(SWITCH_RECORD) || lock_folder(folder) != RT_OK) {
+        set_error(RT_OK);
+        return;
+    }
+    bool removed = false;
+    if (!exists(SWITCH_RECORD)) {
+        if (DIR* entries = opendir(".")) {
+            while (const dirent* entry = readdir(entries)) {
+                const std::string_view name = entry->d_name;
+                if ((name.ends_with(".db.new") || name.ends_with(".db.new-journal")) &&
+                    owned_regular(entry->d_name) && unlink(entry->d_name) == 0)
+                    removed = true;
+            }
+            closedir(entries);
+        }
+    }
+    if (removed)
+        (void)sync_folder();
+    close(folder);
+    set_error(RT_OK);
 }
 
 }  // namespace rt::files

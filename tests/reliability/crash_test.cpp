@@ -34,30 +34,12 @@
 namespace reliability {
 namespace {
 
+using testing_support::changes_told;
 using testing_support::Reporter;
 using testing_support::SteppedChild;
+using testing_support::tell_changes;
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::microseconds;
-
-// Empties the folder and writes back the data files of a snapshot
-// (data_file_bytes).
-void put_back(const FolderBytes& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        std::filesystem::remove_all(entry.path());
-    for (const auto& [name, bytes] : folder) testing_support::write_bytes(name, bytes);
-}
-
-// A child armed with arm_kill_at that was not killed tells on its standard
-// error how many changes it made; changes_told reads that back, -1 when the
-// child did not tell.
-void tell_changes() {
-    std::fprintf(stderr, "changes %lld\n", testing_support::changes_counted());
-}
-
-long long changes_told(const std::string& standard_error) {
-    const std::size_t at = standard_error.rfind("changes ");
-    return at == std::string::npos ? -1 : std::stoll(standard_error.substr(at + 8));
-}
 
 std::string integrity(const std::string& path) {
     sqlite3* db = nullptr;
@@ -140,7 +122,7 @@ void cut_off_batch(rt::FileDecl& file, bool in_commit) {
         const testing_support::ChildResult counted = batch(1LL << 40);
         const long long made = changes_told(counted.standard_error);
         ASSERT_GE(made, 0) << counted.standard_error;
-        put_back(before);
+        testing_support::put_back(before);
         kill_at = made - 2;
     }
     EXPECT_EQ(batch(kill_at).exit_status, -1);
@@ -200,7 +182,7 @@ TEST_F(KilledGeneration, AKillAtAnyChangeLeavesTheOldFamilyOrTheNew) {
     ASSERT_GT(changes, 11);
     for (long long n = 1; n <= changes; ++n) {
         SCOPED_TRACE("killed after change " + std::to_string(n) + " of " + std::to_string(changes));
-        put_back(old_bytes_);
+        testing_support::put_back(old_bytes_);
         EXPECT_TRUE(generate_killed_at(n));
         expect_one_family_after_a_start();
         if (HasFailure())
@@ -222,7 +204,7 @@ TEST_F(KilledGeneration, TwoKilledRunsInARowLeaveTheOldFamilyOrTheNew) {
         for (long long second : points) {
             SCOPED_TRACE("killed after changes " + std::to_string(first) + " and " +
                          std::to_string(second) + " of " + std::to_string(changes));
-            put_back(old_bytes_);
+            testing_support::put_back(old_bytes_);
             EXPECT_TRUE(generate_killed_at(first));
             generate_killed_at(second);
             expect_one_family_after_a_start();
@@ -259,7 +241,7 @@ TEST_F(KilledCreate, AKillAtAnyChangeLeavesTheOldFileWithItsJournalOrTheNewOne) 
     ASSERT_GT(changes, 2);
     for (long long n = 1; n <= changes; ++n) {
         SCOPED_TRACE("killed after change " + std::to_string(n) + " of " + std::to_string(changes));
-        put_back(before);
+        testing_support::put_back(before);
         EXPECT_EQ(create_killed_at(n).exit_status, -1);
         const bool journal = std::filesystem::exists(rt_file_name(CHILD1) + "-journal");
         const int code = rt_file_open(CHILD1, ENSUREOPEN_ACCESS_MODE);

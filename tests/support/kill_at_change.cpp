@@ -15,6 +15,7 @@ namespace {
 
 long long kill_at = 0;  // 0: unarmed
 long long counted = 0;
+int kill_signal = SIGKILL;
 std::string folder;  // the working directory when armed
 
 template <class Function>
@@ -50,7 +51,7 @@ bool fd_in_folder(int fd) {
 template <class Result>
 Result counted_if(Result result, bool in) {
     if (kill_at > 0 && result >= 0 && in && ++counted == kill_at)
-        raise(SIGKILL);
+        raise(kill_signal);
     return result;
 }
 
@@ -58,15 +59,25 @@ Result counted_if(Result result, bool in) {
 
 namespace testing_support {
 
-void arm_kill_at(long long n) {
+void arm_kill_at(long long n, int signal) {
     char cwd[PATH_MAX];
     folder = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
     counted = 0;
     kill_at = n;
+    kill_signal = signal;
 }
 
 long long changes_counted() {
     return counted;
+}
+
+void tell_changes() {
+    std::fprintf(stderr, "changes %lld\n", counted);
+}
+
+long long changes_told(const std::string& standard_error) {
+    const std::size_t at = standard_error.rfind("changes ");
+    return at == std::string::npos ? -1 : std::stoll(standard_error.substr(at + 8));
 }
 
 }  // namespace testing_support

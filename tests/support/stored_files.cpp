@@ -124,6 +124,21 @@ FolderBytes data_file_bytes() {
     return bytes;
 }
 
+FolderBytes folder_bytes() {
+    FolderBytes bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (std::filesystem::is_regular_file(entry.symlink_status()))
+            bytes[entry.path().filename().string()] = file_bytes(entry.path().string());
+    }
+    return bytes;
+}
+
+void put_back(const FolderBytes& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::remove_all(entry.path());
+    for (const auto& [name, bytes] : folder) write_bytes(name, bytes);
+}
+
 int stored_rows(const std::string& path, const std::string& table) {
     sqlite3* db = nullptr;
     int count = -1;

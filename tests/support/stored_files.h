@@ -60,6 +60,10 @@ void write_bytes(const std::string& path, const std::string& bytes);
 // operation must leave as it found it.
 using FolderBytes = std::map<std::string, std::string>;
 FolderBytes data_file_bytes();
+// Every regular file of the working directory, whatever its name.
+FolderBytes folder_bytes();
+// Empties the working directory and writes back the files of a snapshot.
+void put_back(const FolderBytes& folder);
 
 // The rows of a table of a database file, counted on a connection of its own
 // as another program would: what is stored for good. -1 when it cannot be read.
