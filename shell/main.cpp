@@ -6,12 +6,16 @@
 // The process itself, its descriptor limit (far above the 255 files it could
 // need), hardware floating point and Qt's unbounded event queue need no
 // preparation here.
+#include <csignal>
+
 #include "runtime/files/files.h"
 #include "runtime/ui/ui.h"
 #include "shell/instance.h"
 #include "shell/program.h"
 
 int main() {
+    // A file-size limit then fails the write (EFBIG), which the driver reports.
+    signal(SIGXFSZ, SIG_IGN);
     if (rt_runtime_init(257, 500) == 0)
         return 1;
     {
