@@ -6,8 +6,11 @@
 // its document windows as in other multiple-document programs:
 //   Ctrl+F6, Ctrl+Tab              activate the next document window
 //   Ctrl+Shift+F6, Ctrl+Shift+Tab  the previous one
-// Ctrl+F4 is the sub-window's own: its system menu's Close, which asks the
-// window to close as its close button does.
+//   Ctrl+F4 and the platform's     the active one's system menu's Close,
+//   close key (Ctrl+W)             which asks the window to close as its
+//                                  close button does
+//   Alt+minus                      opens the active one's system menu
+//                                  (restore, move, minimise, close)
 //
 // add_document puts a window's widget into a new sub-window with the widget's
 // title and icon (the frame's, when the widget has none of its own), a system
@@ -24,7 +27,12 @@
 // document_margins is what a sub-window adds around its widget (frame and
 // title bar) in the current style.
 //
-// arrange_icons lines the minimised document windows up along the bottom of
+// Tab, Shift+Tab or a mnemonic moving the focus to a control of a document
+// window scrolls the area so that the control is in its visible part.
+//
+// arrange_documents tiles (or cascades) the document windows, each kept at
+// the size its window fixes. arrange_icons lines the minimised document
+// windows up along the bottom of
 // the area, left to right in the area's order. activate_document makes one
 // the active document window, restoring it when it is minimised.
 //
@@ -48,6 +56,7 @@ QMdiSubWindow* add_document(QMdiArea& area, QWidget& widget, const std::optional
                             const std::function<void(bool active)>& activation);
 void remove_document(QMdiSubWindow& document, QWidget& widget);
 QSize document_margins();
+void arrange_documents(QMdiArea& area, bool tile);
 void arrange_icons(QMdiArea& area);
 void activate_document(QMdiArea& area, QMdiSubWindow& document);
 

@@ -1,11 +1,14 @@
 #include "runtime/ui/menus.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "runtime/ui/document_area.h"
 #include "runtime/ui/standard_actions.h"
@@ -49,6 +52,20 @@ void list_document_windows(QMdiArea* area, QMenu* menu, int own_items) {
     }
 }
 
+// Once a menu of the bar has closed and no other opened in its place, the
+// keyboard leaves the bar for the control it came from (the bar's own way
+// out is Esc), so that the window's keys reach that control again.
+void leave_bar_after(QMenu* menu, QMenuBar* bar) {
+    QObject::connect(menu, &QMenu::aboutToHide, bar, [bar] {
+        QTimer::singleShot(0, bar, [bar] {
+            if (QApplication::activePopupWidget() != nullptr || !bar->hasFocus())
+                return;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &escape);
+        });
+    });
+}
+
 }  // namespace
 
 std::vector<QAction*> build_menu_bar(Window& window, QMainWindow& widget,
@@ -69,6 +86,7 @@ std::vector<QAction*> build_menu_bar(Window& window, QMainWindow& widget,
             continue;
         }
         QMenu* menu = bar->addMenu(text);
+        leave_bar_after(menu, bar);
         menu->menuAction()->setStatusTip(QString::fromStdString(entry.item.tip));
         for (const MenuItem& item : entry.items) {
             if (item.separator) {

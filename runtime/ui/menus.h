@@ -1,7 +1,9 @@
 // The menu bar of a window, built from its description. Choosing an item
 // queues EVENT_ACCEPTED with the item's id to the window, then carries out the
 // item's standard action, if any. Tips are the actions' status tips, which the
-// window shows in its status bar while an item is highlighted. A menu marked
+// window shows in its status bar while an item is highlighted. When a menu
+// closes and no other opens in its place, the keyboard leaves the menu bar
+// for the control that had it before. A menu marked
 // window_list lists the window's document windows (a frame's) below its own
 // items each time it opens, by their titles, the active one checked; choosing
 // one makes it the active document window. Gives the items without a

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -45,10 +48,25 @@ ListControl* list_holding(QWidget* widget) {
     return nullptr;
 }
 
+// The control the clipboard acts on: the one with the focus or, while the
+// keyboard is in the menu bar or a menu, the one that had it last in the
+// frame's active document window (or in the window itself).
+QWidget* clipboard_target(const Window& window) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && qobject_cast<QMenuBar*>(focused) == nullptr &&
+        qobject_cast<QMenu*>(focused) == nullptr)
+        return focused;
+    QWidget* holder = window.widget();
+    QMdiArea* area = window.mdi_area();
+    if (area != nullptr && area->activeSubWindow() != nullptr)
+        holder = area->activeSubWindow()->widget();
+    return holder != nullptr ? holder->focusWidget() : nullptr;
+}
+
 // Widgets that edit text have cut, copy and paste slots of their own; a list
 // gives its selected row's text to copy.
-void clipboard_action(const char* slot) {
-    QWidget* focused = QApplication::focusWidget();
+void clipboard_action(const Window& window, const char* slot) {
+    QWidget* focused = clipboard_target(window);
     if (focused == nullptr)
         return;
     QByteArray signature = QByteArray(slot) + "()";
@@ -65,10 +83,8 @@ void arrange(Window& window, StandardAction action) {
     QMdiArea* area = window.mdi_area();
     if (area == nullptr)
         return;
-    if (action == StandardAction::TILE)
-        area->tileSubWindows();
-    if (action == StandardAction::CASCADE)
-        area->cascadeSubWindows();
+    if (action == StandardAction::TILE || action == StandardAction::CASCADE)
+        arrange_documents(*area, action == StandardAction::TILE);
     if (action == StandardAction::ARRANGE)
         arrange_icons(*area);
 }
@@ -115,11 +131,11 @@ void perform_standard_action(Window& window, StandardAction action) {
         case StandardAction::EXIT:
             return window.post_close_request();
         case StandardAction::CUT:
-            return clipboard_action("cut");
+            return clipboard_action(window, "cut");
         case StandardAction::COPY:
-            return clipboard_action("copy");
+            return clipboard_action(window, "copy");
         case StandardAction::PASTE:
-            return clipboard_action("paste");
+            return clipboard_action(window, "paste");
         case StandardAction::TILE:
         case StandardAction::CASCADE:
         case StandardAction::ARRANGE:

@@ -5,8 +5,10 @@
 //               kept for the run
 //   exit        a close request to the window: a frame asks its document
 //               windows to close first (window.h), then its own loop ends
-//   cut, copy, paste  on the focused widget, through the clipboard; on a
-//               list, copy takes its selected row's text without padding
+//   cut, copy, paste  on the focused widget, through the clipboard (while
+//               the keyboard is in the menu bar: on the widget that had the
+//               focus in the active document window); on a list, copy takes
+//               its selected row's text without padding
 //   tile, cascade, arrange  the frame's document windows (arrange: the icons
 //               of minimised ones, in a row along the bottom)
 //   help        opens the help file named by rt_set_help_file, at the first

@@ -1,6 +1,6 @@
 // A fixture for tests that open windows and run their event loops: the idle
 // hook and the message responder are removed and every window the test
-// loaded is released after each test.
+// loaded is released after each test; run_loop runs a loop to its end.
 #pragma once
 
 #include <vector>
@@ -24,6 +24,18 @@ class WindowTest : public testing_support::TempDirTest {
                                         : rt_window_load(label, std::move(bindings));
         loaded_.push_back(handle);
         return handle;
+    }
+
+    // Runs the current window's event loop to its end; gives the kinds of
+    // the events its passes handled.
+    static std::vector<int> run_loop() {
+        std::vector<int> events;
+        rt_accept_start();
+        do {
+            events.push_back(rt_event());
+        } while (rt_next_event() == 0);
+        rt_accept_end();
+        return events;
     }
 
   private:

@@ -6,10 +6,12 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
 #include "runtime/core/queue.h"
+#include "tests/support/frame_menus.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -20,6 +22,8 @@ class DocumentAreaTest : public WindowTest {
         WindowTest::SetUp();
         frame_ = load("MAIN$APPFRAME", {}, true);
         rt_window_open(frame_);
+        // On a display the window system gives the frame the keyboard a moment later.
+        (void)QTest::qWaitForWindowActive(rt::ui::window_widget(frame_), 3000);
         area_ = static_cast<QMainWindow*>(rt::ui::window_widget(frame_))->findChild<QMdiArea*>();
         ASSERT_NE(area_, nullptr);
     }
@@ -30,6 +34,12 @@ class DocumentAreaTest : public WindowTest {
 
     rt::WindowHandle frame_ = 0;
     QMdiArea* area_ = nullptr;
+};
+
+// The rows of the lists of a browse window opened without its procedure.
+struct NumberRow {
+    int32_t N = 0;
+    static constexpr auto fields() { return std::make_tuple(&NumberRow::N); }
 };
 
 // A key pressed where the focus is, as a user presses it.
@@ -88,17 +98,73 @@ TEST_F(DocumentAreaTest, CtrlF4EndsTheActiveDocumentWindowsLoopAndEscDoesNothing
                 return rt_post_event(rt::EVENT_CLOSE_WINDOW);
         }
     });
-    std::vector<int> events;
-    rt_accept_start();
-    do {
-        events.push_back(rt_event());
-    } while (rt_next_event() == 0);
-    rt_accept_end();
-    EXPECT_EQ(events, (std::vector<int>{rt::EVENT_OPEN_WINDOW, rt::EVENT_PAGE_DOWN}));
+    EXPECT_EQ(run_loop(), (std::vector<int>{rt::EVENT_OPEN_WINDOW, rt::EVENT_PAGE_DOWN}));
     EXPECT_EQ(idle, 2);
     EXPECT_EQ(area_->subWindowList().size(), 1) << "the procedure closes it, not the key";
     rt_window_close(window);
     EXPECT_TRUE(area_->subWindowList().isEmpty());
+}
+
+// Alt+minus opens the active document window's system menu, so that what
+// it offers (minimise, restore, close) is reached from the keyboard.
+TEST_F(DocumentAreaTest, AltMinusOpensTheActiveDocumentWindowsSystemMenu) {
+    int32_t count = 0;
+    rt::WindowHandle window = load("GENDATA$WINDOW", {&count});
+    rt_window_open(window);
+    QApplication::processEvents();
+    press(Qt::Key_Minus, Qt::AltModifier);
+    QMenu* menu = document_of(window)->systemMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), menu);
+    menu->hide();
+    rt_window_close(window);
+}
+
+// The browse window as a document window of a frame of another size.
+class BrowseInFrameTest : public DocumentAreaTest {
+  protected:
+    void TearDown() override {
+        rt_window_close(browse_);
+        DocumentAreaTest::TearDown();
+    }
+    // Resizes the frame by `scale`, then opens the browse window in it.
+    void open_browse(double scale) {
+        auto* frame = static_cast<QMainWindow*>(rt::ui::window_widget(frame_));
+        frame->resize(frame->size() * scale);
+        QApplication::processEvents();
+        browse_ = load("BIGBROWSE$WINDOW", {&parents_, &tree2_, &tree1_});
+        rt_window_open(browse_);
+        QApplication::processEvents();
+    }
+    rt::Queue<NumberRow> parents_, tree2_, tree1_;
+    rt::WindowHandle browse_ = 0;
+};
+
+// Tab to a control outside the visible part of the area scrolls it into view.
+TEST_F(BrowseInFrameTest, TabToAControlOutOfSightScrollsItIntoView) {
+    open_browse(0.5);
+    QWidget* close = rt::ui::control_widget(browse_, 6);
+    ASSERT_NE(close, nullptr);
+    for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != close; ++tabs) press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), close);
+    const QRect place(close->mapTo(area_->viewport(), QPoint(0, 0)), close->size());
+    EXPECT_TRUE(area_->viewport()->rect().contains(place));
+}
+
+// Tile and Cascade leave a window of a fixed size at its size in a frame
+// larger than it, with no empty band beside its controls.
+TEST_F(BrowseInFrameTest, TileAndCascadeKeepAFixedSizeWindowAtItsSize) {
+    open_browse(1.5);
+    QMdiSubWindow* document = document_of(browse_);
+    const QSize size = document->size();
+    for (const char* item : {"T&ile", "&Cascade"}) {
+        SCOPED_TRACE(item);
+        QAction* action = menu_action(frame_, "&Window", item);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(document->size(), size);
+    }
 }
 
 // A document window larger than the client area starts with its title bar
@@ -109,11 +175,7 @@ TEST_F(DocumentAreaTest, ADocumentWindowLargerThanTheClientAreaScrollsInIt) {
     frame->resize(frame->width() / 2, frame->height() / 2);
     QApplication::processEvents();
     const QRect area_before = area_->geometry();
-    struct Row {
-        int32_t N = 0;
-        static constexpr auto fields() { return std::make_tuple(&Row::N); }
-    };
-    rt::Queue<Row> parents, tree2, tree1;
+    rt::Queue<NumberRow> parents, tree2, tree1;
     rt::WindowHandle browse = load("BIGBROWSE$WINDOW", {&parents, &tree2, &tree1});
     rt_window_open(browse);
     QApplication::processEvents();

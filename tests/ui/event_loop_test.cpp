@@ -235,12 +235,7 @@ TEST_F(EventLoopTest, ReactivationGivesGainFocusButTheFirstActivationDoesNot) {
             }
             QApplication::processEvents();
         });
-        rt_accept_start();
-        std::vector<int> events;
-        do {
-            events.push_back(rt_event());
-        } while (rt_next_event() == 0);
-        rt_accept_end();
+        const std::vector<int> events = run_loop();
         rt::set_idle_hook({});
         rt_window_close(frame);
         EXPECT_EQ(events, (std::vector<int>{rt::EVENT_OPEN_WINDOW, rt::EVENT_GAIN_FOCUS}));
