@@ -146,10 +146,11 @@ TEST_F(DocumentWindows, BrowseIsADocumentWindowAndTheFramesStandardActionsWorkOn
             rt_select(PARENT_LIST, 0);
             choose(frame_, "&Edit", "&Copy");
             EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2\tP2"));
-            // And Ctrl+C on a tree, the same way.
+            // And Ctrl+C on a tree, the same way: the blanks inside its text
+            // that line the rows up become one.
             testing_support::click_row(TREE1_LIST, 2);
             QTest::keyClick(testing_support::list_view(TREE1_LIST), Qt::Key_C, Qt::ControlModifier);
-            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2    P2C1"));
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2 P2C1"));
         },
         [&] { choose(frame_, "&File", "E&xit"); },
     };

@@ -157,12 +157,20 @@ TEST_F(AccessibleTrees, RowsTellLevelsAndBranchesAndTheirActionsRunTheProgramsRo
     EXPECT_TRUE(messages.empty());
 }
 
-// The objects that readers were told have the focus.
+// The objects that readers were told have the focus: a widget, or the list
+// whose cell has it.
 std::vector<QObject*> focus_events;
 
 void note_focus(QAccessibleEvent* event) {
-    if (event->type() == QAccessible::Focus)
-        focus_events.push_back(event->object());
+    if (event->type() != QAccessible::Focus)
+        return;
+    QObject* object = event->object();
+    if (object == nullptr) {
+        QAccessibleInterface* cell = event->accessibleInterface();
+        QAccessibleInterface* list = cell != nullptr ? cell->parent() : nullptr;
+        object = list != nullptr ? list->object() : nullptr;
+    }
+    focus_events.push_back(object);
 }
 
 TEST_F(AccessibleTrees, ReloadingTheTreesMovesNoReaderAwayFromTheParentList) {

@@ -6,13 +6,17 @@ accessibility buses, see on_a_display.sh) in a fresh data folder, fills the
 files through File > Generate Data and opens File > Browse All by their
 accessible actions, then reads tree 1 before and after its "Expand" action
 on child 2: each row's text, level, states and actions. Also: the parent
-list refuses a selection made through AT-SPI, and the program's standard
-error names no invalid accessible object. Exit status 0 when all holds, 1
+list refuses a selection made through AT-SPI; the events a reader is told as
+keys are pressed (with xdotool, when installed): the focus on the row a jump
+or Tab ends on, a branch opening and closing, the place the keyboard goes to
+when the browse window closes (Ctrl+W, Ctrl+F4), the caret moving in the
+guide; and the program's standard error names no invalid accessible object. Exit status 0 when all holds, 1
 when not, 77 when pyatspi is missing.
 
     atspi_tree_test.py <program>
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,6 +24,7 @@ import time
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError:
     print("no pyatspi: skipped")
     sys.exit(77)
@@ -78,6 +83,78 @@ def wait_for_rows(tree, count, timeout=10):
         time.sleep(0.1)
 
 
+heard = []
+
+
+def note(event):
+    """An event as a reader takes it: its kind and value, the role and name
+    of its source, and the role of the object holding that (a row's list)."""
+    try:
+        source = event.source
+        holder = source.parent.getRoleName() if source.parent is not None else ""
+        heard.append((event.type, event.detail1, f"{source.getRoleName()} in {holder}",
+                      source.name))
+    except Exception:  # a source gone before it was asked: what a reader meets too
+        heard.append((event.type, event.detail1, "gone", ""))
+
+
+def press(keys, settle=1.0):
+    """Keys pressed on the display as a user presses them; the events the
+    program sends meanwhile are collected."""
+    heard.clear()
+    if keys:
+        subprocess.run(["xdotool", "key", "--delay", "80"] + keys.split(), check=True)
+    context = GLib.MainContext.default()
+    end = time.time() + settle
+    while time.time() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+# What a reader is told as the keys move in the browse window (the parent
+# list has the keyboard when it opens) and in the help window: after the
+# keys, the last event of the kind, from an object of that role and name
+# (and for a state change, its new value).
+KEY_EVENTS = [
+    ("ctrl+End", "focus:", None, "table cell in table", "4"),
+    ("2", "focus:", None, "table cell in table", "2"),
+    ("Tab Tab", "focus:", None, "table cell in tree", "Child 1 Lineage Tree"),
+    ("Down", "focus:", None, "table cell in tree", "2    P2C1"),
+    ("ctrl+Right", "object:state-changed:expanded", 1, "table cell in tree", "2    P2C1"),
+    ("ctrl+Left", "object:state-changed:expanded", 0, "table cell in tree", "2    P2C1"),
+    ("ctrl+w", "focus:", None, "layered pane in frame", "Document windows"),
+]
+
+
+def hear_keys(browse_all):
+    if shutil.which("xdotool") is None:
+        print("no xdotool: the keys are not pressed")
+        return
+    pyatspi.Registry.registerEventListener(
+        note, "focus:", "object:state-changed:expanded", "object:text-caret-moved")
+    press("", settle=0.5)
+    for keys, kind, detail, role, name in KEY_EVENTS:
+        press(keys)
+        told = [(d, r, n) for (k, d, r, n) in heard if k == kind]
+        expected = (detail if detail is not None else told[-1][0] if told else None, role, name)
+        check(f"{keys}: the last {kind}", told[-1] if told else None, expected)
+    # Ctrl+F4 closes the browse window on X too, where Qt's own close key is
+    # Ctrl+W only.
+    browse_all.queryAction().doAction(0)
+    find(named("Child 1 Lineage Tree", pyatspi.ROLE_TREE), timeout=10)
+    press("ctrl+F4")
+    told = [(r, n) for (k, d, r, n) in heard if k == "focus:"]
+    check("ctrl+F4: the last focus", told[-1] if told else None,
+          ("layered pane in frame", "Document windows"))
+    # The guide is text with a caret: Down moves it a line.
+    press("alt+h")
+    press("Down")
+    told = [(r, n) for (k, d, r, n) in heard if k == "object:text-caret-moved"]
+    check("Down in the guide: caret moved in", told[-1] if told else None,
+          ("text in dialog", "User guide"))
+
+
 def main():
     program = sys.argv[1]
     data = tempfile.mkdtemp()
@@ -116,10 +193,11 @@ def main():
         check("tree 1 after Expand", rows_of(tree),
               [title, child[0], opened] + grand + child[2:])
 
-        parents = find(named("Parent", pyatspi.ROLE_TREE))
+        parents = find(named("Parent", pyatspi.ROLE_TABLE))
         check("selecting a parent through AT-SPI", parents.queryTable().addRowSelection(2), False)
         check("parent row actions", actions_of(parents.getChildAtIndex(parents.childCount - 1)),
               [])
+        hear_keys(browse_all)
     finally:
         proc.terminate()
         proc.wait(timeout=10)

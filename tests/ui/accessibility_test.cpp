@@ -1,7 +1,7 @@
 // What a screen reader is told, through Qt's accessibility interfaces: the
 // names and roles of the browse window's controls, the lists' cell and
-// heading texts without padding, the frame's menu tips as descriptions, and
-// a tree row copied to the clipboard.
+// heading texts without padding, the frame's menu tips as descriptions, a
+// tree row copied to the clipboard, also after the keyboard left a menu.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include "browse/browse_rows.h"
 #include "runtime/core/queue.h"
@@ -65,7 +66,7 @@ TEST_F(AccessibilityTest, EveryControlHasANameOrIsASeparator) {
         const char* name;
         QAccessible::Role role;
     } cases[] = {
-        {1, "Parent", QAccessible::Tree},
+        {1, "Parent", QAccessible::Table},
         {2, "Child 2  Lineage Tree", QAccessible::Tree},
         {3, "Child 1 Lineage Tree", QAccessible::Tree},
         {4, "", QAccessible::Separator},
@@ -126,7 +127,48 @@ TEST_F(AccessibilityTest, ACopiedTreeRowHasNoPadding) {
     QAction* copy = menu_action(rt::ui::window_widget(frame_), "&Edit", "&Copy");
     ASSERT_NE(copy, nullptr);
     copy->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1    P1C1");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1 P1C1");
+}
+
+// A key pressed where the keyboard is: an open menu, else the focused widget.
+void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    QApplication::processEvents();
+}
+
+// Backing out of one menu and copying from another acts on the list that
+// had the keyboard, which has it again afterwards: Ctrl+W then closes the
+// browse window (its loop ends).
+TEST_F(AccessibilityTest, AfterAMenuClosesTheKeysReachTheFocusedListAgain) {
+    QWidget* list = rt::ui::control_widget(browse_, 3)->findChild<QAbstractItemView*>();
+    ASSERT_NE(list, nullptr);
+    rt::ui::window_widget(frame_)->activateWindow();
+    (void)QTest::qWaitForWindowActive(rt::ui::window_widget(frame_), 3000);
+    rt_select(3, 2);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    int idle = 0;
+    rt::set_idle_hook([&] {
+        if (idle++ > 0) {
+            ADD_FAILURE() << "Ctrl+W asked nothing";
+            return rt_post_event(rt::EVENT_CLOSE_WINDOW);
+        }
+        press_key(Qt::Key_W, Qt::AltModifier);
+        press_key(Qt::Key_Escape);
+        press_key(Qt::Key_E, Qt::AltModifier);
+        press_key(Qt::Key_C);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1 P1C1");
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        press_key(Qt::Key_W, Qt::ControlModifier);
+        rt_post_event(rt::EVENT_NONE);  // left over once the close request ends the loop
+    });
+    EXPECT_EQ(run_loop(), (std::vector<int>{rt::EVENT_OPEN_WINDOW}));
+    EXPECT_EQ(idle, 1);
 }
 
 TEST_F(AccessibilityTest, MenuTipsAreDescriptionsOfTheirItems) {

@@ -1,6 +1,11 @@
 #include "runtime/ui/lists/list_accessible.h"
 
 #include <QAccessibleWidget>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QHash>
 #include <QHeaderView>
 #include <QWindow>
@@ -100,7 +105,9 @@ class RowCell : public ListCell,
         const QRect r = view_->visualRect(index());
         return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return QAccessible::TreeItem; }
+    QAccessible::Role role() const override {
+        return view_->is_tree() ? QAccessible::TreeItem : QAccessible::Cell;
+    }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid())
@@ -189,7 +196,8 @@ class RowCell : public ListCell,
 
 class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
   public:
-    explicit ListAccessible(ListView* view) : QAccessibleWidget(view, QAccessible::Tree) {}
+    explicit ListAccessible(ListView* view)
+        : QAccessibleWidget(view, view->is_tree() ? QAccessible::Tree : QAccessible::Table) {}
     ~ListAccessible() override { forget_cells(); }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -315,7 +323,68 @@ QAccessibleInterface* list_factory(const QString& key, QObject* object) {
     return view != nullptr ? new ListAccessible(view) : nullptr;
 }
 
+// The object path and reference that Qt's AT-SPI bridge gives an interface.
+QString atspi_path(QAccessibleInterface* iface) {
+    return QStringLiteral("/org/a11y/atspi/accessible/") +
+           QString::number(QAccessible::uniqueId(iface));
+}
+
+QDBusArgument atspi_reference(const QDBusConnection& bus, const QString& path) {
+    QDBusArgument reference;
+    reference.beginStructure();
+    reference << bus.baseService() << QDBusObjectPath(path);
+    reference.endStructure();
+    return reference;
+}
+
+// Qt's AT-SPI bridge passes on state changes of checked, active, enabled and
+// focused only, so a branch's expanded state goes to readers here: on the
+// bridge's own connection ("a11y"), as the bridge sends its state changes.
+void send_expanded_over_atspi(QAccessibleInterface* cell, bool open) {
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    const QString path = atspi_path(cell);
+    QDBusMessage signal = QDBusMessage::createSignal(
+        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    signal << QStringLiteral("expanded") << (open ? 1 : 0) << 0
+           << QVariant::fromValue(QDBusVariant(QVariant::fromValue(atspi_reference(bus, path))))
+           << QVariant::fromValue(
+                  atspi_reference(bus, QStringLiteral("/org/a11y/atspi/accessible/root")));
+    bus.send(signal);
+}
+
+QAccessibleInterface* live_cell(ListView& view, int row, int column) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    if (list == nullptr || list->tableInterface() == nullptr)
+        return nullptr;
+    return list->tableInterface()->cellAt(row, column);
+}
+
 }  // namespace
+
+void tell_cell_focus(ListView& view, int row, int column) {
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface* cell = live_cell(view, row, column)) {
+        QAccessibleEvent event(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void tell_branch_state(ListView& view, int row, bool open) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* cell = live_cell(view, row, 0);
+    if (cell == nullptr)
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
+    send_expanded_over_atspi(cell, open);
+}
 
 void install_list_accessibility() {
     static const bool installed = [] {

@@ -1,6 +1,8 @@
-// What screen readers meet in a list control's view: a tree of rows.
+// What screen readers meet in a list control's view: a tree of rows, or a
+// table of rows and columns for a list that is not a tree.
 //
-// The view is an accessible tree with a table interface: its children are
+// The view is an accessible tree (tree items) or table (cells) with a table
+// interface: its children are
 // the column headings (when the header is shown), then one cell per row and
 // column, row by row. A cell's name is the row's text in that column as the
 // model gives it to readers (without padding). In a tree list each cell
@@ -25,12 +27,20 @@
 
 namespace rt::ui {
 
+class ListView;
 class RowsView;
 
 // Registers the interfaces for list views with Qt's accessibility (once).
 void install_list_accessibility();
 // The number of the child that stands for a cell of the view.
 int accessible_child(const RowsView& view, int row, int column);
+// Tells readers that the focus is on the cell (row, column, from 0), a cell
+// alive now, when a reader listens.
+void tell_cell_focus(ListView& view, int row, int column);
+// Tells readers that the branch of the tree row `row` (from 0) opened or
+// closed: a state change (expanded) of the row's first cell, also over
+// AT-SPI, where Qt's bridge does not pass it on.
+void tell_branch_state(ListView& view, int row, bool open);
 // Tells readers of a change of the view's rows (first, last: -1 for a reset).
 void tell_rows(RowsView& view, QAccessibleTableModelChangeEvent::ModelChangeType change, int first,
                int last);

@@ -136,7 +136,7 @@ void ListControl::copy_selected_row() const {
     const QueueModel& model = impl_->model;
     QStringList texts;
     for (int column = 0; column < model.columnCount(); ++column)
-        texts << model.index(row - 1, column).data(Qt::AccessibleTextRole).toString();
+        texts << model.index(row - 1, column).data(Qt::AccessibleTextRole).toString().simplified();
     QApplication::clipboard()->setText(texts.join(QLatin1Char('\t')));
 }
 
@@ -173,6 +173,7 @@ int ListControl::expand_row() const {
 
 void ListControl::set_expand_row(int row) {
     impl_->state.expand_row = row;
+    impl_->view->watch_branch(row);
 }
 
 void ListControl::set_page_place(bool at_start, bool at_end) {

@@ -76,8 +76,9 @@ class ListControl : public QWidget {
     void set_selected_row(int row);  // out of range: nothing selected
     int visible_row_count() const;   // rows that fit at once, at least 1
     void add_alert_key(int keycode);
-    // Puts the selected row on the clipboard as a reader is told it: each
-    // column's text without its padding, the columns separated by tabs.
+    // Puts the selected row on the clipboard: each column's text without
+    // its padding (a run of blanks inside it becomes one), the columns
+    // separated by tabs.
     // Nothing when no row is selected. Ctrl+C on the list does the same.
     void copy_selected_row() const;
     // Icon-list entry (from 1). The path is as the program writes it ("..\Video\Oscar.ico"):

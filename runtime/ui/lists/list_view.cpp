@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 #include "runtime/ui/event_codes.h"
+#include "runtime/ui/lists/list_accessible.h"
 #include "runtime/ui/lists/list_model.h"
 #include "runtime/ui/lists/list_state.h"
 #include "runtime/ui/lists/row_delegate.h"
@@ -71,9 +73,67 @@ void ListView::select_row(int row) {
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+bool ListView::is_tree() const {
+    return state_.tree;
+}
+
 void ListView::ask_branch(int row, bool open) {
     state_.expand_row = row;
+    watch_branch(row);
     state_.raise(open ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_NONE);
+}
+
+void ListView::watch_branch(int row) {
+    catch_up();
+    if (!state_.tree || model() == nullptr || row < 1 || row > model()->rowCount())
+        return;
+    watched_row_ = row - 1;
+    watched_box_ = model()->index(watched_row_, 0).data(EXPAND_BOX_ROLE).toInt();
+}
+
+void ListView::setModel(QAbstractItemModel* model) {
+    RowsView::setModel(model);
+    if (model == nullptr)
+        return;
+    const auto rows_changed = [this] { tell_later(true); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, rows_changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rows_changed);
+    connect(model, &QAbstractItemModel::modelReset, this, rows_changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { tell_later(false); });
+}
+
+void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The reader hears of the row the change ends on, after the program has
+    // handled it, and not of the rows a reload passes through.
+    QAbstractItemView::currentChanged(current, previous);
+    tell_later(true);
+}
+
+void ListView::tell_later(bool focus) {
+    tell_focus_ = tell_focus_ || focus;
+    if (tell_posted_)
+        return;
+    tell_posted_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { tell_now(); }, Qt::QueuedConnection);
+}
+
+void ListView::tell_now() {
+    tell_posted_ = false;
+    const bool focus = std::exchange(tell_focus_, false);
+    catch_up();
+    if (model() == nullptr)
+        return;
+    if (watched_row_ >= 0 && watched_row_ < model()->rowCount()) {
+        const int box = model()->index(watched_row_, 0).data(EXPAND_BOX_ROLE).toInt();
+        if (box != watched_box_) {
+            watched_box_ = box;
+            tell_branch_state(*this, watched_row_, box == static_cast<int>(ExpandBox::OPEN));
+        }
+    }
+    const QModelIndex current = currentIndex();
+    if (focus && hasFocus() && current.isValid())
+        tell_cell_focus(*this, current.row(), current.column());
 }
 
 int ListView::row_height() const {
@@ -162,6 +222,8 @@ void ListView::focusInEvent(QFocusEvent* event) {
     if (focus_frame_ != nullptr)
         focus_frame_->setWidget(list->isWindow() ? nullptr : list);
     RowsView::focusInEvent(event);
+    // After the focus event Qt tells of the view itself.
+    tell_later(true);
 }
 
 void ListView::focusOutEvent(QFocusEvent* event) {
@@ -213,6 +275,7 @@ bool ListView::expand_box_click(const QPoint& position) {
     if (!RowDelegate::box_rect(visualRect(index), level.toInt(), this).contains(position))
         return false;
     state_.expand_row = index.row() + 1;
+    watch_branch(state_.expand_row);
     state_.raise(kind == ExpandBox::CLOSED ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_MOUSE_LEFT);
     return true;
 }

@@ -26,6 +26,14 @@
 // raises what a click on the row's box raises. Programmatic selection
 // (select_row) raises nothing.
 //
+// Readers are told (list_accessible.h), once the program has handled the
+// input and the model has told its changes: the focus on the current row's
+// cell, alive then, each time the focus comes to the list, its current row
+// changes or its rows change in number while it has the focus (so Tab ends
+// on the row, and a jump or reload on the row it leaves current); and the
+// opening or closing of the branch of the row an expanded or contracted
+// event was for (watch_branch), however it was asked for.
+//
 // While the view has the focus a focus frame surrounds it, just outside its
 // edges, so the rows keep their own colours.
 #pragma once
@@ -51,13 +59,20 @@ class ListView : public RowsView {
     int selected_row() const;  // from 1; 0 when none
     void select_row(int row);  // out of range: nothing selected
 
+    bool is_tree() const;
     // Expand row := row (from 1); expanded when open, else contracted.
     void ask_branch(int row, bool open);
+    // The branch of row (from 1) is asked to open or close: readers are told
+    // when its box changes.
+    void watch_branch(int row);
+
+    void setModel(QAbstractItemModel* model) override;
 
     int row_height() const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
   protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -77,8 +92,16 @@ class ListView : public RowsView {
     // Handles a click on an expand box; false when the click is elsewhere.
     bool expand_box_click(const QPoint& position);
     void raise_click(int keycode);
+    // Tells readers what changed, once control is back in the event loop.
+    void tell_later(bool focus);
+    void tell_now();
 
     ListState& state_;
+    // The row whose branch was asked to change (from 0; -1: none) and its box then.
+    int watched_row_ = -1;
+    int watched_box_ = 0;
+    bool tell_posted_ = false;
+    bool tell_focus_ = false;
     // The frame moves to the window behind the list, which may delete it first.
     QPointer<QFocusFrame> focus_frame_;
 };
