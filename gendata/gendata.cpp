@@ -2,6 +2,8 @@
 // recreating and opening the files, the batches and the key rebuilds.
 #include "gendata/gendata.h"
 
+#include <string>
+
 #include "data/ensure_open.h"
 #include "runtime/core/errors.h"
 #include "warnings/warn_user.h"
@@ -77,6 +79,10 @@ void GenData::switch_in() {
 void GenData::close_window() {
     rt_set_cursor();
     refresh();
+    // A run takes a moment only, so its window may never be seen: the frame's
+    // status bar keeps a note of it.
+    rt_set_property(WINDOW, 0, rt::PROP_STATUS_TEXT,
+                    "Generate Data: " + std::to_string(RECORDSCREATED) + " records written.");
     rt_window_release(WINDOW);
     WINDOW = 0;
 }

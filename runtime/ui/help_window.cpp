@@ -3,8 +3,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QTextBrowser>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace rt::ui {
@@ -30,10 +33,13 @@ QDialog* build_window(QWidget* parent) {
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
 
-    auto* guide = new QTextBrowser(window);
+    // Read-only text with a caret, which the arrow keys move line by line,
+    // and a reader with it (readers meet a text browser as one label).
+    auto* guide = new QTextEdit(window);
     guide->setObjectName(QStringLiteral("guide"));
     guide->setAccessibleName(QStringLiteral("User guide"));
-    guide->setOpenLinks(false);
+    guide->setReadOnly(true);
+    guide->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     guide->setMarkdown(guide_text());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
@@ -44,9 +50,17 @@ QDialog* build_window(QWidget* parent) {
     layout->addWidget(guide, 1);
     layout->addWidget(buttons);
 
-    // About 96 characters wide and 38 lines high in the window's font.
+    // About 96 characters wide and 38 lines high in the window's font, within
+    // the screen's free area (the window system's frame around it), so that
+    // Close is always on screen; the guide scrolls.
     const QFontMetrics metrics = window->fontMetrics();
-    window->resize(metrics.averageCharWidth() * 96, metrics.lineSpacing() * 38);
+    QSize size(metrics.averageCharWidth() * 96, metrics.lineSpacing() * 38);
+    if (const QScreen* screen =
+            parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const int frame = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) * 2;
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(frame, frame));
+    }
+    window->resize(size);
     return window;
 }
 

@@ -6,6 +6,8 @@
 // guide and says why the guide is shown (for example that the named help file
 // does not exist). The window is not modal: the program goes on while it is
 // open, and it goes with its parent. Its object name is "rt_help_window".
+// The guide is read-only text with a caret (the arrow keys move it line by
+// line); the window fits the screen's free area, the guide scrolling inside.
 // Internal to runtime/ui.
 #pragma once
 

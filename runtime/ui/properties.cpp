@@ -116,6 +116,8 @@ void rt_set_property(rt::WindowHandle handle, int target, rt::Property property,
             window->widget()->setWindowTitle(text);
         if (property == rt::PROP_ICON)
             set_window_icon(*window->widget(), value);
+        if (property == rt::PROP_STATUS_TEXT)
+            window->set_status_text(std::string(value));
         return;
     }
     rt::ui::Control* control = window->control(target);

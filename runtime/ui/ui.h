@@ -51,6 +51,7 @@ enum Property : int {
     PROP_VISIBLE_ROWS,  // get: the number of rows a list shows at once
     PROP_NO_REFRESH,    // get: "1" while the window is hidden or minimised, else "0"
     PROP_PAGE_PLACE,    // a paged list's page in its file: PAGE_* flags, shown by its scroll bar
+    PROP_STATUS_TEXT,   // set: the window's status-bar text (a document window's: its frame's)
 };
 
 // Where a paged list's page is in the file it shows, as far as its reads

@@ -343,7 +343,7 @@ void Window::activation_changed(bool active) {
 
 bool Window::set_status_text(const std::string& text) {
     if (status_zones_.empty())
-        return false;
+        return frame_ != nullptr && frame_->set_status_text(text);
     std::size_t zone = 0;
     for (std::size_t i = 0; i < description_.status_zones.size(); ++i) {
         if (description_.status_zones[i] < 0)
@@ -367,8 +367,7 @@ void Window::focus_changed(QWidget* now) {
         return;
     status_owner_ = owner;
     std::string text = owner != nullptr ? owner->description.status : std::string();
-    if (!set_status_text(text) && frame_ != nullptr)
-        frame_->set_status_text(text);
+    set_status_text(text);
 }
 
 }  // namespace rt::ui

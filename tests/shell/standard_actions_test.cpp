@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -137,7 +137,7 @@ TEST_F(StandardActionsTest, HelpShowsTheBuiltInGuideNamingThePathsItLookedAt) {
         auto* label = window->findChild<QLabel*>(QStringLiteral("note"));
         EXPECT_EQ(label->text(), note);
         EXPECT_EQ(label->isVisible(), !note.isEmpty());
-        auto* guide = window->findChild<QTextBrowser*>();
+        auto* guide = window->findChild<QTextEdit*>();
         ASSERT_NE(guide, nullptr);
         EXPECT_FALSE(guide->accessibleName().isEmpty());
         const QString text = guide->toPlainText();
