@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTest>
 #include <functional>
 #include <string>
@@ -158,6 +160,36 @@ TEST_F(DocumentWindows, BrowseIsADocumentWindowAndTheFramesStandardActionsWorkOn
     EXPECT_EQ(rt::ui::current_window_handle(), 0) << "MAIN returned";
     EXPECT_EQ(rt::ui::times_closed(frame_), 1);
     expect_use_counts(0);
+    EXPECT_TRUE(messages.empty());
+}
+
+// The texts of the frame's status-bar zones, in order.
+QStringList status_texts(rt::WindowHandle frame) {
+    QStringList texts;
+    for (const QLabel* zone : main_window(frame)->statusBar()->findChildren<QLabel*>())
+        texts << zone->text();
+    return texts;
+}
+
+// Generate Data, whose window may be gone before it is seen, leaves a note
+// of the records it wrote in the frame's status bar.
+TEST_F(DocumentWindows, GenerateDataLeavesANoteInTheStatusBar) {
+    QStringList before, after;
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+            frame_ = rt::ui::current_window_handle();
+            before = status_texts(frame_);
+            choose(frame_, "&File", "Generate Data");
+        },
+        [&] {
+            after = status_texts(frame_);
+            choose(frame_, "&File", "E&xit");
+        },
+    };
+    EXPECT_EQ(run_main(steps), steps.size());
+    EXPECT_FALSE(before.contains(QStringLiteral("Generate Data: 1316 records written.")));
+    EXPECT_TRUE(after.contains(QStringLiteral("Generate Data: 1316 records written.")))
+        << after.join('|').toStdString();
     EXPECT_TRUE(messages.empty());
 }
 

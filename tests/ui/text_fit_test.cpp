@@ -1,10 +1,12 @@
 // Every text, button and value display of every window description among the
 // program's resources shows its whole text inside its box, in the font its
-// widget actually has, and the frame fits the screen. Registered twice: at
-// scale 1 and at QT_SCALE_FACTOR=2.
+// widget actually has, and the frame and the help window fit the screen.
+// Registered twice: at scale 1 and at QT_SCALE_FACTOR=2.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 #include "runtime/core/queue.h"
 #include "runtime/core/values.h"
 #include "runtime/ui/description.h"
+#include "tests/support/frame_menus.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -118,6 +121,29 @@ TEST_F(TextFitTest, FrameOpensAtItsSizeOrMaximisedWhereTheScreenIsTooSmall) {
     if (!twice) {
         EXPECT_EQ(widget->size(), wanted);
     }
+    rt_window_close(frame);
+}
+
+// The guide built into the program (Help, no help file named) opens within
+// the screen's free area, its Close button on the screen.
+TEST_F(TextFitTest, HelpWindowFitsTheScreenWithItsCloseButtonOnIt) {
+    rt::WindowHandle frame = load("MAIN$APPFRAME", {}, true);
+    rt_window_open(frame);
+    QAction* help = menu_action(frame, nullptr, "&Help");
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    QApplication::processEvents();
+    auto* window =
+        rt::ui::window_widget(frame)->findChild<QDialog*>(QStringLiteral("rt_help_window"));
+    ASSERT_NE(window, nullptr);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(window->frameGeometry().width(), room.width());
+    EXPECT_LE(window->frameGeometry().height(), room.height());
+    QPushButton* close = window->findChild<QPushButton*>();
+    ASSERT_NE(close, nullptr);
+    const QRect button(close->mapToGlobal(QPoint(0, 0)), close->size());
+    EXPECT_TRUE(room.contains(button)) << "screen " << room.width() << "x" << room.height();
+    delete window;
     rt_window_close(frame);
 }
 
