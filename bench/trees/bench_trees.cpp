@@ -18,31 +18,48 @@
 //     alone;
 //   - the memory a row of that branch costs, in a process of its own: the
 //     resident and peak resident size the opening adds, per row, and the
-//     bytes the queue holds per row, by the engine alone and in the window
-//     (counters of the memory runs).
+//     bytes the queue holds per row, by the engine alone and in the window,
+//     and what of the opening stays resident once the branch is closed
+//     again (counters of the memory runs);
+//   - the browse in its window next to a parent of 1,000,004 children
+//     (each with four grandchildren) against next to a family parent: a key
+//     onto that parent until the window waits again, the window regaining
+//     the focus, Browse All onto it, and a storm of keys moving onto it and
+//     away every 30 ms (the longest the window went without taking input,
+//     and the catch-up after the last key);
+//   - Ctrl+End in that parent's tree against the engine reading its last
+//     rows backwards from the end.
 // Each scenario's files are written once, when it first runs, into a folder
 // of its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "bench/support/bench_main.h"
 #include "browse/big_browse.h"
 #include "browse/lineage_tree.h"
 #include "data/dictionary.h"
+#include "runtime/ui/test_hooks.h"
 #include "runtime/ui/ui.h"
+#include "tests/support/browse_script.h"
 #include "tests/support/family.h"
 
 namespace {
@@ -102,6 +119,23 @@ std::string write_wide_tree() {
     return failure;
 }
 
+// The family, and parent 1 with 1,000,000 more children in CHILD1, each with
+// four grandchildren in GRAND1.
+constexpr int32_t MILLION = 1'000'000;
+std::string write_million() {
+    std::string failure = write_family_and(CHILD1, MILLION, [](int64_t n) {
+        return Record{{1, FAMILY_SIZE + 1 + static_cast<int32_t>(n)}, 'C' + std::to_string(n)};
+    });
+    if (failure.empty()) {
+        failure = write_family_and(GRAND1, int64_t{MILLION} * FAMILY_SIZE, [](int64_t n) {
+            const auto grandchild = static_cast<int32_t>(n % FAMILY_SIZE) + 1;
+            return Record{{1, FAMILY_SIZE + 1 + static_cast<int32_t>(n / FAMILY_SIZE), grandchild},
+                          'G' + std::to_string(grandchild)};
+        });
+    }
+    return failure;
+}
+
 struct Scenario {
     const char* name;
     int32_t parent;       // whose trees are loaded
@@ -109,6 +143,7 @@ struct Scenario {
     int32_t big_parents;  // this many of them; 0: the family's CHILD1
     bool wide;            // the family with the wide parent and its huge branch
     fs::path dir;
+    bool million = false;  // the family with parent 1's million children (write_million)
 };
 
 Scenario scenarios[] = {
@@ -116,9 +151,11 @@ Scenario scenarios[] = {
     {"children_1000_in_1k_file", 500, 500, 1, false, {}},
     {"children_1000_in_1m_file", 500, 1, 1000, false, {}},
     {"wide", WIDE_PARENT, 0, 0, true, {}},
+    {"million_children", 1, 0, 0, false, {}, true},
 };
 Scenario& family_files = scenarios[0];
 Scenario& wide_files = scenarios[3];
+Scenario& million_files = scenarios[4];
 
 // Writes the scenario's files into a folder of its own, the first time it runs.
 std::string prepare(Scenario& s) {
@@ -135,6 +172,8 @@ std::string prepare(Scenario& s) {
         failure = write_big_children(s.first_big, s.big_parents);
     if (failure.empty() && s.wide)
         failure = write_wide_tree();
+    if (failure.empty() && s.million)
+        failure = write_million();
     if (!failure.empty())
         s.dir.clear();  // tried again when it runs again
     return failure;
@@ -433,7 +472,10 @@ long long status_bytes(const char* field) {
 // is there to be reused: the child opens the files in `folder`, loads the
 // wide tree with the child (5, 1) open, then opens the huge branch, and
 // prints the resident size and the peak resident size it added, per row,
-// and the queue's bytes per row.
+// the queue's bytes per row, and, after closing the branch again, how much
+// the resident size still is above what it was before the opening (in % of
+// that) and how much of that SQLite's memory grew by (its page cache of the
+// branch's file, which is bounded and kept for later reads).
 constexpr const char* MEMORY_CHILD = "BENCH_TREES_MEMORY_CHILD";  // "window" or "engine"
 constexpr const char* MEMORY_FILES = "BENCH_TREES_MEMORY_FILES";  // the wide tree's folder
 
@@ -445,12 +487,13 @@ int memory_child(const char* where, const char* folder) {
     fs::current_path(folder, ec);
     if (ec || !testing_support::open_browse_files().empty())
         return 2;
-    double resident = 0, peak = 0, queue = 0;
+    double resident = 0, peak = 0, queue = 0, after_close = 0, cache = 0;
     {
         TreeSetup tree(WIDE_PARENT, std::strcmp(where, "window") == 0);
         tree.expand(2);
         const int before = rt_queue_records(tree.browse.TEST_tree1_queue());
         const long long start = status_bytes("VmRSS:");
+        const long long cache_before = sqlite3_memory_used();
         tree.expand(3);
         const int added = rt_queue_records(tree.browse.TEST_tree1_queue()) - before;
         if (added != HUGE_BRANCH)
@@ -459,8 +502,11 @@ int memory_child(const char* where, const char* folder) {
         peak = static_cast<double>(status_bytes("VmHWM:") - start) / added;
         queue = static_cast<double>(tree.browse.TEST_tree1_queue().capacity_bytes()) /
                 rt_queue_records(tree.browse.TEST_tree1_queue());
+        tree.contract(3);
+        after_close = static_cast<double>(status_bytes("VmRSS:") - start) * 100 / start;
+        cache = static_cast<double>(sqlite3_memory_used() - cache_before) * 100 / start;
     }
-    std::printf("%.1f %.1f %.1f\n", resident, peak, queue);
+    std::printf("%.1f %.1f %.1f %.2f %.2f\n", resident, peak, queue, after_close, cache);
     rt_runtime_shutdown();
     return 0;
 }
@@ -474,9 +520,9 @@ void BM_HugeBranchMemory(benchmark::State& state, Where where) {
                                     (where == WINDOW ? "window" : "engine") + ' ' + MEMORY_FILES +
                                     "='" + wide_files.dir.string() + "' '" + self + "'";
         FILE* child = popen(command.c_str(), "r");
-        double resident = 0, peak = 0, queue = 0;
-        const bool read =
-            child != nullptr && std::fscanf(child, "%lf %lf %lf", &resident, &peak, &queue) == 3;
+        double resident = 0, peak = 0, queue = 0, after_close = 0, cache = 0;
+        const bool read = child != nullptr && std::fscanf(child, "%lf %lf %lf %lf %lf", &resident,
+                                                          &peak, &queue, &after_close, &cache) == 5;
         const int status = child != nullptr ? pclose(child) : -1;
         if (!read || status != 0) {
             state.SkipWithError("the measuring process failed");
@@ -486,7 +532,207 @@ void BM_HugeBranchMemory(benchmark::State& state, Where where) {
         state.counters["resident_bytes_per_row"] = resident;
         state.counters["peak_bytes_per_row"] = peak;
         state.counters["queue_bytes_per_row"] = queue;
+        state.counters["resident_after_close_percent"] = after_close;
+        state.counters["of_it_sqlite_cache_percent"] = cache;
     }
+}
+
+// The browse as the user meets it, run through its own event loop: each
+// action from the user's input until the loop waits again with nothing left
+// to do (what the action posted, such as fetches of rows and paints, done
+// too). `next` is called at each wait with whether the previous action was
+// timed and gives the next action, or false to end.
+using Action = std::function<void()>;
+
+// Runs the browse for parent 1 (as after an earlier browse) in the scenario's
+// folder; at each wait `next` names the next action and whether it is timed,
+// or gives an empty action to end.
+void run_timed(benchmark::State& state, const std::function<std::pair<Action, bool>()>& next) {
+    PAR.PARENTID = 1;
+    BigBrowse browse;
+    bool measuring = false;
+    Clock::time_point start;
+    testing_support::run_script(
+        [&] { browse.run(); },
+        [&] {
+            QApplication::processEvents();
+            if (measuring) {
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+                measuring = false;
+            }
+            auto [action, timed] = next();
+            if (!action)
+                return false;
+            if (timed && !state.KeepRunning())
+                return false;
+            start = Clock::now();
+            action();
+            measuring = timed;
+            return true;
+        });
+}
+
+// Actions played in turn, the timed one once per iteration and the others
+// (which put the window back) between.
+void play_in_turn(benchmark::State& state, const std::vector<Action>& untimed, Action timed) {
+    std::size_t step = 0;
+    run_timed(state, [&]() -> std::pair<Action, bool> {
+        const std::size_t at = step++ % (untimed.size() + 1);
+        if (at < untimed.size())
+            return {untimed[at], false};
+        return {timed, true};
+    });
+}
+
+void press_parent(Qt::Key key) {
+    testing_support::press(PARENT_LIST, key);
+}
+
+// Up from parent 2 onto parent 1: 1,000,004 children each with grandchildren,
+// or the family's four.
+void BM_KeyOntoParent(benchmark::State& state, Scenario* s) {
+    if (!enter(state, *s, false))
+        return;
+    play_in_turn(state, {[] { press_parent(Qt::Key_Down); }}, [] { press_parent(Qt::Key_Up); });
+}
+
+// The window regaining the focus with parent 1 shown.
+void BM_RegainFocus(benchmark::State& state, Scenario* s) {
+    if (!enter(state, *s, false))
+        return;
+    play_in_turn(state, {}, [] { rt_post_event(rt::EVENT_GAIN_FOCUS); });
+}
+
+// Browse All onto parent 1, from its call until its window waits; its close
+// is not timed.
+void BM_BrowseAllOnto(benchmark::State& state, Scenario* s) {
+    if (!enter(state, *s, false))
+        return;
+    for (auto _ : state) {
+        PAR.PARENTID = 1;
+        const Clock::time_point start = Clock::now();
+        testing_support::run_script(
+            [] { BIGBROWSE(); },
+            [&] {
+                QApplication::processEvents();
+                state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+                return false;
+            });
+    }
+}
+
+// Ctrl+End in tree 1 of parent 1 until its last row shows; choosing parent 2
+// and parent 1 again between iterations loads the tree anew.
+void BM_TreeEnd(benchmark::State& state, Scenario* s) {
+    if (!enter(state, *s, false))
+        return;
+    play_in_turn(state,
+                 {[] { testing_support::click_row(PARENT_LIST, 2); },
+                  [] { testing_support::click_row(PARENT_LIST, 1); }},
+                 [] { testing_support::press(TREE1_LIST, Qt::Key_End, Qt::ControlModifier); });
+}
+
+// The engine's floor for showing a tree's last rows: the last 30 children of
+// parent 1 read backwards from the end of its range, each probed for
+// grandchildren as a row in sight is.
+void BM_TreeEndFloor(benchmark::State& state) {
+    if (!enter(state, million_files, true))
+        return;
+    constexpr int ROWS = 30;
+    int read = 0;
+    for (auto _ : state) {
+        read = 0;
+        CH1.PARENTID = 2;
+        rt_clear_value(CH1.CHILDID, rt::CLEAR_LOWEST);
+        rt_key_set(CH1_IDKEY);
+        while (read < ROWS && rt_file_previous(CHILD1) == rt::RT_OK && CH1.PARENTID == 1) {
+            GR1.PARENTID = CH1.PARENTID;
+            GR1.CHILDID = CH1.CHILDID;
+            GR1.GRANDCHILDID = 0;
+            rt_key_set(GR1_IDKEY);
+            benchmark::DoNotOptimize(rt_file_next(GRAND1) == rt::RT_OK &&
+                                     GR1.CHILDID == CH1.CHILDID);
+            benchmark::DoNotOptimize(rt_key_position(CH1_IDKEY));
+            ++read;
+        }
+    }
+    if (read != ROWS)
+        state.SkipWithError("the last children were not read");
+    testing_support::close_all_files();
+}
+
+// A storm of keys next to parent 1: Down and Up on the parent list every 30 ms,
+// STORM_KEYS of them, moving between parent 1 and parent 2. The window went
+// without serving input for as long as a key waited between its posting and
+// the window taking it, or the timer that posts the keys fired late (the
+// thread was busy); the longest of these is reported. The catch-up is the
+// time from the last key's posting until the window waits again.
+constexpr int STORM_KEYS = 100;
+constexpr auto STORM_STEP = std::chrono::milliseconds(30);
+
+class KeyTimes : public QObject {
+  public:
+    std::deque<Clock::time_point> posted;
+    Clock::time_point last_posted;
+    int seen = 0;
+    double longest = 0;
+    void note(double seconds) { longest = std::max(longest, seconds); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !posted.empty()) {
+            note(std::chrono::duration<double>(Clock::now() - posted.front()).count());
+            posted.pop_front();
+            ++seen;
+        }
+        return false;
+    }
+};
+
+void BM_KeyStorm(benchmark::State& state, Scenario* s) {
+    if (!enter(state, *s, false))
+        return;
+    double longest = 0, catch_up = 0;
+    for (auto _ : state) {
+        PAR.PARENTID = 1;
+        BigBrowse browse;
+        KeyTimes times;
+        QTimer keys;
+        int sent = 0;
+        bool started = false, closing = false;
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            if (sent > 0)
+                times.note(
+                    std::chrono::duration<double>(now - times.last_posted - STORM_STEP).count());
+            times.last_posted = now;
+            times.posted.push_back(now);
+            QAbstractItemView* view = testing_support::list_view(PARENT_LIST);
+            const Qt::Key key = sent % 2 == 0 ? Qt::Key_Down : Qt::Key_Up;
+            QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(view,
+                                        new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            if (++sent == STORM_KEYS)
+                keys.stop();
+        });
+        rt::set_idle_hook([&] {
+            if (!started) {
+                started = true;
+                testing_support::list_view(PARENT_LIST)->installEventFilter(&times);
+                keys.start(STORM_STEP);
+                return;
+            }
+            if (times.seen == STORM_KEYS && !closing) {
+                closing = true;
+                catch_up = std::chrono::duration<double>(Clock::now() - times.last_posted).count();
+                rt_post_event(rt::EVENT_CLOSE_WINDOW);
+            }
+        });
+        browse.run();
+        rt::set_idle_hook({});
+        longest = times.longest;
+        state.SetIterationTime(longest);
+    }
+    state.counters["longest_without_input_ms"] = longest * 1000;
+    state.counters["catch_up_ms"] = catch_up * 1000;
 }
 
 std::string branch_name(BranchOp op, bool huge, Where where) {
@@ -547,6 +793,40 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
+    // The browse in its window, next to a parent of a million children and
+    // next to a family parent, with the iterations each takes.
+    struct WindowRun {
+        const char* name;
+        void (*run)(benchmark::State&, Scenario*);
+        int iterations;
+    };
+    const WindowRun window_runs[] = {
+        {"BM_KeyOntoParent", BM_KeyOntoParent, 20},
+        {"BM_RegainFocus", BM_RegainFocus, 20},
+        {"BM_BrowseAllOnto", BM_BrowseAllOnto, 10},
+        {"BM_KeyStorm", BM_KeyStorm, 1},
+    };
+    for (const WindowRun& r : window_runs) {
+        for (Scenario* s : {&million_files, &family_files}) {
+            benchmark::RegisterBenchmark((std::string(r.name) + "/" + s->name).c_str(), r.run, s)
+                ->UseManualTime()
+                ->Iterations(r.iterations)
+                ->Unit(benchmark::kMillisecond);
+        }
+        ratios.push_back({std::string(r.name) + ": parent of 1,000,004 children / family parent",
+                          std::string(r.name) + "/million_children",
+                          std::string(r.name) + "/family"});
+    }
+    benchmark::RegisterBenchmark("BM_TreeEnd/million_children", BM_TreeEnd, &million_files)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TreeEndFloor/million_children", BM_TreeEndFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    ratios.push_back(
+        {"Ctrl+End in a 1,000,005-row tree / the engine reading its last rows backwards",
+         "BM_TreeEnd/million_children", "BM_TreeEndFloor/million_children"});
     return bench_support::run_benchmarks(
         argc, argv, {.name = "bench-trees", .window = true, .ratios = std::move(ratios)});
 }

@@ -1,5 +1,7 @@
 #include "runtime/core/queue_store.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cassert>
 #include <iterator>
@@ -11,6 +13,12 @@ namespace {
 // A block splits once its bytes pass this; small enough that moving a
 // block's tail is cheap, large enough that the blocks stay few.
 constexpr std::size_t MAX_BLOCK_BYTES = 4096;
+
+// Removing this many blocks or more at once gives their memory back to the
+// system: the blocks are small allocations that the allocator would keep
+// for later ones, so a branch of a million rows opened and closed again would
+// leave the process tens of megabytes larger.
+constexpr std::size_t RELEASE_BLOCKS = 256;
 
 int low_bit(int i) {
     return i & -i;
@@ -159,13 +167,24 @@ void QueueStore::erase(int first, int count) {
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(emptied_from),
                       blocks_.begin() + static_cast<std::ptrdiff_t>(emptied_to));
         rebuild_counts();
+        if (emptied_to - emptied_from >= RELEASE_BLOCKS)
+            release_memory();
     }
 }
 
 void QueueStore::clear() {
+    const bool many = blocks_.size() >= RELEASE_BLOCKS;
     blocks_.clear();
     counts_.clear();
     size_ = 0;
+    if (many)
+        release_memory();
+}
+
+void QueueStore::release_memory() {
+    blocks_.shrink_to_fit();
+    counts_.shrink_to_fit();
+    malloc_trim(0);
 }
 
 std::size_t QueueStore::capacity_bytes() const {

@@ -55,6 +55,8 @@ class QueueStore {
         void erase(int first, int count);
     };
 
+    // Gives the memory of many blocks just removed back to the system.
+    void release_memory();
     // The block holding entry index and the entry's number in it.
     // REQUIRES: 0 <= index < size().
     std::pair<std::size_t, int> locate(int index) const;
