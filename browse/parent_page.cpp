@@ -4,6 +4,7 @@
 #include "browse/parent_page.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 
 #include "browse/big_browse.h"
@@ -24,6 +25,11 @@ int32_t character_number(std::string_view text) {
 bool toward_start(int event) {
     return event == rt::EVENT_SCROLL_UP || event == rt::EVENT_PAGE_UP ||
            event == rt::EVENT_SCROLL_TOP;
+}
+
+// The fill that reads toward the start of the file (`up`) or toward its end.
+FillDirection towards(bool up) {
+    return up ? FillDirection::BACKWARD : FillDirection::FORWARD;
 }
 
 }  // namespace
@@ -76,12 +82,13 @@ void ParentPage::reread_current() {
     rt_file_reget(view_, queue_.POSITION.view());
 }
 
-int32_t ParentPage::fill(uint8_t direction, int32_t count, bool add_rows) {
+int32_t ParentPage::fill(FillDirection direction, int32_t count, bool add_rows) {
+    assert(count >= 0);
     if (count > 1) {
         rt_file_send(PARENT, "QUICKSCAN=on");
         quickscan_on_ = true;
     }
-    const bool forward = direction == FORWARD;
+    const bool forward = direction == FillDirection::FORWARD;
     // What the fill finds out about the page's place in the file: an empty
     // page filled from a reset view begins at the end the fill starts from;
     // a read that finds no record puts the page at that end; a row dropped or
@@ -137,32 +144,35 @@ int32_t ParentPage::fill(uint8_t direction, int32_t count, bool add_rows) {
     }
     if (add_rows)
         rt_set_property(window_, PARENT_LIST, rt::PROP_PAGE_PLACE, page_place_);
+    assert(row_count_ == rt_queue_records(queue_));
     return count;
 }
 
-void ParentPage::fill_page(uint8_t mode) {
+void ParentPage::fill_page(PageStart start) {
     rt_set_cursor(rt::CURSOR_WAIT);
     // The position of the record to keep current while the page is rebuilt;
     // blank for none.
     rt::FixedText<512> kept;
-    if (mode == MODE_AT_LOCATED) {
+    if (start == PageStart::AT_LOCATED) {
         kept = rt_file_position(view_);
         rt_file_reset(view_, kept.view());
         view_at_an_end_ = false;
-        mode = MODE_FROM_START;
+        start = PageStart::FROM_START;
     } else {
         reset_view();
     }
     rt_queue_free(queue_);
     row_count_ = 0;
 
-    int32_t left = fill(mode == MODE_AT_END ? BACKWARD : FORWARD, visible_rows(), true);
+    const bool at_end = start == PageStart::AT_END;
+    int32_t left =
+        fill(at_end ? FillDirection::BACKWARD : FillDirection::FORWARD, visible_rows(), true);
     if (!kept.blank() && left != 0) {
         // The end of the file came before the page was full: complete it with
         // the records before its first row.
         if (row_count_ == 0)
             reset_view();
-        fill(BACKWARD, left, true);
+        fill(FillDirection::BACKWARD, left, true);
     }
 
     if (row_count_ == 0) {
@@ -182,7 +192,7 @@ void ParentPage::fill_page(uint8_t mode) {
             if (current_row_ == 0)
                 current_row_ = row_count_;
         } else {
-            current_row_ = mode == MODE_AT_END ? rt_queue_records(queue_) : 1;
+            current_row_ = at_end ? rt_queue_records(queue_) : 1;
         }
         rt_set_property(window_, PARENT_LIST, rt::PROP_SELECTED, current_row_);
         row_to_record();
@@ -201,8 +211,8 @@ void ParentPage::locate() {
     row_count_ = 0;
 
     // Read the first parent at or after the key without adding it.
-    const bool found = fill(FORWARD, 1, false) == 0;
-    fill_page(found ? MODE_AT_LOCATED : MODE_AT_END);
+    const bool found = fill(FillDirection::FORWARD, 1, false) == 0;
+    fill_page(found ? PageStart::AT_LOCATED : PageStart::AT_END);
     post_selection();
 }
 
@@ -213,7 +223,7 @@ void ParentPage::refresh(bool forced) {
     if (old_order == ORDER_NONE) {
         reread_current();
         reset_view();
-        fill_page(MODE_FROM_START);
+        fill_page(PageStart::FROM_START);
         post_selection();
         rebuilt = true;
     } else if (forced) {
@@ -282,12 +292,12 @@ void ParentPage::scroll_row(bool up) {
         ++current_row_;
     } else {
         // On the edge row: one record comes in there and the selection stays.
-        fill(up ? BACKWARD : FORWARD, 1, true);
+        fill(towards(up), 1, true);
     }
 }
 
 void ParentPage::scroll_page(bool up) {
-    const int32_t left = fill(up ? BACKWARD : FORWARD, visible_rows(), true);
+    const int32_t left = fill(towards(up), visible_rows(), true);
     if (left == 0)
         return;
     // The fill met an end of the file early: move the selection by the rest
@@ -303,7 +313,8 @@ void ParentPage::to_end(bool top) {
     rt_queue_free(queue_);
     row_count_ = 0;
     reset_view();
-    fill(top ? FORWARD : BACKWARD, visible_rows(), true);
+    // The first page reads forward from the start, the last backward from the end.
+    fill(top ? FillDirection::FORWARD : FillDirection::BACKWARD, visible_rows(), true);
     current_row_ = top ? 1 : row_count_;
 }
 

@@ -40,13 +40,17 @@
 #include "runtime/ui/ui.h"
 
 // Which way a fill reads.
-inline constexpr uint8_t BACKWARD = 1;  // previous records, each inserted at the top
-inline constexpr uint8_t FORWARD = 2;   // next records, each appended at the bottom
+enum class FillDirection : uint8_t {
+    BACKWARD = 1,  // previous records, each inserted at the top
+    FORWARD = 2,   // next records, each appended at the bottom
+};
 
 // Where a rebuild of the whole page starts.
-inline constexpr uint8_t MODE_AT_LOCATED = 1;  // at the record the page located
-inline constexpr uint8_t MODE_FROM_START = 3;  // at the first record of the file
-inline constexpr uint8_t MODE_AT_END = 4;      // ending at the last record of the file
+enum class PageStart : uint8_t {
+    AT_LOCATED = 1,  // at the record the page located
+    FROM_START = 3,  // at the first record of the file
+    AT_END = 4,      // ending at the last record of the file
+};
 
 // The page's order (SORTORDER).
 inline constexpr uint8_t ORDER_NONE = 0;   // before the first refresh
@@ -110,21 +114,21 @@ class ParentPage {
     // it current where it falls, and when none does the page is the last one
     // with its last row current. A new-selection event is posted.
     void locate();
-    // FILLPARENTPAGE: the page is built afresh in `mode` under the wait
-    // cursor. MODE_AT_LOCATED starts it at the view's current record and keeps
-    // that record current; MODE_FROM_START is the first page with row 1
-    // current, MODE_AT_END the last page with its last row current. The
+    // FILLPARENTPAGE: the page is built afresh from `start` under the wait
+    // cursor. AT_LOCATED starts it at the view's current record and keeps
+    // that record current; FROM_START is the first page with row 1 current,
+    // AT_END the last page with its last row current. The
     // current row is selected in the list and the PARENT buffer holds the
     // row last read or added; an empty page clears the buffer and makes row
     // 0 current.
-    void fill_page(uint8_t mode);
-    // FILLPARENTS: reads up to `count` records in `direction`, continuing from
+    void fill_page(PageStart start);
+    // FILLPARENTS: reads up to `count` (at least 0) records in `direction`, continuing from
     // the row at the end of the page that the fill goes past. With `add_rows`
     // each record read goes into the page (see the invariants); without, the
     // records are only read, which leaves the view on the last one. Gives the
     // number of records not read: 0 when all were, more when an end of the
     // file or a read error came first.
-    int32_t fill(uint8_t direction, int32_t count, bool add_rows);
+    int32_t fill(FillDirection direction, int32_t count, bool add_rows);
     // SCROLLPARENTS: one row toward the start (`up`) or the end. Inside the
     // page only the current row moves; on the edge row one record comes in
     // there and the current row stays, so it shows that record.
