@@ -37,7 +37,7 @@ const std::array<const char*, 5> TREE1_ICONS = {
 }  // namespace
 
 BigBrowse::BigBrowse()
-    : parents(std::make_unique<ParentPage>(WINDOW)),
+    : parents(std::make_unique<ParentPage>(WINDOW, PARENT_LIST)),
       tree1(std::make_unique<lineage::LineageTree<Tree1Row>>(
           TREE1_TABLES,
           lineage::TreeVariables<Tree1Row>{TREE1QUEUE, EXPANDED1, TREE1ROW, SAVEDLEVEL1,

@@ -7,7 +7,6 @@
 #include <cassert>
 #include <charconv>
 
-#include "browse/big_browse.h"
 #include "runtime/core/errors.h"
 #include "warnings/warn_user.h"
 
@@ -34,10 +33,10 @@ FillDirection towards(bool up) {
 
 }  // namespace
 
-ParentPage::ParentPage(const rt::WindowHandle& window) : window_(window) {}
+ParentPage::ParentPage(const rt::WindowHandle& window, int list) : window_(window), list_(list) {}
 
 int32_t ParentPage::visible_rows() const {
-    return rt_property_number(rt_get_property(window_, PARENT_LIST, rt::PROP_VISIBLE_ROWS));
+    return rt_property_number(rt_get_property(window_, list_, rt::PROP_VISIBLE_ROWS));
 }
 
 void ParentPage::read_error() {
@@ -60,7 +59,7 @@ void ParentPage::post_selection() {
     if (selection_posted_)
         return;
     selection_posted_ = true;
-    rt_post_event(rt::EVENT_NEW_SELECTION, PARENT_LIST);
+    rt_post_event(rt::EVENT_NEW_SELECTION, list_);
 }
 
 void ParentPage::reset_view() {
@@ -75,7 +74,7 @@ void ParentPage::reset_view() {
 void ParentPage::reread_current() {
     if (row_count_ == 0)
         return;
-    current_row_ = rt_choice(PARENT_LIST);
+    current_row_ = rt_choice(list_);
     rt_queue_get_at(queue_, current_row_);
     // The outcome is not looked at: when the record is gone, the record
     // buffer keeps the row's values, and locating by them finds the next one.
@@ -143,7 +142,7 @@ int32_t ParentPage::fill(FillDirection direction, int32_t count, bool add_rows) 
         quickscan_on_ = false;
     }
     if (add_rows)
-        rt_set_property(window_, PARENT_LIST, rt::PROP_PAGE_PLACE, page_place_);
+        rt_set_property(window_, list_, rt::PROP_PAGE_PLACE, page_place_);
     assert(row_count_ == rt_queue_records(queue_));
     return count;
 }
@@ -194,7 +193,7 @@ void ParentPage::fill_page(PageStart start) {
         } else {
             current_row_ = at_end ? rt_queue_records(queue_) : 1;
         }
-        rt_set_property(window_, PARENT_LIST, rt::PROP_SELECTED, current_row_);
+        rt_set_property(window_, list_, rt::PROP_SELECTED, current_row_);
         row_to_record();
     }
     rt_set_cursor(rt::CURSOR_NORMAL);
@@ -256,7 +255,7 @@ void ParentPage::selected(int keycode) {
     }
     if (row_count_ == 0)
         return;
-    current_row_ = rt_choice(PARENT_LIST);
+    current_row_ = rt_choice(list_);
     rt_queue_get_at(queue_, current_row_);
     row_to_record();
 }
@@ -281,7 +280,7 @@ void ParentPage::scroll(int event) {
         default:
             break;
     }
-    rt_set_property(window_, PARENT_LIST, rt::PROP_SELECTED, current_row_);
+    rt_set_property(window_, list_, rt::PROP_SELECTED, current_row_);
     post_selection();
 }
 

@@ -1,8 +1,8 @@
 // The parent list's page: one page of PARENT records in IDKEY order, read
-// through a view of PARENT and shown by the browse window's first list
-// (PARENT_LIST). One object per browse, made with it; the browse's routines
-// REFRESHPARENTS, PARENTSELECTED, PARENTSCROLL, PARENTKEY and GETPARENT are
-// entry points of its public operations. The page owns the list's queue
+// through a view of PARENT and shown by one list of the browse window (the
+// first list, PARENT_LIST). One object per browse, made with it; the
+// browse's routines REFRESHPARENTS, PARENTSELECTED, PARENTSCROLL, PARENTKEY
+// and GETPARENT are entry points of its public operations. The page owns the list's queue
 // (PARENTQUEUE), its view (PARENTVIEW), the row count (ROWCOUNT), the
 // current row (CURRENTROW) and what is known of the page's place in the file.
 //
@@ -58,8 +58,9 @@ inline constexpr uint8_t ORDER_IDKEY = 1;  // IDKEY order, the only one the list
 
 class ParentPage {
   public:
-    // `window` is the browse window's handle, set before the first operation.
-    explicit ParentPage(const rt::WindowHandle& window);
+    // `window` is the browse window's handle, set before the first operation;
+    // `list` the number of the list that shows the page.
+    ParentPage(const rt::WindowHandle& window, int list);
     ParentPage(const ParentPage&) = delete;
     ParentPage& operator=(const ParentPage&) = delete;
 
@@ -153,6 +154,7 @@ class ParentPage {
 
     // Set at construction.
     const rt::WindowHandle& window_;
+    const int list_;
 
     // Set by the operations.
     rt::Queue<ParentRow> queue_;
