@@ -7,7 +7,7 @@
 // current row (CURRENTROW) and what is known of the page's place in the file.
 //
 // Invariants, between operations:
-//   - rows() is the number of entries in queue(), and the entries are
+//   - the row count is the number of entries in queue(), and the entries are
 //     consecutive records of PARENT in IDKEY order, the first the earliest;
 //   - a fill that adds rows leaves at most the list's visible row count of
 //     them: reading forward drops rows at the top, reading backward rows at
@@ -64,10 +64,9 @@ class ParentPage {
     ParentPage(const ParentPage&) = delete;
     ParentPage& operator=(const ParentPage&) = delete;
 
-    // The queue the first list shows, bound when the window is built.
+    // The queue the list shows, bound when the window is built.
     rt::Queue<ParentRow>& queue() { return queue_; }
     const rt::Queue<ParentRow>& queue() const { return queue_; }
-    int32_t rows() const { return row_count_; }
     // The list's current row, from 1; 0 when no row has been made current.
     int32_t current_row() const { return current_row_; }
     // ORDER_NONE until the first refresh, ORDER_IDKEY after it.
@@ -118,17 +117,16 @@ class ParentPage {
     // FILLPARENTPAGE: the page is built afresh from `start` under the wait
     // cursor. AT_LOCATED starts it at the view's current record and keeps
     // that record current; FROM_START is the first page with row 1 current,
-    // AT_END the last page with its last row current. The
-    // current row is selected in the list and the PARENT buffer holds the
-    // row last read or added; an empty page clears the buffer and makes row
-    // 0 current.
+    // AT_END the last page with its last row current. The current row is
+    // selected in the list and the PARENT buffer holds the row last read or
+    // added; an empty page clears the buffer and makes row 0 current.
     void fill_page(PageStart start);
-    // FILLPARENTS: reads up to `count` (at least 0) records in `direction`, continuing from
-    // the row at the end of the page that the fill goes past. With `add_rows`
-    // each record read goes into the page (see the invariants); without, the
-    // records are only read, which leaves the view on the last one. Gives the
-    // number of records not read: 0 when all were, more when an end of the
-    // file or a read error came first.
+    // FILLPARENTS: reads up to `count` records in `direction`, continuing
+    // from the row at the end of the page that the fill goes past. With
+    // `add_rows` each record read goes into the page (see the invariants);
+    // without, the records are only read, which leaves the view on the last
+    // one. Gives the number of records not read: 0 when all were, more when
+    // an end of the file or a read error came first. REQUIRES: count >= 0.
     int32_t fill(FillDirection direction, int32_t count, bool add_rows);
     // SCROLLPARENTS: one row toward the start (`up`) or the end. Inside the
     // page only the current row moves; on the edge row one record comes in
