@@ -2,8 +2,9 @@
 // each row's cell tells its text, its level and whether its branch is open
 // or closed, and offers Expand or Collapse, which open and close the branch
 // through the program as Ctrl+Right and Ctrl+Left do; no accessible call
-// changes a list's selection; and reloading the trees while the parent list
-// has the focus moves no reader to a tree.
+// changes a list's selection; a branch opening or closing is told from its
+// row; and reloading the trees while the parent list has the focus moves no
+// reader to a tree.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -11,10 +12,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/dictionary.h"
+#include "runtime/ui/lists/list_model.h"
+#include "runtime/ui/lists/row_delegate.h"
 #include "tests/support/browse_fixture.h"
 #include "tests/trees/tree_files.h"
 #include "tests/trees/tree_view.h"
@@ -171,6 +175,76 @@ void note_focus(QAccessibleEvent* event) {
         object = list != nullptr ? list->object() : nullptr;
     }
     focus_events.push_back(object);
+}
+
+// The branch states readers were told changed: the row (from 0) of the
+// cell told and whether its branch is open now.
+std::vector<std::pair<int, bool>> branch_events;
+
+void note_branch(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::StateChanged ||
+        !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().expanded)
+        return;
+    QAccessibleInterface* cell = event->accessibleInterface();
+    if (cell == nullptr || cell->tableCellInterface() == nullptr) {
+        branch_events.emplace_back(-1, false);
+        return;
+    }
+    branch_events.emplace_back(cell->tableCellInterface()->rowIndex(), cell->state().expanded);
+}
+
+// A click on the expand box of row n (from 0) of a tree list.
+void click_box(int list, int row) {
+    QAbstractItemView* view = testing_support::list_view(list);
+    const QModelIndex index = view->model()->index(row, 0);
+    const QRect box = rt::ui::RowDelegate::box_rect(view->visualRect(index),
+                                                    index.data(rt::ui::LEVEL_ROLE).toInt(), view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+// Opening or closing a branch, however it is asked for, is told from the
+// row's cell, alive then, with its new state.
+TEST_F(AccessibleTrees, ABranchOpeningOrClosingIsToldFromItsRow) {
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "no accessibility on this platform";
+    ASSERT_EQ(write_family(), "");
+    const Tree& tree = *TREES[0];
+    const struct {
+        const char* how;
+        std::function<void()> ask;
+        bool open;
+    } cases[] = {
+        {"Ctrl+Right",
+         [&] { testing_support::press(tree.list, Qt::Key_Right, Qt::ControlModifier); }, true},
+        {"Ctrl+Left", [&] { testing_support::press(tree.list, Qt::Key_Left, Qt::ControlModifier); },
+         false},
+        {"the box opened", [&] { click_box(tree.list, 2); }, true},
+        {"the box closed", [&] { click_box(tree.list, 2); }, false},
+        {"Expand", [&] { actions_of(tree.list, 2)->doAction("Expand"); }, true},
+        {"Collapse", [&] { actions_of(tree.list, 2)->doAction("Collapse"); }, false},
+    };
+    std::vector<testing_support::Step> steps = {
+        [&](BigBrowse&) { testing_support::click_row(tree.list, 3); }};
+    std::vector<std::vector<std::pair<int, bool>>> told;
+    for (const auto& c : cases) {
+        steps.push_back([&](BigBrowse&) {
+            branch_events.clear();
+            c.ask();
+        });
+        steps.push_back([&](BigBrowse&) {
+            // Readers are told once control is back in the event loop.
+            QCoreApplication::processEvents();
+            told.push_back(branch_events);
+        });
+    }
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(note_branch);
+    run(steps);
+    QAccessible::installUpdateHandler(previous);
+    ASSERT_EQ(told.size(), std::size(cases));
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        SCOPED_TRACE(cases[i].how);
+        EXPECT_EQ(told[i], (std::vector<std::pair<int, bool>>{{2, cases[i].open}}));
+    }
 }
 
 TEST_F(AccessibleTrees, ReloadingTheTreesMovesNoReaderAwayFromTheParentList) {

@@ -98,12 +98,22 @@ def note(event):
         heard.append((event.type, event.detail1, "gone", ""))
 
 
+def listen():
+    pyatspi.Registry.registerEventListener(
+        note, "focus:", "object:state-changed:expanded", "object:text-caret-moved")
+
+
 def press(keys, settle=1.0):
     """Keys pressed on the display as a user presses them; the events the
     program sends meanwhile are collected."""
     heard.clear()
     if keys:
         subprocess.run(["xdotool", "key", "--delay", "80"] + keys.split(), check=True)
+    collect(settle)
+
+
+def collect(settle):
+    """The events the program sends for `settle` seconds, collected."""
     context = GLib.MainContext.default()
     end = time.time() + settle
     while time.time() < end:
@@ -119,10 +129,11 @@ def press(keys, settle=1.0):
 KEY_EVENTS = [
     ("ctrl+End", "focus:", None, "table cell in table", "4"),
     ("2", "focus:", None, "table cell in table", "2"),
+    ("ctrl+Home", "focus:", None, "table cell in table", "1"),
     ("Tab Tab", "focus:", None, "table cell in tree", "Child 1 Lineage Tree"),
-    ("Down", "focus:", None, "table cell in tree", "2    P2C1"),
-    ("ctrl+Right", "object:state-changed:expanded", 1, "table cell in tree", "2    P2C1"),
-    ("ctrl+Left", "object:state-changed:expanded", 0, "table cell in tree", "2    P2C1"),
+    ("Down", "focus:", None, "table cell in tree", "1    P1C1"),
+    ("ctrl+Right", "object:state-changed:expanded", 1, "table cell in tree", "1    P1C1"),
+    ("ctrl+Left", "object:state-changed:expanded", 0, "table cell in tree", "1    P1C1"),
     ("ctrl+w", "focus:", None, "layered pane in frame", "Document windows"),
 ]
 
@@ -131,9 +142,6 @@ def hear_keys(browse_all):
     if shutil.which("xdotool") is None:
         print("no xdotool: the keys are not pressed")
         return
-    pyatspi.Registry.registerEventListener(
-        note, "focus:", "object:state-changed:expanded", "object:text-caret-moved")
-    press("", settle=0.5)
     for keys, kind, detail, role, name in KEY_EVENTS:
         press(keys)
         told = [(d, r, n) for (k, d, r, n) in heard if k == kind]
@@ -186,8 +194,15 @@ def main():
         action = cell.queryAction()
         check("bindings", [action.getKeyBinding(i) for i in range(action.nActions)],
               ["Ctrl+Right"])
+        listen()
+        collect(0.5)
+        heard.clear()
         action.doAction(0)
         wait_for_rows(tree, 9)
+        collect(1.0)
+        check("Expand: the branch opening heard",
+              [(d, r, n) for (k, d, r, n) in heard if k == "object:state-changed:expanded"],
+              [(1, "table cell in tree", "1    P1C2")])
         grand = [(f"1    P1C2G{g}", "level 3", "collapsed", ["Expand"]) for g in range(1, 5)]
         opened = ("1    P1C2", "level 2", "expanded", ["Collapse"])
         check("tree 1 after Expand", rows_of(tree),

@@ -105,7 +105,7 @@ void ListView::setModel(QAbstractItemModel* model) {
 void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     // The reader hears of the row the change ends on, after the program has
     // handled it, and not of the rows a reload passes through.
-    QAbstractItemView::currentChanged(current, previous);
+    RowsView::currentChanged(current, previous);
     tell_later(true);
 }
 
@@ -131,6 +131,8 @@ void ListView::tell_now() {
             tell_branch_state(*this, watched_row_, box == static_cast<int>(ExpandBox::OPEN));
         }
     }
+    // A list without the focus changes its current row when the program
+    // reloads it; the reader stays where the keyboard is.
     const QModelIndex current = currentIndex();
     if (focus && hasFocus() && current.isValid())
         tell_cell_focus(*this, current.row(), current.column());

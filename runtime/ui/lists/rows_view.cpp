@@ -214,26 +214,6 @@ QRegion RowsView::visualRegionForSelection(const QItemSelection& selection) cons
     return region;
 }
 
-void RowsView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QAbstractItemView::currentChanged(current, previous);
-    tell_focus(current);
-}
-
-void RowsView::focusInEvent(QFocusEvent* event) {
-    QAbstractItemView::focusInEvent(event);
-    tell_focus(currentIndex());
-}
-
-void RowsView::tell_focus(const QModelIndex& index) {
-    // A view without the focus changes its current row when the program
-    // reloads it; the reader stays where the keyboard is.
-    if (!QAccessible::isActive() || !index.isValid() || !hasFocus())
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(accessible_child(*this, index.row(), index.column()));
-    QAccessible::updateAccessibility(&event);
-}
-
 void RowsView::paintEvent(QPaintEvent* event) {
     if (model() == nullptr)
         return;

@@ -17,8 +17,7 @@
 // with the focus, enabled).
 //
 // Screen readers meet it as a tree of rows (list_accessible.h): the view
-// tells them when its current row changes while it has the focus, and when
-// its rows change.
+// tells them when its rows change (the list view, where its focus is).
 #pragma once
 
 #include <QAbstractItemView>
@@ -53,8 +52,6 @@ class RowsView : public QAbstractItemView {
     bool isIndexHidden(const QModelIndex& index) const override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
@@ -68,9 +65,6 @@ class RowsView : public QAbstractItemView {
     void fetch_through(int row);
     // Asks for the rows up to a page below sight, once back in the event loop.
     void fetch_ahead_later();
-    // Tells screen readers that the focus is on this cell, when the view
-    // has the focus.
-    void tell_focus(const QModelIndex& index);
 
     QHeaderView* header_;
     unsigned generation_ = 0;
