@@ -7,10 +7,12 @@
 #                stop a user's build)
 #   RT_SANITIZE  AddressSanitizer and UndefinedBehaviorSanitizer
 #   RT_FUZZ      the fuzz targets (clang only; implies RT_SANITIZE)
-#   RT_HARDEN    stack protector, fortified libc calls when optimised, PIE and
-#                full RELRO with immediate binding (ON; off for packagers who
-#                bring their own flags). The sanitizer builds leave out the
-#                fortified calls, which hide accesses from AddressSanitizer.
+#   RT_HARDEN    stack protector, stack clash and control-flow protection,
+#                fortified libc calls when optimised (unless the flags given
+#                choose their own level), PIE and full RELRO with immediate
+#                binding (ON; off for packagers who bring all their own
+#                flags). The sanitizer builds leave out the fortified calls,
+#                which hide accesses from AddressSanitizer.
 option(RT_WERROR "Treat compiler warnings as errors" OFF)
 option(RT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(RT_FUZZ "Build the fuzz targets in fuzz/ (clang only; implies RT_SANITIZE)" OFF)
@@ -39,13 +41,31 @@ endif()
 
 if(RT_HARDEN)
     include(CheckPIESupported)
+    include(CheckCXXCompilerFlag)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     add_compile_options(-fstack-protector-strong)
+    # Stack clash protection and control-flow protection (CET) where the
+    # compiler and target have them.
+    foreach(flag -fstack-clash-protection -fcf-protection)
+        string(MAKE_C_IDENTIFIER "RT_HAS${flag}" supported)
+        check_cxx_compiler_flag(${flag} ${supported})
+        if(${supported})
+            add_compile_options(${flag})
+        endif()
+    endforeach()
     add_link_options(LINKER:-z,relro LINKER:-z,now)
-    # The checks need the optimiser's knowledge of object sizes; without
-    # optimisation glibc warns and checks nothing.
-    if(NOT (RT_SANITIZE OR RT_FUZZ))
-        add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+    # The fortified libc calls, unless the flags given already choose a
+    # level (a distribution's -D_FORTIFY_SOURCE=3, or a -U): a second
+    # definition would only be a redefinition. The checks need the
+    # optimiser's knowledge of object sizes; without optimisation glibc warns
+    # and checks nothing, so they go where the build's flags optimise.
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" rt_build_type)
+    set(rt_given_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${rt_build_type}}")
+    string(REGEX MATCHALL "(^| )-O[^ ]*" rt_optimisations "${rt_given_flags}")
+    list(POP_BACK rt_optimisations rt_optimisation)
+    if(NOT rt_given_flags MATCHES "(^| )-[DU] ?_FORTIFY_SOURCE" AND rt_optimisation
+       AND NOT rt_optimisation MATCHES "-O0$" AND NOT (RT_SANITIZE OR RT_FUZZ))
+        add_compile_definitions(_FORTIFY_SOURCE=2)
     endif()
 endif()

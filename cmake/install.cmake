@@ -15,6 +15,17 @@
 set(rt_app_id org.relationtest.relationtest)
 set(rt_desktop_dir ${PROJECT_SOURCE_DIR}/resources/desktop)
 set(rt_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/relation-test)
+set(rt_menu_icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+set(rt_overrides_dir ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+
+# Every folder below gets files. The install makes those missing 0755,
+# whatever the umask of whoever installs or packages: the program is for
+# every user.
+set(rt_install_folders ${rt_program_dir} ${CMAKE_INSTALL_BINDIR} ${rt_data_dir}
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo ${rt_menu_icon_dir}
+    ${CMAKE_INSTALL_MANDIR}/man1 ${rt_doc_dir} ${rt_overrides_dir})
+install(CODE "set(rt_install_folders \"${rt_install_folders}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_folders.cmake)
 
 install(TARGETS relation-test RUNTIME DESTINATION ${rt_program_dir})
 install(CODE "
@@ -28,13 +39,12 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/shell/relation-test.sh
 install(DIRECTORY ${PROJECT_BINARY_DIR}/Video DESTINATION ${rt_data_dir} FILES_MATCHING PATTERN "*.ico")
 install(FILES ${rt_desktop_dir}/${rt_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${rt_desktop_dir}/${rt_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_BINARY_DIR}/${rt_app_id}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${PROJECT_BINARY_DIR}/${rt_app_id}.png DESTINATION ${rt_menu_icon_dir})
 install(FILES ${PROJECT_BINARY_DIR}/relation-test.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
     DESTINATION ${rt_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME relation-test)
+    DESTINATION ${rt_overrides_dir} RENAME relation-test)
 
 # The menu icon is the frame's own picture, written as PNG by the icon tool.
 add_custom_command(
@@ -81,6 +91,9 @@ Generate Data fills all eleven files with a fixed sample family of 1316
 records. Browse All shows a paged list of the parents and, for the selected
 parent, two lineage trees whose branches open and close on demand.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# CPack makes the package's top folders itself, after the umask; this script
+# makes every folder of the staged tree 0755 before the package is made.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_folders.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

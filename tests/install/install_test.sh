@@ -18,8 +18,13 @@ fail() {
     exit 1
 }
 
+# Installed, and packaged below, under a umask that would keep every folder
+# to its owner: the folders come out readable by everyone all the same.
+umask 077
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >install.log 2>&1 || fail "cmake --install: $(cat install.log)"
+private="$(find "$prefix" -mindepth 1 -type d ! -perm 0755)"
+[ -z "$private" ] || fail "installed folders are not 0755: $(ls -ld $private)"
 
 id=org.relationtest.relationtest
 desktop="$prefix/share/applications/$id.desktop"
@@ -90,11 +95,35 @@ for case in "home" "xdg"; do
     program_pid=""
 done
 
+# Every optimised compile of the build (the program a package is made of)
+# has the fortified libc calls: _FORTIFY_SOURCE defined at level 2 or more by
+# the last word about it, given by the build's flags or added by RT_HARDEN.
+# The sanitizer builds leave it out, as it hides accesses from them.
+python3 - "$build/compile_commands.json" >unfortified.txt <<'CHECK' ||
+import json, re, shlex, sys
+unfortified = []
+commands = json.load(open(sys.argv[1]))
+for command in commands:
+    words = shlex.split(command["command"])
+    levels = [w for w in words if w.startswith("-O")]
+    if not levels or levels[-1] == "-O0" or any(w.startswith("-fsanitize=") for w in words):
+        continue
+    choices = [w for w in words if re.match(r"-[DU]_FORTIFY_SOURCE", w)]
+    level = re.match(r"-D_FORTIFY_SOURCE=(\d+)$", choices[-1]) if choices else None
+    if level is None or int(level.group(1)) < 2:
+        unfortified.append(command["file"])
+print(" ".join(unfortified))
+sys.exit(1 if unfortified or not commands else 0)
+CHECK
+    fail "optimised compiles without _FORTIFY_SOURCE=2 or more (give it in the flags, or build with RT_HARDEN=ON): $(cat unfortified.txt)"
+
 # The Debian package holds the same files under /usr.
 if [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
     (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
         fail "cpack: $(cat "$work/cpack.log")"
     package="$(ls "$work"/package/*.deb)"
+    private="$(dpkg-deb -c "$package" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print $1, $6}')"
+    [ -z "$private" ] || fail "the package's folders are not 0755: $private"
     (cd "$prefix" && find . -type f | sed 's|^\./|./usr/|' | sort) >installed.txt
     dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort >packaged.txt
     diff installed.txt packaged.txt || fail "the package does not hold the installed files"
@@ -109,21 +138,6 @@ if [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
         lintian -I "$package" >lintian.txt 2>lintian.log || fail "lintian: $(cat lintian.log)"
         if grep -E '^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)' lintian.txt; then
             fail "lintian finds the faults above in the package"
-        fi
-        # The package overrides lintian's note that the program calls no
-        # fortified function, which holds while every optimised compile of a
-        # hardened build (without the sanitizers, which leave it out) defines
-        # _FORTIFY_SOURCE=2.
-        if grep -qE '^RT_HARDEN:BOOL=ON$' "$build/CMakeCache.txt"; then
-            python3 - "$build/compile_commands.json" >unfortified.txt <<'CHECK' || fail "built without -D_FORTIFY_SOURCE=2: $(cat unfortified.txt)"
-import json, re, sys
-commands = json.load(open(sys.argv[1]))
-unfortified = [c["file"] for c in commands
-               if re.search(r" -O[1-3s]? ", c["command"]) and " -fsanitize=" not in c["command"]
-               and " -D_FORTIFY_SOURCE=2 " not in c["command"]]
-print(" ".join(unfortified))
-sys.exit(1 if unfortified or not commands else 0)
-CHECK
         fi
     else
         echo "lintian is not installed: the package is not checked"
