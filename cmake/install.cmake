@@ -9,21 +9,19 @@
 #   share/man/man1/relation-test.1.gz      the manual page
 #   share/doc/relation-test/copyright      the licence, in Debian's machine-readable form
 #   share/doc/relation-test/changelog.gz   the release history, in Debian's form
-#   share/lintian/overrides/relation-test  the package checker's false positives, explained
 # `cmake --install --strip` (and the package) strip the program, with the
 # compiler's version notes.
 set(rt_app_id org.relationtest.relationtest)
 set(rt_desktop_dir ${PROJECT_SOURCE_DIR}/resources/desktop)
 set(rt_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/relation-test)
 set(rt_menu_icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
-set(rt_overrides_dir ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 
 # Every folder below gets files. The install makes those missing 0755,
 # whatever the umask of whoever installs or packages: the program is for
 # every user.
 set(rt_install_folders ${rt_program_dir} ${CMAKE_INSTALL_BINDIR} ${rt_data_dir}
     ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo ${rt_menu_icon_dir}
-    ${CMAKE_INSTALL_MANDIR}/man1 ${rt_doc_dir} ${rt_overrides_dir})
+    ${CMAKE_INSTALL_MANDIR}/man1 ${rt_doc_dir})
 install(CODE "set(rt_install_folders \"${rt_install_folders}\")")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_folders.cmake)
 
@@ -43,8 +41,6 @@ install(FILES ${PROJECT_BINARY_DIR}/${rt_app_id}.png DESTINATION ${rt_menu_icon_
 install(FILES ${PROJECT_BINARY_DIR}/relation-test.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
     DESTINATION ${rt_doc_dir})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides
-    DESTINATION ${rt_overrides_dir} RENAME relation-test)
 
 # The menu icon is the frame's own picture, written as PNG by the icon tool.
 add_custom_command(
