@@ -35,7 +35,7 @@ for file in bin/relation-test libexec/relation-test/relation-test \
     share/relation-test/Video/star2.ico "share/icons/hicolor/32x32/apps/$id.png" \
     "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
     share/man/man1/relation-test.1.gz share/doc/relation-test/copyright \
-    share/doc/relation-test/changelog.gz; do
+    share/doc/relation-test/changelog.Debian.gz; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 for file in bin/relation-test libexec/relation-test/relation-test; do
@@ -133,10 +133,13 @@ if [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
     done
     [ -n "$(dpkg-deb -f "$package" Description | sed 1d)" ] || fail "the package has no extended description"
     if command -v lintian >/dev/null; then
-        # Silent at its default level, and no hardening or unneeded-section
-        # notes among the informational ones.
+        # Silent at its default level but for the note that the first
+        # release closes no request for a package (there is none to close),
+        # and no hardening or unneeded-section notes among the informational
+        # ones.
         lintian -I "$package" >lintian.txt 2>lintian.log || fail "lintian: $(cat lintian.log)"
-        if grep -E '^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)' lintian.txt; then
+        if grep -v '^W: [^ ]* initial-upload-closes-no-bugs ' lintian.txt |
+            grep -E '^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)'; then
             fail "lintian finds the faults above in the package"
         fi
     else
