@@ -26,6 +26,14 @@ cmake --install "$build" --prefix "$prefix" >install.log 2>&1 || fail "cmake --i
 private="$(find "$prefix" -mindepth 1 -type d ! -perm 0755)"
 [ -z "$private" ] || fail "installed folders are not 0755: $(ls -ld $private)"
 
+# The copyright and the changelog, unless the packaging tool installs them
+# itself (RT_PACKAGE_DOCS off, as debian/rules builds); the CPack package is
+# then not made here, as that tool makes the package.
+package_docs=1
+grep -qE '^RT_PACKAGE_DOCS:BOOL=OFF$' "$build/CMakeCache.txt" && package_docs=0
+docs=()
+[ "$package_docs" -eq 1 ] && docs=(share/doc/relation-test/copyright share/doc/relation-test/changelog.Debian.gz)
+
 id=org.relationtest.relationtest
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
@@ -34,8 +42,7 @@ for file in bin/relation-test libexec/relation-test/relation-test \
     share/relation-test/Video/bomb2.ico share/relation-test/Video/star1.ico \
     share/relation-test/Video/star2.ico "share/icons/hicolor/32x32/apps/$id.png" \
     "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
-    share/man/man1/relation-test.1.gz share/doc/relation-test/copyright \
-    share/doc/relation-test/changelog.Debian.gz; do
+    share/man/man1/relation-test.1.gz "${docs[@]}"; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 for file in bin/relation-test libexec/relation-test/relation-test; do
@@ -118,7 +125,7 @@ CHECK
     fail "optimised compiles without _FORTIFY_SOURCE=2 or more (give it in the flags, or build with RT_HARDEN=ON): $(cat unfortified.txt)"
 
 # The Debian package holds the same files under /usr.
-if [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
+if [ "$package_docs" -eq 1 ] && [ -f "$build/CPackConfig.cmake" ] && command -v dpkg-deb >/dev/null; then
     (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
         fail "cpack: $(cat "$work/cpack.log")"
     package="$(ls "$work"/package/*.deb)"
