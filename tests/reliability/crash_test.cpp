@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "tests/reliability/told_messages.h"
 #include "tests/support/kill_at_change.h"
 #include "tests/support/messages.h"
+#include "tests/support/power_cut.h"
 #include "tests/support/program_test.h"
 #include "tests/support/stepped_child.h"
 #include "tests/support/stored_files.h"
@@ -187,6 +190,128 @@ TEST_F(KilledGeneration, AKillAtAnyChangeLeavesTheOldFamilyOrTheNew) {
         expect_one_family_after_a_start();
         if (HasFailure())
             return;
+    }
+}
+
+// Runs body in a child that records the calls it makes in the folder
+// (kill_at_change.h), and gives them.
+std::vector<testing_support::FileCall> calls_of(const std::function<void()>& body) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("relation-test-calls-" + std::to_string(getpid())))
+                                 .string();
+    const testing_support::ChildResult run = testing_support::run_in_child([&] {
+        testing_support::start_recording();
+        body();
+        testing_support::save_calls(path, testing_support::recorded_calls());
+    });
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    std::vector<testing_support::FileCall> calls = testing_support::load_calls(path);
+    std::filesystem::remove(path);
+    return calls;
+}
+
+enum class Outcome { OLD, NEW, REFUSED, LOST };
+
+// A start in a folder of the files given, in the folder "state": it settles
+// what it finds and opens every file as the program does (a key the open
+// calls invalid rebuilt, as the user's Yes does). Gives whether every file
+// then holds the old family or the new one, one was refused (why says which
+// and why), or neither.
+Outcome start_in(const FolderBytes& files, const Family& old, std::string& why) {
+    std::filesystem::create_directory("state");
+    std::filesystem::current_path("state");
+    testing_support::put_back(files);
+    Outcome outcome = Outcome::LOST;
+    if (rt_file_settle_replacement() != rt::RT_OK) {
+        why = "the start: " + rt_error_text();
+        outcome = Outcome::REFUSED;
+    } else {
+        Family seen;
+        for (rt::FileDecl* file : ALL_FILES) {
+            int code = rt_file_open(*file, ENSUREOPEN_ACCESS_MODE);
+            if (code == rt::RT_KEY_INVALID && rt_file_rebuild_keys(*file) == rt::RT_OK)
+                code = rt_file_open(*file, ENSUREOPEN_ACCESS_MODE);
+            if (code == rt::RT_OK) {
+                seen[file] = testing_support::read_file(*file);
+                rt_file_close(*file);
+            } else if (code != rt::RT_FILE_NOT_FOUND && outcome != Outcome::REFUSED) {
+                why = file->label + ": " + rt_error_text() + " " + rt_driver_error_text();
+                outcome = Outcome::REFUSED;
+            }
+        }
+        if (outcome != Outcome::REFUSED)
+            outcome = seen == old            ? Outcome::OLD
+                      : seen == new_family() ? Outcome::NEW
+                                             : Outcome::LOST;
+    }
+    std::filesystem::current_path("..");
+    return outcome;
+}
+
+// Power cuts at every point of a Generate Data, of two in a row, of the
+// settle of a switch cut off before its renames and of the recovery of
+// CHILD1's crash journal: each
+// state a cut may leave under the two models (power_cut.h), sampled, opens as
+// the old family or the new one.
+TEST_F(KilledGeneration, APowerCutAtAnyPointLeavesTheOldFamilyOrTheNew) {
+    using testing_support::FileCall;
+    struct Scenario {
+        const char* title;
+        FolderBytes before;
+        std::function<void()> run;
+    };
+    testing_support::put_back(old_bytes_);
+    const auto switch_inodes = testing_support::inodes_now();
+    const std::vector<FileCall> switch_calls = calls_of([] { GENDATA(); });
+    int syncs = 0;
+    for (const FileCall& call : switch_calls)
+        syncs += call.kind == FileCall::SYNC || call.kind == FileCall::SYNC_FOLDER ? 1 : 0;
+    std::printf("syncs of a Generate Data: %d\n", syncs);
+    const FolderBytes unrenamed = testing_support::folder_before(
+        old_bytes_, switch_inodes, switch_calls,
+        [](const FileCall& call) { return call.kind == FileCall::RENAME; });
+    const Scenario scenarios[] = {
+        {"Generate Data", old_bytes_, [] { GENDATA(); }},
+        {"two Generate Data runs in a row", old_bytes_,
+         [] {
+             GENDATA();
+             GENDATA();
+         }},
+        {"the settle of a switch cut off before its renames", unrenamed,
+         [] { (void)rt_file_settle_replacement(); }},
+        {"the recovery of CHILD1's journal", old_bytes_,
+         [] {
+             if (rt_file_open(CHILD1, ENSUREOPEN_ACCESS_MODE) == rt::RT_OK)
+                 rt_file_close(CHILD1);
+         }},
+    };
+    std::mt19937 random(2027);
+    for (testing_support::PowerModel model :
+         {testing_support::PowerModel::ORDERED, testing_support::PowerModel::POSIX_MINIMUM}) {
+        const char* model_name =
+            model == testing_support::PowerModel::ORDERED ? "ordered" : "POSIX minimum";
+        std::map<Outcome, int> counts;
+        for (const Scenario& scenario : scenarios) {
+            SCOPED_TRACE(std::string(scenario.title) + ", " + model_name);
+            testing_support::put_back(scenario.before);
+            const auto inodes = testing_support::inodes_now();
+            const std::vector<FileCall> calls = calls_of(scenario.run);
+            ASSERT_FALSE(calls.empty());
+            testing_support::for_each_cut_state(
+                scenario.before, inodes, calls, model, 3, random,
+                [&](const FolderBytes& state, const std::string& how) {
+                    std::string why;
+                    const Outcome outcome = start_in(state, old_, why);
+                    ++counts[outcome];
+                    EXPECT_NE(outcome, Outcome::LOST) << how;
+                    EXPECT_NE(outcome, Outcome::REFUSED) << how << ": " << why;
+                });
+            if (HasFailure())
+                return;
+        }
+        std::printf("%s model: %d old, %d new, %d refused, %d lost\n", model_name,
+                    counts[Outcome::OLD], counts[Outcome::NEW], counts[Outcome::REFUSED],
+                    counts[Outcome::LOST]);
     }
 }
 

@@ -15,12 +15,36 @@
 // A child armed so that was not killed tells on its standard error how many
 // changes it made (tell_changes); changes_told reads that back from what the
 // child wrote there, -1 when it did not tell.
+//
+// Recording. After start_recording() every such call that succeeds on the
+// working directory or a file in it, and every open that creates or empties
+// a file there, is kept as a FileCall, in order, until recorded_calls(); a
+// power-loss model rebuilds from them what a power cut may leave
+// (power_cut.h). save_calls and load_calls carry them from a child to its
+// parent through a file outside the folder.
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testing_support {
+
+struct FileCall {
+    enum Kind : int { CREATE, WRITE, TRUNCATE, SYNC, SYNC_FOLDER, RENAME, UNLINK };
+    Kind kind = WRITE;
+    std::string name;   // CREATE, UNLINK; RENAME: the name renamed
+    std::string to;     // RENAME: the new name
+    uint64_t file = 0;  // the file's inode: CREATE, WRITE, TRUNCATE, SYNC
+    int64_t at = 0;     // WRITE: the offset; TRUNCATE: the new size
+    std::string bytes;  // WRITE
+};
+
+void start_recording();
+std::vector<FileCall> recorded_calls();
+void save_calls(const std::string& path, const std::vector<FileCall>& calls);
+std::vector<FileCall> load_calls(const std::string& path);
 
 void arm_kill_at(long long n, int signal = SIGKILL);
 long long changes_counted();
