@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::size_t COPY_CHUNK = 1 << 16;
 constexpr const char* COPIES_PREFIX = "relation-test-recovery-";
+constexpr const char* MAKING_PREFIX = "relation-test-recovering-";
 
 int refused() {
     set_error(RT_FILE_INVALID);
@@ -90,14 +91,21 @@ class PrivateFolder {
 };
 
 int PrivateFolder::make() {
+    // Made under a name the clean-up of stale copies never takes, locked, and
+    // only then given its name: a folder of that name is always locked while
+    // its recovery runs.
     const std::string base = temporary_directory();
-    std::string pattern = base + "/" + COPIES_PREFIX + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
+    std::string making = base + "/" + MAKING_PREFIX + "XXXXXX";
+    if (mkdtemp(making.data()) == nullptr)
         return report_errno_in(errno, "the temporary folder " + base);
-    folder_ = pattern;
-    lock_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock_ < 0 || flock(lock_, LOCK_EX) != 0)
-        return failed(errno);
+    const std::string named = base + "/" + COPIES_PREFIX + making.substr(making.size() - 6);
+    lock_ = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock_ < 0 || flock(lock_, LOCK_EX) != 0 || rename(making.c_str(), named.c_str()) != 0) {
+        const int error = errno;
+        rmdir(making.c_str());
+        return report_errno_in(error, "the temporary folder " + base);
+    }
+    folder_ = named;
     set_error(RT_OK);
     return RT_OK;
 }
