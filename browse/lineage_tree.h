@@ -154,6 +154,17 @@ class LineageTree : public rt::RowSource {
     // read error as a load does and ends there.
     bool more_rows() const override;
     void fetch_rows(int rows) override;
+    // The end of a tree is read backwards from its last child: show_end
+    // replaces the rows by the last ones (at least `rows`, each child with
+    // its open branch), and more_rows_before() is then true while children
+    // before the first one shown are still to come, which
+    // fetch_rows_before inserts above. A tree whose rows all came, or that
+    // shows another parent now, is left as it is (false).
+    bool show_end(int rows) override;
+    // Loads the tree again from its start when its first rows are not there.
+    bool show_start(int rows) override;
+    bool more_rows_before() const override;
+    void fetch_rows_before(int rows) override;
     // Fetches every row still to come.
     void load_all();
 
@@ -215,6 +226,22 @@ class LineageTree : public rt::RowSource {
     void load_rows(int level, int stop_at = NO_STOP, bool positioned = false);
     // The rows the list shows at once (at least 1).
     int rows_in_sight() const;
+    // Builds the row of the level's record just read in the row buffer:
+    // position, signed level (looked up among the open branches, else
+    // probed), text and styles. 1 when its branch is open, 0 when not, -1
+    // after a reported read error.
+    int make_row(int level);
+    // The title row in the row buffer.
+    void title_row();
+    // Puts the children's sequence back on the child at this key position,
+    // where a load stopped; false when it is gone (a read error reported).
+    bool back_on_child(const std::string& position);
+    // REQUIRES: the children's sequence is on the child before which rows
+    // are to come. Inserts the children before it at the top of the queue,
+    // the nearest first, each followed by its open branch, until stop_at
+    // rows came (leaving more_before_ set) or the children's range begins
+    // (then the title row goes on top).
+    void read_children_before(int stop_at);
     // Counts a row inserted by a load and shows the wait cursor once there are many.
     void count_row();
     void end_wait();
@@ -267,6 +294,10 @@ class LineageTree : public rt::RowSource {
     // last one), after the child whose key position is last_child_.
     bool more_children_ = false;
     std::string last_child_;
+    // Likewise, children before the first one in the queue, whose key
+    // position is first_child_, are still to come (after show_end).
+    bool more_before_ = false;
+    std::string first_child_;
     bool read_failed_ = false;  // in the load running
     bool waiting_ = false;
 };
@@ -302,13 +333,10 @@ void LineageTree<Row>::load() {
     loaded_parent_.reset();
     const int32_t parent = *tables_.levels[0].ids[0];
     loading([&] {
-        queue_.DISPLAY = tables_.title;
-        queue_.LOADED = 0;
-        queue_.POSITION = std::string_view{};
-        queue_.LEVEL = 0;
-        apply_style(0);
+        title_row();
         rt_queue_append(queue_);
         more_children_ = false;
+        more_before_ = false;
         load_rows(1, 2 * rows_in_sight());
     });
     if (!read_failed_)
@@ -332,12 +360,8 @@ void LineageTree<Row>::fetch_rows(int rows) {
         return;
     more_children_ = false;
     loading([&] {
-        const int code = rt_file_reget(*tables_.levels[1].file, last_child_);
-        if (code != rt::RT_OK) {
-            if (code != rt::RT_RECORD_NOT_FOUND)
-                report(1);
+        if (!back_on_child(last_child_))
             return;
-        }
         rt_queue_get_at(queue_, rt_queue_records(queue_));
         load_rows(1, rows, true);
     });
@@ -365,28 +389,144 @@ void LineageTree<Row>::load_rows(int level, int stop_at, bool positioned) {
         }
         if (!in_range(level))
             return;
-        queue_.LOADED = 0;
-        queue_.POSITION =
-            l.position_through_key ? rt_key_position(*l.key) : rt_file_position(*l.file);
-        queue_.LEVEL = level;
-        const bool open = level < DEEPEST_LEVEL && recorded_open(level);
-        if (open) {
-            queue_.LOADED = 1;
-        } else if (level < DEEPEST_LEVEL) {
-            int has_children = probe(level + 1);
-            if (has_children < 0)
-                return;
-            if (has_children > 0)
-                queue_.LEVEL = -level;
-        }
-        format(level);
+        const int open = make_row(level);
+        if (open < 0)
+            return;
         insert_after_current();
         count_row();
         if (level == 1)
             last_child_ = queue_.POSITION.clipped();
-        if (open)
+        if (open > 0)
             load_rows(level + 1);
     }
+}
+
+template <class Row>
+bool LineageTree<Row>::back_on_child(const std::string& position) {
+    const int code = rt_file_reget(*tables_.levels[1].file, position);
+    if (code != rt::RT_OK && code != rt::RT_RECORD_NOT_FOUND)
+        report(1);
+    return code == rt::RT_OK;
+}
+
+template <class Row>
+int LineageTree<Row>::make_row(int level) {
+    const TreeLevel& l = tables_.levels[level];
+    queue_.LOADED = 0;
+    queue_.POSITION = l.position_through_key ? rt_key_position(*l.key) : rt_file_position(*l.file);
+    queue_.LEVEL = level;
+    const bool open = level < DEEPEST_LEVEL && recorded_open(level);
+    if (open) {
+        queue_.LOADED = 1;
+    } else if (level < DEEPEST_LEVEL) {
+        int has_children = probe(level + 1);
+        if (has_children < 0)
+            return -1;
+        if (has_children > 0)
+            queue_.LEVEL = -level;
+    }
+    format(level);
+    return open ? 1 : 0;
+}
+
+template <class Row>
+void LineageTree<Row>::read_children_before(int stop_at) {
+    const TreeLevel& l = tables_.levels[1];
+    more_before_ = false;
+    for (;;) {
+        if (rows_loaded_ >= stop_at) {
+            more_before_ = true;
+            return;
+        }
+        if (rt_file_previous(*l.file) != rt::RT_OK) {
+            if (rt_error_code() != rt::RT_NO_RECORD) {
+                report(1);
+                return;
+            }
+            break;
+        }
+        if (!in_range(1))
+            break;
+        const int open = make_row(1);
+        if (open < 0)
+            return;
+        rt_queue_insert_at(queue_, 1);
+        count_row();
+        first_child_ = queue_.POSITION.clipped();
+        if (last_child_.empty())
+            last_child_ = first_child_;
+        // The branch is read from the files below; this one's sequence
+        // stays on the child for the next read backwards.
+        if (open > 0)
+            load_rows(2);
+    }
+    // The first child came: the title row goes above it.
+    title_row();
+    rt_queue_insert_at(queue_, 1);
+}
+
+template <class Row>
+void LineageTree<Row>::title_row() {
+    queue_.DISPLAY = tables_.title;
+    queue_.LOADED = 0;
+    queue_.POSITION = std::string_view{};
+    queue_.LEVEL = 0;
+    apply_style(0);
+}
+
+template <class Row>
+bool LineageTree<Row>::show_end(int rows) {
+    const int32_t parent = *tables_.levels[0].ids[0];
+    if (!more_children_ || !showing(parent))
+        return false;
+    rt_queue_free(queue_);
+    more_children_ = false;
+    loading([&] {
+        // Just after the parent's last child: before the next parent's
+        // first one, or at the end of the file.
+        const TreeLevel& l = tables_.levels[1];
+        int code = rt::RT_OK;
+        if (parent < std::numeric_limits<int32_t>::max()) {
+            rt_clear_value(*l.ids[1], l.own_id_from);
+            *l.ids[0] = parent + 1;
+            code = rt_key_set(*l.key);
+        } else {
+            code = rt_file_set(*l.file, *l.key);
+        }
+        if (code != rt::RT_OK && code != rt::RT_NO_RECORD) {
+            report(1);
+            return;
+        }
+        last_child_.clear();
+        read_children_before(rows);
+    });
+    return true;
+}
+
+template <class Row>
+bool LineageTree<Row>::show_start(int) {
+    if (!more_rows_before())
+        return false;
+    rt_queue_free(queue_);
+    load();
+    return true;
+}
+
+template <class Row>
+bool LineageTree<Row>::more_rows_before() const {
+    return more_before_ && showing(*tables_.levels[0].ids[0]);
+}
+
+template <class Row>
+void LineageTree<Row>::fetch_rows_before(int rows) {
+    if (!more_rows_before())
+        return;
+    more_before_ = false;
+    loading([&] {
+        if (!back_on_child(first_child_))
+            return;
+        read_children_before(rows);
+    });
 }
 
 template <class Row>

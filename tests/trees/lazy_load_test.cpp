@@ -1,7 +1,8 @@
 // A tree of many rows is read as far as the user goes: showing its parent
-// reads the rows in sight and a page below, and End, Page Down and the
-// search for the row selected before a reload read the rest as they go
-// there, giving the rows a load of the whole tree gives.
+// reads the rows in sight and a page below; Page Down, End (reading the last
+// rows backwards from the end), going up from there and the search for the
+// row selected before a reload read the rest as they go there, giving the
+// rows a load of the whole tree gives.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -65,8 +66,9 @@ TEST_F(LazyLoad, ATreeIsReadAsFarAsTheUserGoes) {
     ASSERT_EQ(write_wide_parent(), "");
     PAR.PARENTID = 1;
     std::vector<std::vector<Shown>> first(2);
-    std::vector<Shown> after_end;
-    int in_sight = 0, selected_at_end = 0, after_pages = 0, selected_after_pages = 0;
+    std::vector<Shown> after_end, after_up, after_top;
+    int in_sight = 0, selected_at_end = 0, selected_after_up = 0, selected_at_top = 0;
+    int after_pages = 0, selected_after_pages = 0;
     const std::vector<testing_support::Step> steps = {
         [&](BigBrowse& b) {
             in_sight = rt_property_number(
@@ -78,6 +80,18 @@ TEST_F(LazyLoad, ATreeIsReadAsFarAsTheUserGoes) {
         [&](BigBrowse& b) {
             after_end = TREE_1.rows(b);
             selected_at_end = rt_choice(TREE1_LIST);
+            for (std::size_t n = 0; n < after_end.size(); ++n)
+                testing_support::press(TREE1_LIST, Qt::Key_Up);
+        },
+        [&](BigBrowse& b) {
+            after_up = TREE_1.rows(b);
+            selected_after_up = rt_choice(TREE1_LIST);
+            for (int n = 0; n < CHILDREN && rt_choice(TREE1_LIST) > 1; ++n)
+                testing_support::press(TREE1_LIST, Qt::Key_PageUp);
+        },
+        [&](BigBrowse& b) {
+            after_top = TREE_1.rows(b);
+            selected_at_top = rt_choice(TREE1_LIST);
             testing_support::click_row(TREE2_LIST, 2);
             for (int n = 0; n < 3; ++n) testing_support::press(TREE2_LIST, Qt::Key_PageDown);
         },
@@ -95,9 +109,23 @@ TEST_F(LazyLoad, ATreeIsReadAsFarAsTheUserGoes) {
         EXPECT_LE(static_cast<int>(first[t].size()), 3 * in_sight);
         EXPECT_EQ(first[t], expected_rows(*TREES[t], static_cast<int>(first[t].size())));
     }
-    // End reads every row and selects the last one.
-    EXPECT_EQ(after_end, expected_rows(TREE_1, CHILDREN + 1));
-    EXPECT_EQ(selected_at_end, CHILDREN + 1);
+    // End reads the last rows backwards from the end and selects the last one.
+    const std::vector<Shown> all = expected_rows(TREE_1, CHILDREN + 1);
+    ASSERT_GE(after_end.size(), static_cast<std::size_t>(2 * in_sight));
+    ASSERT_LE(after_end.size(), static_cast<std::size_t>(3 * in_sight));
+    EXPECT_EQ(after_end, std::vector<Shown>(
+                             all.end() - static_cast<std::ptrdiff_t>(after_end.size()), all.end()));
+    EXPECT_EQ(selected_at_end, static_cast<int>(after_end.size()));
+    // Going up past the first of them reads the rows above it.
+    ASSERT_GT(after_up.size(), after_end.size());
+    EXPECT_EQ(after_up, std::vector<Shown>(all.end() - static_cast<std::ptrdiff_t>(after_up.size()),
+                                           all.end()));
+    ASSERT_GT(selected_after_up, 0);
+    EXPECT_EQ(after_up[static_cast<std::size_t>(selected_after_up - 1)].record,
+              (Path{1, CHILDREN - static_cast<int32_t>(after_end.size())}));
+    // Paging up to the top reads the rest: the whole tree, title first.
+    EXPECT_EQ(after_top, all);
+    EXPECT_EQ(selected_at_top, 1);
     // Each Page Down moves by the rows in sight, reading what it goes to and
     // not much further.
     EXPECT_GE(selected_after_pages, 2 + 3 * in_sight);
@@ -130,6 +158,36 @@ TEST_F(LazyLoad, TheRememberedRowIsFoundBeyondTheRowsInSight) {
     EXPECT_EQ(selected, CHILDREN);
     EXPECT_GE(rows, CHILDREN);
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front().text);
+}
+
+// A branch opened near the end is open again when the end is read backwards
+// after a reload, its rows under its row.
+TEST_F(LazyLoad, TheEndReadBackwardsOpensTheRecordedBranches) {
+    ASSERT_EQ(write_wide_parent(), "");
+    PAR.PARENTID = 1;
+    std::vector<Shown> tail;
+    const std::vector<testing_support::Step> steps = {
+        [](BigBrowse&) {
+            testing_support::click_row(TREE1_LIST, 2);
+            testing_support::press(TREE1_LIST, Qt::Key_End);
+            testing_support::press(TREE1_LIST, Qt::Key_Up);
+            testing_support::press(TREE1_LIST, Qt::Key_Right, Qt::ControlModifier);
+        },
+        [](BigBrowse&) { testing_support::click_row(PARENT_LIST, 2); },
+        [](BigBrowse&) { testing_support::click_row(PARENT_LIST, 1); },
+        [](BigBrowse&) { testing_support::press(TREE1_LIST, Qt::Key_End); },
+        [&](BigBrowse& b) { tail = TREE_1.rows(b); },
+    };
+    EXPECT_EQ(run_untested(steps), static_cast<int>(steps.size()));
+    ASSERT_GE(tail.size(), 4u);
+    const std::vector<Shown> last = {
+        expected_row(TREE_1, {1, CHILDREN - 2}, 'C' + std::to_string(CHILDREN - 2), 1, 0, 1),
+        expected_row(TREE_1, {1, CHILDREN - 1}, 'C' + std::to_string(CHILDREN - 1), 1, 1, 1),
+        expected_row(TREE_1, {1, CHILDREN - 1, 1}, "G", 2, 0, 1),
+        expected_row(TREE_1, {1, CHILDREN}, 'C' + std::to_string(CHILDREN), 1, 0, 1),
+    };
+    EXPECT_EQ(std::vector<Shown>(tail.end() - 4, tail.end()), last);
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

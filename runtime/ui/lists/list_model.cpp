@@ -241,6 +241,31 @@ void QueueModel::fetchMore(const QModelIndex& parent) {
     flush();
 }
 
+bool QueueModel::can_fetch_before() const {
+    return queue_ != nullptr && source_ != nullptr && telling_ == 0 && source_->more_rows_before();
+}
+
+void QueueModel::fetch_before(int rows) {
+    if (!can_fetch_before())
+        return;
+    source_->fetch_rows_before(rows);
+    flush();
+}
+
+bool QueueModel::show_end(int rows) {
+    if (queue_ == nullptr || source_ == nullptr || telling_ > 0 || !source_->show_end(rows))
+        return false;
+    flush();
+    return true;
+}
+
+bool QueueModel::show_start(int rows) {
+    if (queue_ == nullptr || source_ == nullptr || telling_ > 0 || !source_->show_start(rows))
+        return false;
+    flush();
+    return true;
+}
+
 void QueueModel::flush() {
     flush_posted_ = false;
     if (run_count_ == 0)

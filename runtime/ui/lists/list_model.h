@@ -85,6 +85,12 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     static constexpr int FETCH_ROWS = 256;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // The source's rows before the first row and its last rows, for the
+    // views (row_source.h); each tells the views of what it changed.
+    bool can_fetch_before() const;
+    void fetch_before(int rows);
+    bool show_end(int rows);
+    bool show_start(int rows);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

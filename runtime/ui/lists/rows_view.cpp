@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "runtime/ui/lists/list_accessible.h"
+#include "runtime/ui/lists/list_model.h"
 
 namespace rt::ui {
 
@@ -125,18 +126,31 @@ QModelIndex RowsView::indexAt(const QPoint& point) const {
 QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     if (model() == nullptr)
         return {};
-    const QModelIndex current = currentIndex();
-    int row = current.isValid() ? current.row() : -1;
+    // Rows the move goes to that the model does not hold yet come first.
+    auto* queue_model = dynamic_cast<QueueModel*>(model());
+    const int before = currentIndex().isValid() ? currentIndex().row() : -1;
     switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            fetch_above(1 - before);
+            break;
+        case MovePageUp:
+            fetch_above(rows_in_sight() - before);
+            break;
         case MoveDown:
         case MoveNext:
-            fetch_through(row + 1);
+            fetch_through(before + 1);
             break;
         case MovePageDown:
-            fetch_through(row + rows_in_sight());
+            fetch_through(before + rows_in_sight());
+            break;
+        case MoveHome:
+            if (queue_model != nullptr)
+                queue_model->show_start(2 * rows_in_sight());
             break;
         case MoveEnd:
-            fetch_through(std::numeric_limits<int>::max());
+            if (queue_model == nullptr || !queue_model->show_end(2 * rows_in_sight()))
+                fetch_through(std::numeric_limits<int>::max());
             break;
         default:
             break;
@@ -144,6 +158,8 @@ QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     const int rows = model()->rowCount(rootIndex());
     if (rows == 0)
         return {};
+    const QModelIndex current = currentIndex();
+    int row = current.isValid() ? current.row() : -1;
     switch (action) {
         case MoveUp:
         case MovePrevious:
@@ -169,6 +185,17 @@ QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
             return current;
     }
     return model()->index(std::clamp(row, 0, rows - 1), 0, rootIndex());
+}
+
+void RowsView::fetch_above(int rows) {
+    auto* queue_model = dynamic_cast<QueueModel*>(model());
+    if (rows <= 0 || queue_model == nullptr || !queue_model->can_fetch_before())
+        return;
+    // The rows in sight stay where they are on the screen.
+    const int top = top_row();
+    const int before = model()->rowCount(rootIndex());
+    queue_model->fetch_before(std::max(rows, rows_in_sight()));
+    verticalScrollBar()->setValue(top + model()->rowCount(rootIndex()) - before);
 }
 
 int RowsView::horizontalOffset() const {
@@ -292,7 +319,10 @@ void RowsView::fetch_through(int row) {
 }
 
 void RowsView::fetch_ahead_later() {
-    if (fetch_posted_ || model() == nullptr || !model()->canFetchMore(rootIndex()))
+    auto* queue_model = dynamic_cast<QueueModel*>(model());
+    if (fetch_posted_ || model() == nullptr ||
+        !(model()->canFetchMore(rootIndex()) ||
+          (queue_model != nullptr && queue_model->can_fetch_before())))
         return;
     fetch_posted_ = true;
     QMetaObject::invokeMethod(
@@ -300,6 +330,7 @@ void RowsView::fetch_ahead_later() {
         [this] {
             fetch_posted_ = false;
             fetch_through(top_row() + 2 * rows_in_sight());
+            fetch_above(rows_in_sight() - top_row());
         },
         Qt::QueuedConnection);
 }

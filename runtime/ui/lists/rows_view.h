@@ -9,10 +9,13 @@
 //
 // Keyboard moves (Up, Down, Page Up/Down, Home, End) move the current row;
 // Page Up/Down by the rows that fit. Where the model can fetch more rows
-// (canFetchMore), a move past its last row fetches the rows it goes to first
-// (End: every row), and the rows up to a page below sight are fetched once
-// control is back in the event loop after the view scrolls, resizes or its
-// rows change; nothing is fetched otherwise. Selection is by whole rows. Rows are
+// (canFetchMore), a move past its last row fetches the rows it goes to first,
+// and the rows up to a page below sight are fetched once control is back in
+// the event loop after the view scrolls, resizes or its rows change; nothing
+// is fetched otherwise. A queue model whose row source can show its end does
+// so at End (else End fetches every row); rows it has before its first one
+// come the same way as the user goes up there, the rows in sight staying in
+// their place, and Home shows its start again. Selection is by whole rows. Rows are
 // painted by the item delegate with the state a row has (selected, current
 // with the focus, enabled).
 //
@@ -63,7 +66,11 @@ class RowsView : public QAbstractItemView {
     void rows_changed();
     // Fetches rows until the model has row `row` (from 0) or can fetch no more.
     void fetch_through(int row);
-    // Asks for the rows up to a page below sight, once back in the event loop.
+    // Fetches at least this many rows above the first one, when the model
+    // (a queue model) has some, keeping the rows in sight in their place.
+    void fetch_above(int rows);
+    // Asks for the rows up to a page below sight and above it, once back in
+    // the event loop.
     void fetch_ahead_later();
 
     QHeaderView* header_;
