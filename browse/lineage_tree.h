@@ -223,7 +223,8 @@ class LineageTree : public rt::RowSource {
     // level stops reading once the load has inserted stop_at rows, leaving
     // more_children_ set.
     static constexpr int NO_STOP = std::numeric_limits<int>::max();
-    void load_rows(int level, int stop_at = NO_STOP, bool positioned = false);
+    void load_rows(int level, int stop_at = NO_STOP, bool positioned = false,
+                   bool first_read = false);
     // The rows the list shows at once (at least 1).
     int rows_in_sight() const;
     // Builds the row of the level's record just read in the row buffer:
@@ -373,16 +374,16 @@ void LineageTree<Row>::load_all() {
 }
 
 template <class Row>
-void LineageTree<Row>::load_rows(int level, int stop_at, bool positioned) {
+void LineageTree<Row>::load_rows(int level, int stop_at, bool positioned, bool first_read) {
     const TreeLevel& l = tables_.levels[level];
     if (!positioned && !start_range(level))
         return;
-    for (;;) {
+    for (bool read = first_read;; read = false) {
         if (rows_loaded_ >= stop_at && level == 1) {
             more_children_ = true;
             return;
         }
-        if (rt_file_next(*l.file) != rt::RT_OK) {
+        if (!read && rt_file_next(*l.file) != rt::RT_OK) {
             if (rt_error_code() != rt::RT_NO_RECORD)
                 report(level);
             return;
@@ -453,8 +454,6 @@ void LineageTree<Row>::read_children_before(int stop_at) {
         rt_queue_insert_at(queue_, 1);
         count_row();
         first_child_ = queue_.POSITION.clipped();
-        if (last_child_.empty())
-            last_child_ = first_child_;
         // The branch is read from the files below; this one's sequence
         // stays on the child for the next read backwards.
         if (open > 0)
@@ -497,8 +496,30 @@ bool LineageTree<Row>::show_end(int rows) {
             report(1);
             return;
         }
-        last_child_.clear();
-        read_children_before(rows);
+        // The first child to show, `rows` children back from the end (their
+        // open branches only add rows), found without building their rows,
+        // so that the rows then come in order, as one run.
+        std::string first;
+        bool range_begins = false;
+        for (int children = 0; children < rows && !range_begins;) {
+            if (rt_file_previous(*l.file) != rt::RT_OK && rt_error_code() != rt::RT_NO_RECORD) {
+                report(1);
+                return;
+            }
+            range_begins = rt_error_code() == rt::RT_NO_RECORD || !in_range(1);
+            if (!range_begins) {
+                first = rt_key_position(*l.key);
+                ++children;
+            }
+        }
+        more_before_ = !range_begins;
+        first_child_ = first;
+        if (range_begins) {
+            title_row();
+            rt_queue_append(queue_);
+        }
+        if (!first.empty() && back_on_child(first))
+            load_rows(1, NO_STOP, true, true);
     });
     return true;
 }

@@ -27,8 +27,8 @@
 //     the focus, Browse All onto it, and a storm of keys moving onto it and
 //     away every 30 ms (the longest the window went without taking input,
 //     and the catch-up after the last key);
-//   - Ctrl+End in that parent's tree against the engine reading its last
-//     rows backwards from the end.
+//   - Ctrl+End in that parent's tree in the window against the tree engine
+//     alone reading its last rows backwards from the end.
 // Each scenario's files are written once, when it first runs, into a folder
 // of its own.
 #include <benchmark/benchmark.h>
@@ -622,7 +622,8 @@ void BM_BrowseAllOnto(benchmark::State& state, Scenario* s) {
 }
 
 // Ctrl+End in tree 1 of parent 1 until its last row shows; choosing parent 2
-// and parent 1 again between iterations loads the tree anew.
+// and parent 1 again between iterations loads the tree anew. On the family
+// the tree has all its rows already, so the key costs the window alone.
 void BM_TreeEnd(benchmark::State& state, Scenario* s) {
     if (!enter(state, *s, false))
         return;
@@ -632,33 +633,27 @@ void BM_TreeEnd(benchmark::State& state, Scenario* s) {
                  [] { testing_support::press(TREE1_LIST, Qt::Key_End, Qt::ControlModifier); });
 }
 
-// The engine's floor for showing a tree's last rows: the last 30 children of
-// parent 1 read backwards from the end of its range, each probed for
-// grandchildren as a row in sight is.
-void BM_TreeEndFloor(benchmark::State& state) {
+// The tree engine alone showing the same tree's end: its last rows read
+// backwards from the end, as many as the window's list asks for (twice the
+// rows in sight), into a queue no list shows; the load before is not timed.
+void BM_TreeEndEngine(benchmark::State& state) {
     if (!enter(state, million_files, true))
         return;
-    constexpr int ROWS = 30;
-    int read = 0;
+    TreeSetup tree(2, ENGINE);
+    lineage::LineageTree<Tree1Row>& engine = tree.browse.TEST_tree1();
+    const int rows = 2 * rt_property_number(rt_get_property(tree.browse.TEST_window(), TREE1_LIST,
+                                                            rt::PROP_VISIBLE_ROWS));
+    bool shown = true;
     for (auto _ : state) {
-        read = 0;
-        CH1.PARENTID = 2;
-        rt_clear_value(CH1.CHILDID, rt::CLEAR_LOWEST);
-        rt_key_set(CH1_IDKEY);
-        while (read < ROWS && rt_file_previous(CHILD1) == rt::RT_OK && CH1.PARENTID == 1) {
-            GR1.PARENTID = CH1.PARENTID;
-            GR1.CHILDID = CH1.CHILDID;
-            GR1.GRANDCHILDID = 0;
-            rt_key_set(GR1_IDKEY);
-            benchmark::DoNotOptimize(rt_file_next(GRAND1) == rt::RT_OK &&
-                                     GR1.CHILDID == CH1.CHILDID);
-            benchmark::DoNotOptimize(rt_key_position(CH1_IDKEY));
-            ++read;
-        }
+        state.PauseTiming();
+        PAR.PARENTID = 1;
+        rt_queue_free(tree.browse.TEST_tree1_queue());
+        tree.browse.LOADTREE1();
+        state.ResumeTiming();
+        shown = shown && engine.show_end(rows);
     }
-    if (read != ROWS)
-        state.SkipWithError("the last children were not read");
-    testing_support::close_all_files();
+    if (!shown || engine.more_rows())
+        state.SkipWithError("the tree's end was not shown");
 }
 
 // A storm of keys next to parent 1: Down and Up on the parent list every 30 ms,
@@ -817,16 +812,21 @@ int main(int argc, char** argv) {
                           std::string(r.name) + "/million_children",
                           std::string(r.name) + "/family"});
     }
-    benchmark::RegisterBenchmark("BM_TreeEnd/million_children", BM_TreeEnd, &million_files)
-        ->UseManualTime()
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_TreeEndFloor/million_children", BM_TreeEndFloor)
+    for (Scenario* s : {&million_files, &family_files}) {
+        benchmark::RegisterBenchmark((std::string("BM_TreeEnd/") + s->name).c_str(), BM_TreeEnd, s)
+            ->UseManualTime()
+            ->Iterations(20)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_TreeEndEngine/million_children", BM_TreeEndEngine)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     ratios.push_back(
-        {"Ctrl+End in a 1,000,005-row tree / the engine reading its last rows backwards",
-         "BM_TreeEnd/million_children", "BM_TreeEndFloor/million_children"});
+        {"Ctrl+End in a 1,000,005-row tree, in the window / the engine reading its last rows "
+         "backwards",
+         "BM_TreeEnd/million_children", "BM_TreeEndEngine/million_children"});
+    ratios.push_back({"Ctrl+End in the window: 1,000,005-row tree / the family's 5-row tree",
+                      "BM_TreeEnd/million_children", "BM_TreeEnd/family"});
     return bench_support::run_benchmarks(
         argc, argv, {.name = "bench-trees", .window = true, .ratios = std::move(ratios)});
 }
