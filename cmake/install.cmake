@@ -112,4 +112,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Relation Test maintainers <maintainers@relationtest.invalid>")
 # dpkg-shlibdeps finds the libraries the program links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The source tarball (cpack --config CPackSourceConfig.cmake) leaves out what
+# .gitignore leaves out of the tree and the packaging's build folders; the
+# upstream tarball of the source package is made with git archive instead
+# (scripts/source-package).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME relation-test-${CPACK_PACKAGE_VERSION})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_config.cmake)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/\\.cache/" "/build/" "/build-[^/]*/" "/obj-[^/]*/"
+    "/run-data/" "/fuzz-corpus/" "\\.db$" "\\.db-journal$" "\\.db\\.tmp" "/compile_commands\\.json$"
+    "/debian/\\.debhelper/" "/debian/relation-test/" "/debian/tmp/" "/debian/files$"
+    "/debian/[^/]*\\.substvars$" "/debian/[^/]*\\.log$" "/debian/debhelper-build-stamp$")
 include(CPack)
