@@ -1,7 +1,8 @@
 // Process start-up: the runtime started, the first instance registered, a
 // Generate Data that a crash cut off settled, the program body run, the
 // runtime shut down, exit status 0. A runtime that cannot start (no display
-// to show windows on) ends the process with status 1.
+// to show windows on) has said so on standard error, and the process ends
+// with status 1.
 //
 // The process itself, its descriptor limit (far above the 255 files it could
 // need), hardware floating point and Qt's unbounded event queue need no
