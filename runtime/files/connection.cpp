@@ -104,19 +104,11 @@ int Connection::open(const std::string& path, int access_mode, const FileDecl& f
 }
 
 int Connection::open_new(const std::string& path) {
-    if (open_sqlite(path, SQLITE_OPEN_READWRITE) != RT_OK) {
-        close();  // leaves the error state, with its cause, as the failure set it
-        return rt_error_code();
-    }
-    return RT_OK;
+    return open_sqlite(path, SQLITE_OPEN_READWRITE);
 }
 
 int Connection::open_private(const std::string& path, bool read_only) {
-    if (open_sqlite(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) != RT_OK) {
-        close();  // leaves the error state, with its cause, as the failure set it
-        return rt_error_code();
-    }
-    return RT_OK;
+    return open_sqlite(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
 }
 
 int Connection::recover(const std::string& path, int access_mode, uint32_t page_size,
@@ -137,7 +129,9 @@ int Connection::open_sqlite(const std::string& path, int flags) {
         rc = sqlite3_extended_result_codes(db_, 1);
     if (rc == SQLITE_OK)
         rc = harden(db_);
-    return report_sqlite(db_, rc);
+    if (report_sqlite(db_, rc) != RT_OK)
+        close();  // leaves the error state, with its cause, as the failure set it
+    return rt_error_code();
 }
 
 void Connection::close() {

@@ -64,6 +64,8 @@ class Connection {
     int64_t file_size() const;
 
   private:
+    // The one body every open ends with: the SQLite connection, hardened. On
+    // failure the connection is closed, the lock let go.
     [[nodiscard]] int open_sqlite(const std::string& path, int flags);
     [[nodiscard]] int recover(const std::string& path, int access_mode, uint32_t page_size,
                               const FileDecl& file);

@@ -33,6 +33,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/family_switch.h"
+#include "runtime/files/file_io.h"
 #include "runtime/files/file_open.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sidecars.h"

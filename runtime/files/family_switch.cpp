@@ -72,8 +72,9 @@ struct Replacement {
     std::optional<Failure> failure;
 };
 
-// The running replacement; null when none runs.
-Replacement* running = nullptr;
+// The running replacement, its one owner from its begin to its end; null
+// when none runs.
+std::unique_ptr<Replacement> running;
 
 Member* member_of(const FileDecl& file) {
     if (running == nullptr)
@@ -231,8 +232,7 @@ void note_failure(const FileDecl& file) {
 }
 
 void discard_replacement() {
-    std::unique_ptr<Replacement> ended(running);
-    running = nullptr;
+    const std::unique_ptr<Replacement> ended = std::move(running);
     if (!ended)
         return;
     for (const Member& member : ended->members) {
@@ -281,14 +281,14 @@ int rt_file_replace_begin(std::span<FileDecl* const> files, FileDecl*& refused) 
         return true;
     }();
     (void)registered;
-    rt::files::running = replacement.release();
+    rt::files::running = std::move(replacement);
     refused = nullptr;
     return report_code(rt::RT_OK);
 }
 
 int rt_file_replace_switch(FileDecl*& failed) {
     failed = nullptr;
-    rt::files::Replacement* replacement = rt::files::running;
+    rt::files::Replacement* replacement = rt::files::running.get();
     if (replacement == nullptr)
         return report_code(rt::RT_BAD_REQUEST);
     int code = rt::files::check_ready(*replacement, failed);
@@ -307,8 +307,7 @@ int rt_file_replace_switch(FileDecl*& failed) {
         return code;
     }
     code = rt::files::put_members_in_place(*replacement, failed);
-    delete replacement;  // lets go of the old files and the folder
-    rt::files::running = nullptr;
+    rt::files::running.reset();  // lets go of the old files and the folder
     if (code != rt::RT_OK)
         return code;
     for (auto [file, access_mode] : reopen) {

@@ -13,6 +13,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/files/connection.h"
+#include "runtime/files/file_io.h"
 #include "runtime/files/identity.h"
 #include "runtime/files/integrity.h"
 #include "runtime/files/regular_file.h"
@@ -20,7 +21,6 @@
 #include "runtime/files/sidecars.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
-#include "runtime/files/switch_record.h"
 
 namespace rt::files {
 namespace {
@@ -119,30 +119,6 @@ PrivateFolder::~PrivateFolder() {
         rmdir(folder_.c_str());
 }
 
-bool read_fully(int fd, off_t at, char* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        ssize_t n = pread(fd, buffer + got, size - got, at + static_cast<off_t>(got));
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool write_fully(int fd, off_t at, const char* bytes, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = pwrite(fd, bytes + done, length - done, at + static_cast<off_t>(done));
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Copies everything readable from fd into a new file at to. Gives the
 // system's error number, 0 when it is done.
 int copy_into(int fd, const std::string& to) {
@@ -154,12 +130,10 @@ int copy_into(int fd, const std::string& to) {
     std::size_t got = 0;
     int error = 0;
     while (error == 0) {
-        if (!read_fully(fd, at, buffer.data(), buffer.size(), got))
-            error = errno;
-        else if (got == 0)
+        error = read_all(fd, at, buffer.data(), buffer.size(), got);
+        if (error != 0 || got == 0)
             break;
-        else if (!write_fully(out, at, buffer.data(), got))
-            error = errno != 0 ? errno : ENOSPC;
+        error = write_all(out, buffer.data(), got, at);
         at += static_cast<off_t>(got);
     }
     if (::close(out) != 0 && error == 0)
@@ -289,17 +263,12 @@ int apply(const std::string& copy, int fd, uint32_t page_size) {
     std::size_t had = 0;
     int error = 0;
     while (error == 0) {
-        if (!read_fully(from, at, wanted.data(), wanted.size(), got)) {
-            error = errno;
+        error = read_all(from, at, wanted.data(), wanted.size(), got);
+        if (error != 0 || got == 0)
             break;
-        }
-        if (got == 0)
-            break;
-        if (!read_fully(fd, at, present.data(), present.size(), had))
-            error = errno;
-        else if ((had != got || std::memcmp(wanted.data(), present.data(), got) != 0) &&
-                 !write_fully(fd, at, wanted.data(), got))
-            error = errno != 0 ? errno : ENOSPC;
+        error = read_all(fd, at, present.data(), present.size(), had);
+        if (error == 0 && (had != got || std::memcmp(wanted.data(), present.data(), got) != 0))
+            error = write_all(fd, wanted.data(), got, at);
         at += static_cast<off_t>(got);
     }
     ::close(from);
@@ -330,7 +299,7 @@ void retire_journal(const std::string& path, const struct stat& seen) {
         return;
     if (info.st_dev == seen.st_dev && info.st_ino == seen.st_ino) {
         const std::vector<char> zeros(JOURNAL_HEADER_BYTES, '\0');
-        if (write_fully(fd, 0, zeros.data(), zeros.size()))
+        if (write_all(fd, zeros.data(), zeros.size(), 0) == 0)
             fsync(fd);
     }
     ::close(fd);
@@ -364,7 +333,7 @@ Verdict judge_copies(const PrivateFolder& folder, uint32_t page_size, std::strin
     const int journal_fd = ::open(folder.path("journal").c_str(), O_RDONLY | O_CLOEXEC);
     const bool read = file_fd >= 0 && journal_fd >= 0 && fstat(file_fd, &file_info) == 0 &&
                       fstat(journal_fd, &journal_info) == 0 &&
-                      read_fully(file_fd, 0, first.data(), first.size(), got);
+                      read_all(file_fd, 0, first.data(), first.size(), got) == 0;
     code = read ? refused() : folder.failed(errno);
     Verdict verdict = Verdict::FOREIGN;
     if (read && got == first.size())

@@ -90,9 +90,6 @@ int report_errno(int error_number) {
             return RT_ACCESS_DENIED;
         case ELOOP:
             return report_not_regular();
-        case EISDIR:
-            set_error(RT_FILE_INVALID);
-            return RT_FILE_INVALID;
         default:
             set_driver_error(std::strerror(error_number), "errno " + std::to_string(error_number));
             return RT_DRIVER_ERROR;

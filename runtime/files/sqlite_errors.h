@@ -35,7 +35,7 @@ bool is_damage(int rc);
 // Maps an operating system error number from open, flock, rename and the like:
 //   ENOENT -> RT_FILE_NOT_FOUND; EWOULDBLOCK (a lock is held), EACCES, EPERM,
 //   EROFS, ELOOP (a link where the file should be) -> RT_ACCESS_DENIED, with a
-//   text that names which; EISDIR -> RT_FILE_INVALID; anything else ->
+//   text that names which; anything else ->
 //   RT_DRIVER_ERROR with the system's text and "errno <n>" as the driver code.
 int report_errno(int error_number);
 

@@ -12,6 +12,7 @@
 
 #include "runtime/core/errors.h"
 #include "runtime/files/digest.h"
+#include "runtime/files/file_io.h"
 #include "runtime/files/identity.h"
 #include "runtime/files/regular_file.h"
 #include "runtime/files/sidecars.h"
@@ -163,26 +164,16 @@ int read_record(std::string& text, uid_t& owner) {
     owner = info.st_uid;
     if (code == RT_OK) {
         text.assign(static_cast<std::size_t>(info.st_size), '\0');
-        ssize_t got = pread(fd, text.data(), text.size(), 0);
-        code =
-            got == static_cast<ssize_t>(text.size()) ? RT_OK : report_errno(got < 0 ? errno : EIO);
+        std::size_t got = 0;
+        code = report_errno(read_all(fd, 0, text.data(), text.size(), got));
+        text.resize(got);
     }
     close(fd);
     return code == RT_OK ? report_errno(0) : code;
 }
 
-int write_all(int fd, const std::string& text, off_t at) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t wrote =
-            pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return wrote < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return 0;
+int write_text(int fd, const std::string& text, off_t at) {
+    return write_all(fd, text.data(), text.size(), at);
 }
 
 // Removes path when it is there; a missing file is no failure.
@@ -190,37 +181,19 @@ int remove_if_there(const std::string& path) {
     return unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-// Opens name read-only with the extra open flags given and syncs it.
-int sync_opened(const char* name, int flags) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0)
-        return report_errno(errno);
-    int error = fsync(fd) == 0 ? 0 : errno;
-    close(fd);
-    return report_errno(error);
-}
-
 // Reads what the record says of the file open as fd, of info's status.
-int facts_of(int fd, const struct stat& info, NewFileFacts& facts) {
-    facts.size = info.st_size;
+int facts_of(int fd, NewFileFacts& facts) {
     facts.identity.clear();
     Digest digest;
     std::string first;
-    std::vector<unsigned char> buffer(READ_CHUNK);
+    std::vector<char> buffer(READ_CHUNK);
     off_t at = 0;
-    for (;;) {
-        ssize_t got = pread(fd, buffer.data(), buffer.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return report_errno(errno);
-        if (got == 0)
-            break;
-        digest.add(buffer.data(), static_cast<std::size_t>(got));
+    for (std::size_t got = buffer.size(); got == buffer.size(); at += static_cast<off_t>(got)) {
+        if (int error = read_all(fd, at, buffer.data(), buffer.size(), got); error != 0)
+            return report_errno(error);
+        digest.add(reinterpret_cast<const unsigned char*>(buffer.data()), got);
         if (at == 0)
-            first.assign(reinterpret_cast<const char*>(buffer.data()),
-                         static_cast<std::size_t>(got));
-        at += got;
+            first.assign(buffer.data(), got);
     }
     facts.digest = digest.digest();
     uint32_t page_size = 0;
@@ -229,7 +202,8 @@ int facts_of(int fd, const struct stat& info, NewFileFacts& facts) {
         !first_page_identity(reinterpret_cast<const unsigned char*>(first.data()),
                              std::min<std::size_t>(first.size(), page_size), facts.identity))
         facts.identity.clear();
-    return report_errno(at == info.st_size ? 0 : EIO);
+    facts.size = at;
+    return report_errno(0);
 }
 
 // The identity the first page of the file named carries: empty when there is
@@ -261,8 +235,8 @@ bool matches(const std::string& name, const NewFileFacts& wanted) {
         return false;
     NewFileFacts found;
     const bool same = info.st_uid == geteuid() && info.st_size == wanted.size &&
-                      facts_of(fd, info, found) == RT_OK && found.identity == wanted.identity &&
-                      found.digest == wanted.digest;
+                      facts_of(fd, found) == RT_OK && found.size == wanted.size &&
+                      found.identity == wanted.identity && found.digest == wanted.digest;
     close(fd);
     return same;
 }
@@ -326,7 +300,7 @@ int write_switch_record(const std::vector<std::string>& names) {
                  : -1;
     if (fd < 0)
         return report_errno(error != 0 ? error : errno);
-    error = write_all(fd, record_text(BUILDING_WORD, entries), 0);
+    error = write_text(fd, record_text(BUILDING_WORD, entries), 0);
     close(fd);
     if (error != 0) {
         unlink(SWITCH_RECORD);
@@ -340,7 +314,7 @@ int finish_new_file(const std::string& name, NewFileFacts& facts) {
     struct stat info {};
     if (open_regular(new_name(name), O_RDONLY, fd, info) != RT_OK)
         return rt_error_code();
-    int code = fsync(fd) == 0 ? facts_of(fd, info, facts) : report_errno(errno);
+    int code = fsync(fd) == 0 ? facts_of(fd, facts) : report_errno(errno);
     close(fd);
     return code;
 }
@@ -362,17 +336,22 @@ int mark_switching(const std::vector<NewFileFacts>& facts) {
     // The facts first, durable with the new files' names, and then the phase:
     // a power loss in between leaves a BUILDING record, which undoes the run.
     const off_t phase_at = static_cast<off_t>(FIRST_LINE.size() + 1);
-    int error = facts_text.size() == text.size() ? write_all(fd, facts_text, 0) : EIO;
+    if (facts_text.size() != text.size()) {
+        close(fd);
+        return refuse(SWITCH_RECORD, "is no switch record");
+    }
+    int error = write_text(fd, facts_text, 0);
     if (error == 0 && fsync(fd) != 0)
         error = errno;
-    if (error == 0 && sync_folder() != RT_OK)
-        error = EIO;
-    if (error == 0)
-        error = write_all(fd, std::string(SWITCHING_WORD), phase_at);
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
+    int code = report_errno(error);
+    if (code == RT_OK)
+        code = sync_folder();
+    if (code == RT_OK)
+        code = report_errno(write_text(fd, std::string(SWITCHING_WORD), phase_at));
+    if (code == RT_OK && fsync(fd) != 0)
+        code = report_errno(errno);
     close(fd);
-    return report_errno(error);
+    return code;
 }
 
 int put_family_in_place(const std::vector<std::string>& names) {
@@ -404,14 +383,6 @@ int put_family_in_place(const std::vector<std::string>& names) {
 
 void remove_switch_record() {
     unlink(SWITCH_RECORD);
-}
-
-int sync_folder() {
-    return sync_opened(".", O_DIRECTORY);
-}
-
-int sync_file(const std::string& name) {
-    return sync_opened(name.c_str(), O_NOFOLLOW);
 }
 
 int settle_interrupted_switch() {

@@ -92,13 +92,6 @@ std::string new_name(const std::string& name);
 // Removes the record; the caller holds the folder lock.
 void remove_switch_record();
 
-// Syncs the data folder: its names are durable afterwards.
-[[nodiscard]] int sync_folder();
-// Syncs the file named, following no link: its content is durable afterwards.
-// Closing the descriptor it opens drops any POSIX lock this process holds on
-// the file, so the file's connection must be closed by then.
-[[nodiscard]] int sync_file(const std::string& name);
-
 // When the data folder holds a record and no replacement runs, finishes or
 // undoes the switch it records (see the phases) and removes it. A record
 // that is not in the record's form is left alone, unless it is empty (a
