@@ -46,7 +46,7 @@ std::string no_display_line() {
     if (!display_named())
         line += "DISPLAY and WAYLAND_DISPLAY are not set)";
     else if (display != nullptr)
-        line += std::string("the window system could not connect to the display ") + display + ')';
+        line += std::string("the window system could not start on the display ") + display + ')';
     else
         line += "the window system could not start)";
     line += HOW_TO_GET_A_DISPLAY;
