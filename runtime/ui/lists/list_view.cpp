@@ -1,5 +1,6 @@
 #include "runtime/ui/lists/list_view.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -84,8 +85,10 @@ void ListView::ask_branch(int row, bool open) {
 }
 
 void ListView::watch_branch(int row) {
+    if (!QAccessible::isActive() || !state_.tree)
+        return;
     catch_up();
-    if (!state_.tree || model() == nullptr || row < 1 || row > model()->rowCount())
+    if (model() == nullptr || row < 1 || row > model()->rowCount())
         return;
     watched_row_ = row - 1;
     watched_box_ = model()->index(watched_row_, 0).data(EXPAND_BOX_ROLE).toInt();
@@ -110,6 +113,9 @@ void ListView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 void ListView::tell_later(bool focus) {
+    // Nothing is worked out for readers while none listens.
+    if (!QAccessible::isActive())
+        return;
     tell_focus_ = tell_focus_ || focus;
     if (tell_posted_)
         return;
