@@ -237,7 +237,13 @@ void QueueModel::fetchMore(const QModelIndex& parent) {
         }
         return;
     }
-    source_->fetch_rows(FETCH_ROWS);
+    fetch_rows(FETCH_ROWS);
+}
+
+void QueueModel::fetch_rows(int rows) {
+    if (!canFetchMore({}) || telling_ > 0)
+        return;
+    source_->fetch_rows(rows);
     flush();
 }
 

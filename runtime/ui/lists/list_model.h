@@ -85,6 +85,9 @@ class QueueModel : public QAbstractItemModel, public QueueObserver {
     static constexpr int FETCH_ROWS = 256;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // Fetches at least this many rows after the last one, as fetchMore does
+    // FETCH_ROWS.
+    void fetch_rows(int rows);
     // The source's rows before the first row and its last rows, for the
     // views (row_source.h); each tells the views of what it changed.
     bool can_fetch_before() const;

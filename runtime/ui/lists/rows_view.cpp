@@ -310,9 +310,19 @@ void RowsView::rows_changed() {
 
 void RowsView::fetch_through(int row) {
     QAbstractItemModel* m = model();
+    auto* queue_model = dynamic_cast<QueueModel*>(m);
     while (m != nullptr && row >= m->rowCount(rootIndex()) && m->canFetchMore(rootIndex())) {
         const int before = m->rowCount(rootIndex());
-        m->fetchMore(rootIndex());
+        // A queue model fetches what the view goes to (at least a page);
+        // other models fetch as much as they choose.
+        if (queue_model != nullptr) {
+            const int wanted = row >= std::numeric_limits<int>::max() - before
+                                   ? std::numeric_limits<int>::max()
+                                   : row + 1 - before;
+            queue_model->fetch_rows(std::max(wanted, rows_in_sight()));
+        } else {
+            m->fetchMore(rootIndex());
+        }
         if (m->rowCount(rootIndex()) == before)
             return;
     }
