@@ -98,10 +98,19 @@ void ListView::setModel(QAbstractItemModel* model) {
     RowsView::setModel(model);
     if (model == nullptr)
         return;
-    const auto rows_changed = [this] { tell_later(true); };
+    // Rows that come or go at or above the watched row move it: the watch
+    // ends (a branch's own rows come and go below it).
+    const auto rows_changed = [this](const QModelIndex&, int first, int) {
+        if (first <= watched_row_)
+            watched_row_ = -1;
+        tell_later(true);
+    };
     connect(model, &QAbstractItemModel::rowsInserted, this, rows_changed);
     connect(model, &QAbstractItemModel::rowsRemoved, this, rows_changed);
-    connect(model, &QAbstractItemModel::modelReset, this, rows_changed);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        watched_row_ = -1;
+        tell_later(true);
+    });
     connect(model, &QAbstractItemModel::dataChanged, this, [this] { tell_later(false); });
 }
 
@@ -130,11 +139,13 @@ void ListView::tell_now() {
     catch_up();
     if (model() == nullptr)
         return;
+    // Told once, when the row has its new box; a row left without one (a
+    // leaf opened) has no branch state to tell.
     if (watched_row_ >= 0 && watched_row_ < model()->rowCount()) {
         const int box = model()->index(watched_row_, 0).data(EXPAND_BOX_ROLE).toInt();
-        if (box != watched_box_) {
-            watched_box_ = box;
+        if (box != watched_box_ && box != static_cast<int>(ExpandBox::NONE)) {
             tell_branch_state(*this, watched_row_, box == static_cast<int>(ExpandBox::OPEN));
+            watched_row_ = -1;
         }
     }
     // A list without the focus changes its current row when the program

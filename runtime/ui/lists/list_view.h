@@ -63,7 +63,8 @@ class ListView : public RowsView {
     // Expand row := row (from 1); expanded when open, else contracted.
     void ask_branch(int row, bool open);
     // The branch of row (from 1) is asked to open or close: readers are told
-    // when its box changes.
+    // once when its box changes to open or closed, unless rows come or go
+    // at or above it first.
     void watch_branch(int row);
 
     void setModel(QAbstractItemModel* model) override;
