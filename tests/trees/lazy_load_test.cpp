@@ -52,6 +52,15 @@ std::vector<Shown> expected_rows(const Tree& tree, int rows) {
     return expected;
 }
 
+// Where tree 1's scroll bar stands: at its start, inside, or at its end.
+enum class Bar { START, INSIDE, END };
+Bar bar_place() {
+    const QScrollBar* bar = testing_support::list_view(TREE1_LIST)->verticalScrollBar();
+    if (bar->value() == bar->minimum())
+        return Bar::START;
+    return bar->value() == bar->maximum() ? Bar::END : Bar::INSIDE;
+}
+
 class LazyLoad : public testing_support::BrowseTest {
   protected:
     // Plays the steps on a browse without Qt's model tester, which asks a
@@ -69,29 +78,38 @@ TEST_F(LazyLoad, ATreeIsReadAsFarAsTheUserGoes) {
     std::vector<Shown> after_end, after_up, after_top;
     int in_sight = 0, selected_at_end = 0, selected_after_up = 0, selected_at_top = 0;
     int after_pages = 0, selected_after_pages = 0;
+    std::vector<Bar> bars;
     const std::vector<testing_support::Step> steps = {
         [&](BigBrowse& b) {
             in_sight = rt_property_number(
                 rt_get_property(b.TEST_window(), TREE1_LIST, rt::PROP_VISIBLE_ROWS));
             first = {TREE_1.rows(b), TREE_2.rows(b)};
+            bars.push_back(bar_place());
             testing_support::click_row(TREE1_LIST, 2);
+            // Down to the last row read: rows are still to come below it.
+            for (std::size_t n = 2; n < first[0].size(); ++n)
+                testing_support::press(TREE1_LIST, Qt::Key_Down);
+            bars.push_back(bar_place());
         },
         [](BigBrowse&) { testing_support::press(TREE1_LIST, Qt::Key_End); },
         [&](BigBrowse& b) {
             after_end = TREE_1.rows(b);
             selected_at_end = rt_choice(TREE1_LIST);
+            bars.push_back(bar_place());
             for (std::size_t n = 0; n < after_end.size(); ++n)
                 testing_support::press(TREE1_LIST, Qt::Key_Up);
         },
         [&](BigBrowse& b) {
             after_up = TREE_1.rows(b);
             selected_after_up = rt_choice(TREE1_LIST);
+            bars.push_back(bar_place());
             for (int n = 0; n < CHILDREN && rt_choice(TREE1_LIST) > 1; ++n)
                 testing_support::press(TREE1_LIST, Qt::Key_PageUp);
         },
         [&](BigBrowse& b) {
             after_top = TREE_1.rows(b);
             selected_at_top = rt_choice(TREE1_LIST);
+            bars.push_back(bar_place());
             testing_support::click_row(TREE2_LIST, 2);
             for (int n = 0; n < 3; ++n) testing_support::press(TREE2_LIST, Qt::Key_PageDown);
         },
@@ -126,6 +144,10 @@ TEST_F(LazyLoad, ATreeIsReadAsFarAsTheUserGoes) {
     // Paging up to the top reads the rest: the whole tree, title first.
     EXPECT_EQ(after_top, all);
     EXPECT_EQ(selected_at_top, 1);
+    // The scroll bar is at an end only where the tree ends: at the start
+    // first, inside at the last row read, at the end after End, inside
+    // above the rows read from the end, at the start at the title row.
+    EXPECT_EQ(bars, (std::vector<Bar>{Bar::START, Bar::INSIDE, Bar::END, Bar::INSIDE, Bar::START}));
     // Each Page Down moves by the rows in sight, reading what it goes to and
     // not much further.
     EXPECT_GE(selected_after_pages, 2 + 3 * in_sight);

@@ -29,7 +29,11 @@ int RowsView::row_height() const {
 }
 
 int RowsView::top_row() const {
-    return verticalScrollBar()->value();
+    return std::max(0, verticalScrollBar()->value() - pad_before_);
+}
+
+void RowsView::set_top_row(int top) {
+    verticalScrollBar()->setValue(top + pad_before_);
 }
 
 int RowsView::rows_in_sight() const {
@@ -98,7 +102,7 @@ void RowsView::scrollTo(const QModelIndex& index, ScrollHint hint) {
                 top = row - fit + 1;
             break;
     }
-    verticalScrollBar()->setValue(top);
+    set_top_row(top);
     // Sideways as an item view does: a cell wider than the view is shown
     // from its start, a narrower one wholly.
     const int width = viewport()->width();
@@ -195,7 +199,7 @@ void RowsView::fetch_above(int rows) {
     const int top = top_row();
     const int before = model()->rowCount(rootIndex());
     queue_model->fetch_before(std::max(rows, rows_in_sight()));
-    verticalScrollBar()->setValue(top + model()->rowCount(rootIndex()) - before);
+    set_top_row(top + model()->rowCount(rootIndex()) - before);
 }
 
 int RowsView::horizontalOffset() const {
@@ -282,7 +286,14 @@ void RowsView::updateGeometries() {
     }
     const int rows = model() != nullptr ? model()->rowCount(rootIndex()) : 0;
     const int fit = rows_in_sight();
-    verticalScrollBar()->setRange(0, std::max(0, rows - fit));
+    // Rows the model does not hold yet count a page each way they lie, so
+    // the thumb rests at an end only where the list ends.
+    auto* queue_model = dynamic_cast<QueueModel*>(model());
+    const int top = top_row();
+    const int pad_after = model() != nullptr && model()->canFetchMore(rootIndex()) ? fit : 0;
+    pad_before_ = queue_model != nullptr && queue_model->can_fetch_before() ? fit : 0;
+    verticalScrollBar()->setRange(0, std::max(0, rows - fit) + pad_before_ + pad_after);
+    set_top_row(top);
     verticalScrollBar()->setPageStep(fit);
     verticalScrollBar()->setSingleStep(1);
     const int width = viewport()->width();

@@ -15,7 +15,10 @@
 // is fetched otherwise. A queue model whose row source can show its end does
 // so at End (else End fetches every row); rows it has before its first one
 // come the same way as the user goes up there, the rows in sight staying in
-// their place, and Home shows its start again. Selection is by whole rows. Rows are
+// their place, and Home shows its start again. While rows are still to come
+// after the last row or before the first, the scroll bar counts a page for
+// them, so its thumb is at the top only at the list's start and at the
+// bottom only at its end, and inside otherwise. Selection is by whole rows. Rows are
 // painted by the item delegate with the state a row has (selected, current
 // with the focus, enabled).
 //
@@ -62,6 +65,8 @@ class RowsView : public QAbstractItemView {
   private:
     // The place of a cell in the viewport, each row `height` high.
     QRect cell_rect(int row, int column, int height) const;
+    // Scrolls so that this row (from 0) is the first in sight.
+    void set_top_row(int top);
     // The rows changed in number: scroll ranges, and screen readers told.
     void rows_changed();
     // Fetches rows until the model has row `row` (from 0) or can fetch no more.
@@ -76,6 +81,9 @@ class RowsView : public QAbstractItemView {
     QHeaderView* header_;
     unsigned generation_ = 0;
     bool fetch_posted_ = false;
+    // Where the model has rows before its first one that it does not hold
+    // yet, the scroll bar's value runs this far ahead of the top row.
+    int pad_before_ = 0;
 };
 
 }  // namespace rt::ui
