@@ -32,6 +32,15 @@
 // rows of an open branch are loaded by the same reading of the level below,
 // in the load of a whole tree and in the opening of a branch alike.
 //
+// A tree is read as far as its list goes: a load reads the children that
+// fill the list twice (each with its open branch) and stops; the tree, as
+// its list's row source, reads the next children when the user goes below
+// them, and End reads the last children backwards from the end of the
+// parent's range, after which the children above come as the user goes up.
+// The queue then holds a run of consecutive children of the tree a whole
+// load would give (with the title row when the run starts at the first
+// child), each with its whole open branch; an opened branch is read whole.
+//
 // A load or expand that has inserted WAIT_CURSOR_ROWS rows shows the wait
 // cursor until it ends (or until it reports a read error), so that a branch
 // of many thousand rows does not look like a program that hangs.
@@ -479,7 +488,10 @@ bool LineageTree<Row>::show_end(int rows) {
     if (!more_children_ || !showing(parent))
         return false;
     rt_queue_free(queue_);
+    // Nothing is fetched while the end is read (a warning's box lets the
+    // list ask).
     more_children_ = false;
+    more_before_ = false;
     loading([&] {
         // Just after the parent's last child: before the next parent's
         // first one, or at the end of the file.
