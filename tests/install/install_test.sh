@@ -31,6 +31,10 @@ private="$(find "$prefix" -mindepth 1 -type d ! -perm 0755)"
 # then not made here, as that tool makes the package.
 package_docs=1
 grep -qE '^RT_PACKAGE_DOCS:BOOL=OFF$' "$build/CMakeCache.txt" && package_docs=0
+# A sanitizer build leaves out the fortified calls (they hide accesses from
+# the sanitizer), so its package is not judged on hardening.
+hardening='hardening-|'
+grep -qE '^RT_(SANITIZE|FUZZ):BOOL=ON$' "$build/CMakeCache.txt" && hardening=''
 docs=()
 [ "$package_docs" -eq 1 ] && docs=(share/doc/relation-test/copyright share/doc/relation-test/changelog.Debian.gz)
 
@@ -146,7 +150,7 @@ if [ "$package_docs" -eq 1 ] && [ -f "$build/CPackConfig.cmake" ] && command -v 
         # ones.
         lintian -I "$package" >lintian.txt 2>lintian.log || fail "lintian: $(cat lintian.log)"
         if grep -v '^W: [^ ]* initial-upload-closes-no-bugs ' lintian.txt |
-            grep -E '^[EW]: |^I: [^ ]+ (hardening-|binary-has-unneeded-section)'; then
+            grep -E "^[EW]: |^I: [^ ]+ (${hardening}binary-has-unneeded-section)"; then
             fail "lintian finds the faults above in the package"
         fi
     else
