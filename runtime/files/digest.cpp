@@ -6,79 +6,66 @@
 namespace rt::files {
 namespace {
 
-constexpr uint32_t ROUND_CONSTANTS[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+constexpr uint64_t MULTIPLIER = 0x9e3779b97f4a7c15;
+constexpr uint64_t SPREAD = 0xc2b2ae3d27d4eb4f;
 
-uint32_t rotate(uint32_t value, int bits) {
-    return value >> bits | value << (32 - bits);
+uint64_t rotate(uint64_t value, int bits) {
+    return value << bits | value >> (64 - bits);
+}
+
+uint64_t little_endian(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Spreads every bit of value over all 64 (the finaliser of splitmix64).
+uint64_t avalanche(uint64_t value) {
+    value ^= value >> 30;
+    value *= 0xbf58476d1ce4e5b9;
+    value ^= value >> 27;
+    value *= 0x94d049bb133111eb;
+    return value ^ value >> 31;
 }
 
 }  // namespace
 
-Digest::Digest()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
-      pending_{} {}
-
 void Digest::block(const unsigned char* bytes) {
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t{bytes[4 * i]} << 24 | uint32_t{bytes[4 * i + 1]} << 16 |
-               uint32_t{bytes[4 * i + 2]} << 8 | uint32_t{bytes[4 * i + 3]};
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotate(w[i - 15], 7) ^ rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotate(w[i - 2], 17) ^ rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t v[8];
-    std::memcpy(v, state_, sizeof v);
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t s1 = rotate(v[4], 6) ^ rotate(v[4], 11) ^ rotate(v[4], 25);
-        const uint32_t choice = (v[4] & v[5]) ^ (~v[4] & v[6]);
-        const uint32_t t1 = v[7] + s1 + choice + ROUND_CONSTANTS[i] + w[i];
-        const uint32_t s0 = rotate(v[0], 2) ^ rotate(v[0], 13) ^ rotate(v[0], 22);
-        const uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
-        std::memmove(v + 1, v, 7 * sizeof v[0]);
-        v[4] += t1;
-        v[0] = t1 + s0 + majority;
-    }
-    for (int i = 0; i < 8; ++i) state_[i] += v[i];
+    for (std::size_t i = 0; i < 4; ++i)
+        lanes_[i] = rotate(lanes_[i] + little_endian(bytes + 8 * i) * SPREAD, 31) * MULTIPLIER;
 }
 
 void Digest::add(const unsigned char* bytes, std::size_t length) {
     total_ += length;
-    while (length > 0) {
-        const std::size_t take = std::min(length, sizeof pending_ - pending_length_);
+    if (pending_length_ > 0) {
+        const std::size_t take = std::min(length, BLOCK - pending_length_);
         std::memcpy(pending_ + pending_length_, bytes, take);
         pending_length_ += take;
         bytes += take;
         length -= take;
-        if (pending_length_ == sizeof pending_) {
-            block(pending_);
-            pending_length_ = 0;
-        }
+        if (pending_length_ < BLOCK)
+            return;
+        block(pending_);
+        pending_length_ = 0;
     }
+    for (; length >= BLOCK; bytes += BLOCK, length -= BLOCK) block(bytes);
+    std::memcpy(pending_, bytes, length);
+    pending_length_ = length;
 }
 
 std::string Digest::digest() {
-    const uint64_t bits = total_ * 8;
-    const unsigned char one = 0x80;
-    add(&one, 1);
-    const unsigned char zero = 0;
-    while (pending_length_ != 56) add(&zero, 1);
-    unsigned char length[8];
-    for (int i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-    add(length, sizeof length);
+    // The last bytes, padded with zeros; the length tells the padding apart.
+    std::memset(pending_ + pending_length_, 0, BLOCK - pending_length_);
+    block(pending_);
+    const uint64_t first =
+        avalanche(lanes_[0] ^ rotate(lanes_[1], 17) ^ rotate(lanes_[2], 34) ^ total_);
+    const uint64_t second =
+        avalanche(lanes_[3] + rotate(lanes_[2], 23) + rotate(lanes_[1], 46) + first * SPREAD);
     std::string out(DIGEST_BYTES, '\0');
-    for (std::size_t i = 0; i < DIGEST_BYTES; ++i)
-        out[i] = static_cast<char>(state_[i / 4] >> (24 - 8 * (i % 4)));
+    for (std::size_t i = 0; i < 8; ++i) {
+        out[i] = static_cast<char>(first >> (8 * i));
+        out[8 + i] = static_cast<char>(second >> (8 * i));
+    }
     return out;
 }
 

@@ -1,6 +1,8 @@
-// A digest of a file's bytes (SHA-256), which tells a file the program made
-// apart from any other with overwhelming likelihood, also from one made to
-// look like it.
+// A digest of a file's bytes: 128 bits that tell a file the program made
+// apart from any other by chance (a stale, cut, torn or foreign file), at
+// memory speed. It is not made to resist someone who crafts a file to match
+// it: the files it is asked about are the running user's own (switch_record.h),
+// which that user could change in any way anyway.
 #pragma once
 
 #include <cstddef>
@@ -9,21 +11,22 @@
 
 namespace rt::files {
 
-inline constexpr std::size_t DIGEST_BYTES = 32;
+inline constexpr std::size_t DIGEST_BYTES = 16;
 
 // Feeds bytes in any pieces; digest() gives the digest of everything fed.
 class Digest {
   public:
-    Digest();
     void add(const unsigned char* bytes, std::size_t length);
     // The digest, DIGEST_BYTES long. Ends the feeding: call once.
     std::string digest();
 
   private:
+    static constexpr std::size_t BLOCK = 32;
     void block(const unsigned char* bytes);
 
-    uint32_t state_[8];
-    unsigned char pending_[64];
+    uint64_t lanes_[4] = {0x243f6a8885a308d3, 0x13198a2e03707344, 0xa4093822299f31d0,
+                          0x082efa98ec4e6c89};
+    unsigned char pending_[BLOCK] = {};
     std::size_t pending_length_ = 0;
     uint64_t total_ = 0;
 };

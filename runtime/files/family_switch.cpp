@@ -6,9 +6,10 @@
 // switch, and read once for the record's facts of it. Then the record's facts
 // are synced with the folder (which makes the new files' names durable too),
 // its SWITCHING phase is synced, the old files' journals are removed and the
-// folder synced, the new files are renamed over the old ones and the folder
-// synced, and the record is removed and the folder synced once more: with
-// eleven files, seventeen syncs a run. The old files stay locked until the
+// folder synced (when there were any), the new files are renamed over the
+// old ones and the folder synced, and the record is removed and the folder
+// synced once more: with eleven files, sixteen syncs a run (seventeen when
+// an old file had a journal). The old files stay locked until the
 // end, and are let go (their blocks freed) when the switch is whole.
 #include "runtime/files/family_switch.h"
 

@@ -358,15 +358,19 @@ int put_family_in_place(const std::vector<std::string>& names) {
     // The old files' journals would be played back into the new files, and a
     // log beside one merged into it: they go with the old files, and their
     // removal is durable before any rename, so that no old journal can come
-    // back beside a new file. unlink removes a link itself, never what it
-    // leads to.
+    // back beside a new file (with nothing removed there is nothing to make
+    // durable). unlink removes a link itself, never what it leads to.
+    bool removed = false;
     for (const std::string& name : names) {
         for (const char* suffix : SIDECAR_SUFFIXES) {
-            if (int error = remove_if_there(name + suffix); error != 0)
-                return report_errno(error);
+            const std::string sidecar = name + suffix;
+            if (unlink(sidecar.c_str()) == 0)
+                removed = true;
+            else if (errno != ENOENT)
+                return report_errno(errno);
         }
     }
-    if (sync_folder() != RT_OK)
+    if (removed && sync_folder() != RT_OK)
         return rt_error_code();
     for (const std::string& name : names) {
         if (rename(new_name(name).c_str(), name.c_str()) != 0)

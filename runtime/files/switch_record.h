@@ -85,7 +85,7 @@ std::string new_name(const std::string& name);
 [[nodiscard]] int mark_switching(const std::vector<NewFileFacts>& facts);
 // Puts the new files of the members named in place: removes every old
 // file's sidecars (its journal, log and shared memory files), syncs the
-// folder, renames every new file over its old one, syncs the folder, then
+// folder when it removed one, renames every new file over its old one, syncs the folder, then
 // removes the record and syncs the folder. Gives the failing step's code,
 // the record left for the next start to finish.
 [[nodiscard]] int put_family_in_place(const std::vector<std::string>& names);
