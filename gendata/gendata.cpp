@@ -80,9 +80,10 @@ void GenData::close_window() {
     rt_set_cursor();
     refresh();
     // A run takes a moment only, so its window may never be seen: the frame's
-    // status bar keeps a note of it.
+    // status bar keeps a note of it, short enough for the bar's first zone at
+    // the frame's own size.
     rt_set_property(WINDOW, 0, rt::PROP_STATUS_TEXT,
-                    "Generate Data: " + std::to_string(RECORDSCREATED) + " records written.");
+                    std::to_string(RECORDSCREATED) + " records written.");
     rt_window_release(WINDOW);
     WINDOW = 0;
 }

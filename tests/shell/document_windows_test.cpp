@@ -163,33 +163,43 @@ TEST_F(DocumentWindows, BrowseIsADocumentWindowAndTheFramesStandardActionsWorkOn
     EXPECT_TRUE(messages.empty());
 }
 
-// The texts of the frame's status-bar zones, in order.
-QStringList status_texts(rt::WindowHandle frame) {
-    QStringList texts;
-    for (const QLabel* zone : main_window(frame)->statusBar()->findChildren<QLabel*>())
-        texts << zone->text();
-    return texts;
+// The zone of the frame's status bar that shows text, or null when it
+// shows none.
+const QLabel* status_zone_showing(rt::WindowHandle frame, const QString& text) {
+    for (const QLabel* zone : main_window(frame)->statusBar()->findChildren<QLabel*>()) {
+        if (zone->text() == text)
+            return zone;
+    }
+    return nullptr;
 }
 
 // Generate Data, whose window may be gone before it is seen, leaves a note
-// of the records it wrote in the frame's status bar.
+// of the records it wrote in the frame's status bar, whole in its zone.
 TEST_F(DocumentWindows, GenerateDataLeavesANoteInTheStatusBar) {
-    QStringList before, after;
+    const QString note = QStringLiteral("1316 records written.");
+    const QLabel* before = nullptr;
+    const QLabel* after = nullptr;
+    int zone_width = 0;
+    int note_width = 0;
     const std::vector<std::function<void()>> steps = {
         [&] {
             frame_ = rt::ui::current_window_handle();
-            before = status_texts(frame_);
+            before = status_zone_showing(frame_, note);
             choose(frame_, "&File", "Generate Data");
         },
         [&] {
-            after = status_texts(frame_);
+            after = status_zone_showing(frame_, note);
+            if (after != nullptr) {
+                zone_width = after->contentsRect().width();
+                note_width = after->fontMetrics().horizontalAdvance(note);
+            }
             choose(frame_, "&File", "E&xit");
         },
     };
     EXPECT_EQ(run_main(steps), steps.size());
-    EXPECT_FALSE(before.contains(QStringLiteral("Generate Data: 1316 records written.")));
-    EXPECT_TRUE(after.contains(QStringLiteral("Generate Data: 1316 records written.")))
-        << after.join('|').toStdString();
+    EXPECT_EQ(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_LE(note_width, zone_width) << "the note is cut off in its zone";
     EXPECT_TRUE(messages.empty());
 }
 
