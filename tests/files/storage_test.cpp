@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "runtime/files/connection.h"
 #include "runtime/files/seek.h"
 #include "tests/files/sample_file.h"
+#include "tests/support/planted_journals.h"
 
 namespace files_test {
 namespace {
@@ -70,12 +72,20 @@ TEST_F(StorageTest, RecordsAreReadableColumnsWithBlankPaddedText) {
     EXPECT_EQ(folder(), std::vector<std::string>{"SAMPLE.db"});
 }
 
-// Every create draws a new identity; writes and key rebuilds keep it.
+// Every create draws a new identity; writes and key rebuilds keep it. The
+// file's first page carries it too, in the identity table's definition, where
+// a journal's copy of that page shows whose it is.
 TEST_F(StorageTest, EachNewFileHasAnIdentityOfItsOwnThatChangesKeep) {
     write_sample(sample_, SAMPLE_ROWS);
     const std::vector<std::string> identity = query("SELECT hex(value) FROM identity");
     ASSERT_EQ(identity.size(), 1u);
     EXPECT_EQ(identity[0].size(), 32u);
+    const std::string bytes = file_bytes("SAMPLE.db");
+    const std::string first_page = bytes.substr(0, testing_support::page_size_of(bytes));
+    std::string mark = "/* file identity " + identity[0] + " */";
+    std::transform(mark.begin(), mark.end(), mark.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_NE(first_page.find(mark), std::string::npos);
     ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
     sample_.compose({50, 5, "added"});
     ASSERT_EQ(rt_file_append(sample_.file), 0);
