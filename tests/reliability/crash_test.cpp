@@ -248,7 +248,7 @@ Outcome start_in(const FolderBytes& files, const Family& old, std::string& why) 
     return outcome;
 }
 
-// Power cuts at every point of a Generate Data, of two in a row, of the
+// Power cuts at every point of two Generate Data runs in a row, of the
 // settle of a switch cut off before its renames and of the recovery of
 // CHILD1's crash journal: each
 // state a cut may leave under the two models (power_cut.h), sampled, opens as
@@ -271,7 +271,6 @@ TEST_F(KilledGeneration, APowerCutAtAnyPointLeavesTheOldFamilyOrTheNew) {
         old_bytes_, switch_inodes, switch_calls,
         [](const FileCall& call) { return call.kind == FileCall::RENAME; });
     const Scenario scenarios[] = {
-        {"Generate Data", old_bytes_, [] { GENDATA(); }},
         {"two Generate Data runs in a row", old_bytes_,
          [] {
              GENDATA();

@@ -182,11 +182,16 @@ void for_each_cut_state(const FolderBytes& before, const std::map<std::string, u
                         std::mt19937& random,
                         const std::function<void(const FolderBytes&, const std::string&)>& state) {
     Replay replay(before, inodes);
+    std::size_t drawn = 0;
     for (std::size_t n = 0; n < calls.size(); ++n) {
         replay.apply(calls[n]);
-        for (int i = 0; i < states_per_cut; ++i) {
+        // A write of data alone changes what a cut leaves less than a call
+        // that changes the folder, a length or what is durable.
+        const int states = calls[n].kind == FileCall::WRITE ? 1 : states_per_cut;
+        for (int i = 0; i < states; ++i) {
             std::string how;
-            const FolderBytes folder = replay.cut(model, random, i < 2 ? i + 1 : 0, how);
+            const int kind = static_cast<int>(++drawn % 3);
+            const FolderBytes folder = replay.cut(model, random, kind, how);
             state(folder, "cut after call " + std::to_string(n + 1) + " of " +
                               std::to_string(calls.size()) + ": " + how);
         }

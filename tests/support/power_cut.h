@@ -13,9 +13,11 @@
 //                    that still apply); data as above.
 //
 // for_each_cut_state walks every cut point (after each call) and gives
-// states_per_cut states of it, drawn with the random source (the first two
-// of each cut point keep everything or nothing that was not synced), as the
-// folder's files by name with a line that says which choices made them.
+// states_per_cut states of it (one after a call that only writes data), as
+// the folder's files by name with a line that says which choices made them.
+// The states, counted over all cut points, take turns: one with everything
+// the run did on the disk, one with only what was synced, one drawn with the
+// random source.
 #pragma once
 
 #include <cstdint>
