@@ -390,6 +390,15 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
         {"a crash's journal that restores every page as it stands",
          [&] { plant_file(journal, testing_support::journal_restoring(database())); },
          {}},
+        {"a crash's journal beside a file made before its first page carried its identity",
+         [&] {
+             testing_support::run_sql(
+                 PARENT,
+                 "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE "
+                 "\"identity\"(\"value\" BLOB NOT NULL)' WHERE name = 'identity'");
+             plant_file(journal, testing_support::crash_journal(database()));
+         },
+         {}},
         {"a crash's journal beside a file made before files had an identity",
          [&] {
              testing_support::run_sql(PARENT, "DROP TABLE identity");
