@@ -363,5 +363,30 @@ TEST_F(PrivateCopies, CopiesAKillLeftAreRemovedAtTheNextStart) {
     EXPECT_EQ(after, as_root ? std::vector<std::string>{foreign} : std::vector<std::string>{});
 }
 
+class VanishedJournal : public testing_support::ProgramTest {};
+
+// A crash's journal that is removed between the open's look at it and the
+// recovery's copy of it: the browse ends with "File Access Error" naming the
+// journal and the cause, and never makes PARENT.db anew.
+TEST_F(VanishedJournal, AJournalGoneBeforeItsCopyIsAFileAccessErrorAndChangesNothing) {
+    make_old_family();
+    testing_support::plant_file("PARENT.db-journal", testing_support::crash_journal(
+                                                         testing_support::file_bytes("PARENT.db")));
+    const std::string parent = testing_support::file_bytes("PARENT.db");
+    const ChildResult browse = run_in_child([] {
+        testing_support::tell_messages();
+        testing_support::after_next_temporary_folder([] { fs::remove("PARENT.db-journal"); });
+        ENSUREOPEN(PARENT, true);
+    });
+    const testing_support::Told told = testing_support::told(browse.standard_error);
+    ASSERT_EQ(told.boxes.size(), 1u) << browse.standard_error;
+    EXPECT_EQ(told.boxes[0].caption, "File Access Error");
+    EXPECT_NE(told.boxes[0].text.find("PARENT.db-journal: No such file or directory"),
+              std::string::npos)
+        << told.boxes[0].text;
+    EXPECT_EQ(browse.exit_status, 1);
+    EXPECT_EQ(testing_support::file_bytes("PARENT.db"), parent);
+}
+
 }  // namespace
 }  // namespace reliability

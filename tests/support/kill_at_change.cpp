@@ -21,6 +21,10 @@ long long counted = 0;
 int kill_signal = SIGKILL;
 std::string folder;  // the working directory when armed or recording
 bool recording = false;
+std::function<void()>& after_temporary_folder() {
+    static std::function<void()> action;
+    return action;
+}
 std::vector<testing_support::FileCall>& calls() {
     static std::vector<testing_support::FileCall> kept;
     return kept;
@@ -148,6 +152,10 @@ void arm_kill_at(long long n, int signal) {
 
 long long changes_counted() {
     return counted;
+}
+
+void after_next_temporary_folder(const std::function<void()>& action) {
+    after_temporary_folder() = action;
 }
 
 void start_recording() {
@@ -292,6 +300,17 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = mode_argument(flags, arguments);
     va_end(arguments);
     return opened(path, flags, mode);
+}
+
+char* mkdtemp(char* pattern) noexcept {
+    static auto forward = real<char* (*)(char*)>("mkdtemp");
+    char* made = forward(pattern);
+    if (made != nullptr && after_temporary_folder()) {
+        const std::function<void()> action = std::move(after_temporary_folder());
+        after_temporary_folder() = nullptr;
+        action();
+    }
+    return made;
 }
 
 }  // extern "C"

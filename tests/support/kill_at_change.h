@@ -26,6 +26,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct FileCall {
     int64_t at = 0;     // WRITE: the offset; TRUNCATE: the new size
     std::string bytes;  // WRITE
 };
+
+// Runs action once, right after the next temporary folder this process makes
+// with mkdtemp, for a test that changes the data folder at that point.
+void after_next_temporary_folder(const std::function<void()>& action);
 
 void start_recording();
 std::vector<FileCall> recorded_calls();
