@@ -78,6 +78,10 @@ namespace lineage {
 
 inline constexpr int DEEPEST_LEVEL = 3;
 inline constexpr int WAIT_CURSOR_ROWS = 2000;
+// Closing a branch of this many rows or more also gives back the files' page
+// cache that reading it filled: a closed big branch leaves the memory as it
+// was before it opened.
+inline constexpr int RELEASE_MEMORY_ROWS = 10'000;
 
 // One level of a tree. Level 0 is the parent: only its ids are read.
 struct TreeLevel {
@@ -193,7 +197,8 @@ class LineageTree : public rt::RowSource {
     // (keeping its text when the record is gone) and removes every row
     // directly below it that is deeper than it. A closed row, or a row number
     // outside the queue, changes nothing. Inner open branches stay recorded,
-    // so they come back open with the row.
+    // so they come back open with the row. Removing RELEASE_MEMORY_ROWS rows
+    // or more gives the memory they took back (rt_files_release_memory).
     void contract();
 
     // The window's side of the tree.
@@ -632,6 +637,8 @@ void LineageTree<Row>::contract() {
     if (last > row_number_) {
         rt_queue_get_at(queue_, last);
         rt_queue_delete_range(queue_, row_number_ + 1, last);
+        if (last - row_number_ >= RELEASE_MEMORY_ROWS)
+            rt_files_release_memory();
     }
     rt_queue_get_at(queue_, row_number_ + 1);
 }

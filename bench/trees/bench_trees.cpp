@@ -474,8 +474,9 @@ long long status_bytes(const char* field) {
 // prints the resident size and the peak resident size it added, per row,
 // the queue's bytes per row, and, after closing the branch again, how much
 // the resident size still is above what it was before the opening (in % of
-// that) and how much of that SQLite's memory grew by (its page cache of the
-// branch's file, which is bounded and kept for later reads).
+// that) and how much of that SQLite's memory grew by (its page cache, which
+// the close of a branch that big gives back: the cache the reads before the
+// opening had filled goes too, so both may fall below zero).
 constexpr const char* MEMORY_CHILD = "BENCH_TREES_MEMORY_CHILD";  // "window" or "engine"
 constexpr const char* MEMORY_FILES = "BENCH_TREES_MEMORY_FILES";  // the wide tree's folder
 

@@ -235,6 +235,16 @@ int rt_file_reset(rt::ViewDecl& view, std::string_view position);
 int rt_file_reget(rt::FileDecl& file, std::string_view position);
 int rt_file_reget(rt::ViewDecl& view, std::string_view position);
 
+// Memory. Gives back to the system the page cache that reading the open files
+// left behind (it grows with what was read, up to a bound per file, and is
+// kept for later reads): for when a large read's results are let go. Reads
+// afterwards are as before, only their pages are read from the files again.
+// Always RT_OK.
+int rt_files_release_memory();
+// The bytes the storage engine holds in memory now for every open file
+// together (page caches, prepared statements); sets no error code.
+long long rt_files_memory_used();
+
 // Options. A filter that is not blank is RT_BAD_REQUEST and is not kept.
 int rt_set_object_property(rt::ViewDecl& view, std::string_view filter);
 // Sends an option text to the file's driver; gives the driver's reply: the

@@ -37,4 +37,8 @@ void forget_open(FileDecl& file) {
     files.erase(std::remove(files.begin(), files.end(), &file), files.end());
 }
 
+const std::vector<FileDecl*>& open_files() {
+    return held_files();
+}
+
 }  // namespace rt::files

@@ -1,6 +1,7 @@
-// Branches of many rows: the wait cursor while one loads, and the removal of
+// Branches of many rows: the wait cursor while one loads, the removal of
 // an open branch as one change of the queue that leaves the queue's current
-// entry where deleting the rows one by one would.
+// entry where deleting the rows one by one would, and the files' page cache
+// given back when a big branch closes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,30 @@ TEST_F(BigBranchTest, ContractRemovesTheBranchInOneChange) {
             EXPECT_EQ(watcher.removals, expected);
             EXPECT_EQ(rt_queue_pointer(tree->queue(*browse)), c.current);
         }
+        EXPECT_EQ(rt_queue_records(tree->queue(*browse)), 3);
+    }
+}
+
+// Reading a big branch fills the files' page cache; closing it gives that
+// back: of what the driver's memory grew by, no more than a tenth stays (the
+// statements and the pages that running reads stand on). A small branch's
+// close keeps the cache for the reads to come.
+TEST_F(BigBranchTest, ClosingABigBranchGivesTheFilesCacheBack) {
+    ASSERT_EQ(write_branch(lineage::RELEASE_MEMORY_ROWS), "");
+    start();
+    for (const Tree* tree : TREES) {
+        SCOPED_TRACE(tree->label);
+        load(*tree, 1);
+        const long long before = rt_files_memory_used();
+        expand(*tree, 2);
+        const long long open = rt_files_memory_used();
+        ASSERT_GT(open, before) << "reading the branch fills the cache";
+        contract(*tree, 2);
+        EXPECT_LT(rt_files_memory_used() - before, (open - before) / 10)
+            << "grew by " << open - before;
+        const long long small_open = (expand(*tree, 3), rt_files_memory_used());
+        contract(*tree, 3);
+        EXPECT_EQ(rt_files_memory_used(), small_open);
         EXPECT_EQ(rt_queue_records(tree->queue(*browse)), 3);
     }
 }
