@@ -262,8 +262,9 @@ int finish_switch(const std::vector<Entry>& entries) {
         if (!matches(renamed ? entry.name : made, entry.facts))
             return refuse(renamed ? entry.name : made, "is not the file the switch record names");
         // A record and new files copied from another folder meet old files
-        // that are not the ones the record was written over.
-        if (!renamed && identity_in_place(entry.name) != entry.old_identity)
+        // that are not the ones the record was written over. An old file
+        // that is gone loses nothing when its new file takes its place.
+        if (!renamed && exists(entry.name) && identity_in_place(entry.name) != entry.old_identity)
             return refuse(entry.name, "is not the file the switch record replaces");
         if (!renamed)
             waiting.push_back(entry.name);

@@ -96,6 +96,15 @@ long long leave_switch_unrenamed(const std::string& folder) {
     return 0;
 }
 
+// Expects the child to have shown exactly one box, with the caption given
+// and a text that holds the words given.
+void expect_one_box(const ChildResult& child, const char* caption, const std::string& words) {
+    const testing_support::Told told = testing_support::told(child.standard_error);
+    ASSERT_EQ(told.boxes.size(), 1u) << child.standard_error;
+    EXPECT_EQ(told.boxes[0].caption, caption);
+    EXPECT_NE(told.boxes[0].text.find(words), std::string::npos) << told.boxes[0].text;
+}
+
 // The old family, made by a run of the program in the working directory.
 void make_old_family() {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
@@ -183,16 +192,13 @@ TEST_F(PlantedSwitch, ARecordIsSettledOnlyWithTheFilesMadeForIt) {
         c.plant();
         const testing_support::FolderBytes before = folder_bytes();
         const ChildResult browse = run_program(browse_and_close);
-        const testing_support::Told told = testing_support::told(browse.standard_error);
         if (c.named == nullptr) {
-            EXPECT_TRUE(told.boxes.empty()) << browse.standard_error;
+            EXPECT_TRUE(told_captions(browse.standard_error).empty()) << browse.standard_error;
             EXPECT_FALSE(fs::exists("files.switch"));
             expect_complete_family();
             continue;
         }
-        ASSERT_EQ(told.boxes.size(), 1u) << browse.standard_error;
-        EXPECT_EQ(told.boxes[0].caption, "Invalid File");
-        EXPECT_NE(told.boxes[0].text.find(c.named), std::string::npos) << told.boxes[0].text;
+        expect_one_box(browse, "Invalid File", c.named);
         EXPECT_EQ(browse.exit_status, 1);
         EXPECT_TRUE(folder_bytes() == before) << "a file was renamed, removed or written";
     }
@@ -222,11 +228,7 @@ TEST_F(PlantedSwitch, AnotherUsersRecordInASharedFolderIsRefused) {
     ASSERT_EQ(planted.exit_status, 0) << planted.standard_error;
     const testing_support::FolderBytes before = folder_bytes();
     const ChildResult browse = run_program(browse_and_close);
-    const testing_support::Told told = testing_support::told(browse.standard_error);
-    ASSERT_EQ(told.boxes.size(), 1u) << browse.standard_error;
-    EXPECT_EQ(told.boxes[0].caption, "Invalid File");
-    EXPECT_NE(told.boxes[0].text.find("files.switch belongs to another user"), std::string::npos)
-        << told.boxes[0].text;
+    expect_one_box(browse, "Invalid File", "files.switch belongs to another user");
     EXPECT_TRUE(folder_bytes() == before) << "a file was renamed, removed or written";
     struct stat parent {};
     ASSERT_EQ(lstat("PARENT.db", &parent), 0);
@@ -363,6 +365,34 @@ TEST_F(PrivateCopies, CopiesAKillLeftAreRemovedAtTheNextStart) {
     EXPECT_EQ(after, as_root ? std::vector<std::string>{foreign} : std::vector<std::string>{});
 }
 
+class LateFailure : public testing_support::ProgramTest {};
+
+// A rename that fails once the record says the new family is complete (a
+// folder put in CHILD1.db's place after the checks): the box says the next
+// start puts the new files in place, not that the old files were kept; once
+// the folder is gone, the next start does so.
+TEST_F(LateFailure, AFailureAfterTheRenamesBeganSaysTheNextStartFinishesTheSwitch) {
+    make_old_family();
+    const ChildResult run = run_in_child([] {
+        testing_support::tell_messages();
+        GenData procedure;
+        procedure.open_window();
+        procedure.recreate_files();
+        procedure.begin_batches();
+        procedure.generate();
+        procedure.rebuild_keys();
+        procedure.end_batches();
+        fs::remove("CHILD1.db");
+        fs::create_directories("CHILD1.db/in the way");
+        procedure.switch_in();
+    });
+    expect_one_box(run, "File Creation Error", "the next start puts the new files in place");
+    fs::remove_all("CHILD1.db");
+    ASSERT_EQ(rt_file_settle_replacement(), rt::RT_OK) << rt_error_text();
+    EXPECT_FALSE(fs::exists("files.switch"));
+    expect_complete_family();
+}
+
 class VanishedJournal : public testing_support::ProgramTest {};
 
 // A crash's journal that is removed between the open's look at it and the
@@ -378,12 +408,7 @@ TEST_F(VanishedJournal, AJournalGoneBeforeItsCopyIsAFileAccessErrorAndChangesNot
         testing_support::after_next_temporary_folder([] { fs::remove("PARENT.db-journal"); });
         ENSUREOPEN(PARENT, true);
     });
-    const testing_support::Told told = testing_support::told(browse.standard_error);
-    ASSERT_EQ(told.boxes.size(), 1u) << browse.standard_error;
-    EXPECT_EQ(told.boxes[0].caption, "File Access Error");
-    EXPECT_NE(told.boxes[0].text.find("PARENT.db-journal: No such file or directory"),
-              std::string::npos)
-        << told.boxes[0].text;
+    expect_one_box(browse, "File Access Error", "PARENT.db-journal: No such file or directory");
     EXPECT_EQ(browse.exit_status, 1);
     EXPECT_EQ(testing_support::file_bytes("PARENT.db"), parent);
 }
