@@ -21,9 +21,9 @@
 //                                   file); its new file's size (16 hex
 //                                   digits), the identity its first page
 //                                   carries (identity.h, 32 hex digits, all
-//                                   zero for none) and the SHA-256 digest of
-//                                   its bytes (64 hex digits); all zero until
-//                                   the new file is complete
+//                                   zero for none) and the digest of its
+//                                   bytes (digest.h, 32 hex digits); all zero
+//                                   until the new file is complete
 //   "end"
 // It is written with one write before any new file is made, so a kill leaves
 // it whole or empty; it is not synced then: a power loss that takes it leaves
