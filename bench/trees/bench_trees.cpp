@@ -28,7 +28,11 @@
 //     away every 30 ms (the longest the window went without taking input,
 //     and the catch-up after the last key);
 //   - Ctrl+End in that parent's tree in the window against the tree engine
-//     alone reading its last rows backwards from the end.
+//     alone reading its last rows backwards from the end, against Ctrl+End
+//     in the family's tree (a list without a scroll bar, whose rows in sight
+//     stay), and against Page Down in the same tree onto rows it holds (the
+//     list painting a new page of rows and its scroll bar, which every key
+//     that shows a new page pays, End among them).
 // Each scenario's files are written once, when it first runs, into a folder
 // of its own.
 #include <benchmark/benchmark.h>
@@ -622,16 +626,31 @@ void BM_BrowseAllOnto(benchmark::State& state, Scenario* s) {
     }
 }
 
-// Ctrl+End in tree 1 of parent 1 until its last row shows; choosing parent 2
-// and parent 1 again between iterations loads the tree anew. On the family
-// the tree has all its rows already, so the key costs the window alone.
-void BM_TreeEnd(benchmark::State& state, Scenario* s) {
-    if (!enter(state, *s, false))
-        return;
+// A key in tree 1 of parent 1 until the window waits again; choosing parent
+// 2 and parent 1 again between iterations loads the tree anew.
+void press_in_tree_loaded_anew(benchmark::State& state, Qt::Key key,
+                               Qt::KeyboardModifiers modifiers) {
     play_in_turn(state,
                  {[] { testing_support::click_row(PARENT_LIST, 2); },
                   [] { testing_support::click_row(PARENT_LIST, 1); }},
-                 [] { testing_support::press(TREE1_LIST, Qt::Key_End, Qt::ControlModifier); });
+                 [=] { testing_support::press(TREE1_LIST, key, modifiers); });
+}
+
+// Ctrl+End there until its last row shows. On the family the tree has all
+// its rows already, so the key costs the window alone.
+void BM_TreeEnd(benchmark::State& state, Scenario* s) {
+    if (enter(state, *s, false))
+        press_in_tree_loaded_anew(state, Qt::Key_End, Qt::ControlModifier);
+}
+
+// The floor of any key that brings a new page of that tree into sight in the
+// window: Page Down from its first row, the rows it goes to held already
+// (the load reads a page below sight), so that the list only scrolls and
+// paints a page of rows and its scroll bar anew; it then reads the next
+// page below (a read of about half what End reads backwards).
+void BM_TreePageDown(benchmark::State& state) {
+    if (enter(state, million_files, false))
+        press_in_tree_loaded_anew(state, Qt::Key_PageDown, Qt::NoModifier);
 }
 
 // The tree engine alone showing the same tree's end: its last rows read
@@ -819,6 +838,10 @@ int main(int argc, char** argv) {
             ->Iterations(20)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_TreePageDown/million_children", BM_TreePageDown)
+        ->UseManualTime()
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_TreeEndEngine/million_children", BM_TreeEndEngine)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -828,6 +851,10 @@ int main(int argc, char** argv) {
          "BM_TreeEnd/million_children", "BM_TreeEndEngine/million_children"});
     ratios.push_back({"Ctrl+End in the window: 1,000,005-row tree / the family's 5-row tree",
                       "BM_TreeEnd/million_children", "BM_TreeEnd/family"});
+    ratios.push_back(
+        {"Ctrl+End in the window: 1,000,005-row tree / Page Down in it (a new page "
+         "of held rows in sight)",
+         "BM_TreeEnd/million_children", "BM_TreePageDown/million_children"});
     return bench_support::run_benchmarks(
         argc, argv, {.name = "bench-trees", .window = true, .ratios = std::move(ratios)});
 }
