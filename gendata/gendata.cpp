@@ -39,7 +39,7 @@ void GenData::recreate_files() {
     // ENSUREOPEN's access warning, any other name that cannot be replaced
     // with the creation warning.
     rt::FileDecl* refused = nullptr;
-    if (rt_file_replace_begin(ALL_FILES, refused) != rt::RT_OK) {
+    if (replacement.begin(ALL_FILES, refused) != rt::RT_OK) {
         if (rt_error_code() == rt::RT_ACCESS_DENIED && rt_file_in_use(*refused))
             ENSUREOPEN_FAILED(*refused);
         WARNUSER(WARNING_FILE_CREATION_ERROR, refused->label);
@@ -72,7 +72,7 @@ void GenData::end_batches() {
 
 void GenData::switch_in() {
     rt::FileDecl* failed = nullptr;
-    if (rt_file_replace_switch(failed) != rt::RT_OK)
+    if (replacement.switch_in(failed) != rt::RT_OK)
         WARNUSER(WARNING_FILE_CREATION_ERROR, failed->label);
 }
 

@@ -107,6 +107,10 @@ class GenData {
 
     int32_t RECORDSCREATED = 0;
     rt::WindowHandle WINDOW = 0;
+    // The replacement of the family, from recreate_files to switch_in; a run
+    // cut short (the procedure destroyed before its switch) leaves the old
+    // family as it was.
+    rt::FileReplacement replacement;
 };
 
 // Runs the data generator: what the frame's "Generate Data" calls.

@@ -128,7 +128,7 @@ int replace_with(const std::string& path, const std::string& temp) {
 
 // Makes a member's new file, again when an earlier create made it already. A
 // failure ends the replacement.
-int create_member(const rt::FileDecl& file) {
+int create_member(const rt::FileDecl& file, rt::files::Replacement& replacement) {
     const std::string made = rt::files::member_path(file);
     int fd = unlink(made.c_str()) == 0 || errno == ENOENT
                  ? open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
@@ -139,10 +139,10 @@ int create_member(const rt::FileDecl& file) {
     if (code == rt::RT_OK)
         code = write_new_database(file, made);
     if (code != rt::RT_OK) {
-        rt::files::discard_replacement();
+        replacement.discard();
         return code;
     }
-    rt::files::note_created(file);
+    replacement.note_created(file);
     return code;
 }
 
@@ -185,8 +185,8 @@ int create(rt::FileDecl& file, bool only_when_missing) {
         return report_code(rt::RT_ALREADY_OPEN);
     if (!rt::files::valid_declaration(file))
         return report_code(rt::RT_BAD_REQUEST);
-    if (rt::files::replacing(file))
-        return create_member(file);
+    if (file.replacement != nullptr)
+        return create_member(file, *file.replacement);
     return create_file(file, only_when_missing);
 }
 

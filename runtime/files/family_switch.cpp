@@ -39,51 +39,10 @@
 namespace rt::files {
 namespace {
 
-struct Member {
-    FileDecl* file;
-    std::string name;   // in the data folder
-    int old_file = -1;  // the old file, locked; -1 when there was none
-    bool created = false;
-};
-
-// An error state kept for later.
-struct Failure {
-    FileDecl* file;
-    int code;
-    std::string text;
-    std::string driver_text;
-    std::string driver_code;
-};
-
-struct Replacement {
-    Replacement() = default;
-    ~Replacement() {
-        for (const Member& member : members) {
-            if (member.old_file >= 0)
-                close(member.old_file);
-        }
-        if (folder >= 0)
-            close(folder);
-    }
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-
-    std::vector<Member> members;
-    int folder = -1;  // the data folder, locked
-    std::optional<Failure> failure;
-};
-
-// The running replacement, its one owner from its begin to its end; null
-// when none runs.
-std::unique_ptr<Replacement> running;
-
-Member* member_of(const FileDecl& file) {
-    if (running == nullptr)
-        return nullptr;
-    auto found = std::find_if(running->members.begin(), running->members.end(),
-                              [&](const Member& member) { return member.file == &file; });
-    return found == running->members.end() ? nullptr : &*found;
-}
+// The replacement running in this process, not owned: for the halt's
+// clean-up, which must remove its new files, and for the settling before a
+// non-member's open, which must leave its record alone. Null when none runs.
+Replacement* in_this_process = nullptr;
 
 // Removes what an earlier replacement cut short left under a new file's
 // name: the folder lock says that no running replacement owns it.
@@ -106,23 +65,23 @@ bool may_replace(const struct stat& file, int folder) {
     return (info.st_mode & S_ISVTX) == 0 || user == 0 || file.st_uid == user || info.st_uid == user;
 }
 
-// Checks a member's names before anything is written, and locks its old file.
-// Only a regular file is replaced. What lies beside it under a journal's or
-// log's name goes with it at the switch (unlink removes a link itself, never
-// what it leads to), so only a folder there, which cannot be removed so, is
-// refused.
-int check_member(Member& member, int folder) {
+// Checks a member's names before anything is written, and locks its old file
+// (old_file). Only a regular file is replaced. What lies beside it under a
+// journal's or log's name goes with it at the switch (unlink removes a link
+// itself, never what it leads to), so only a folder there, which cannot be
+// removed so, is refused.
+int check_member(const std::string& name, int folder, int& old_file) {
     for (const char* suffix : SIDECAR_SUFFIXES) {
         struct stat info {};
-        if (lstat((member.name + suffix).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        if (lstat((name + suffix).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             return report_not_regular();
     }
-    const std::string made = new_name(member.name);
+    const std::string made = new_name(name);
     if (remove_leftover(made) != RT_OK || remove_leftover(made + SIDECAR_SUFFIXES[0]) != RT_OK)
         return rt_error_code();
     int fd = -1;
     struct stat opened {};
-    int code = open_regular(member.name, O_RDWR, fd, opened);
+    int code = open_regular(name, O_RDWR, fd, opened);
     if (code == RT_FILE_NOT_FOUND)
         return report_errno(0);  // made anew
     if (code != RT_OK)
@@ -135,7 +94,7 @@ int check_member(Member& member, int folder) {
         close(fd);
         return code;
     }
-    member.old_file = fd;
+    old_file = fd;
     return report_errno(0);
 }
 
@@ -146,18 +105,80 @@ void close_member(FileDecl& file) {
     file.state.reset();  // an unfinished batch is rolled back
 }
 
+void discard_in_this_process() {
+    if (in_this_process != nullptr)
+        in_this_process->discard();
+}
+
+}  // namespace
+
+Replacement::~Replacement() {
+    discard();
+}
+
+Replacement::Member* Replacement::member_of(const FileDecl& file) {
+    auto found = std::find_if(members_.begin(), members_.end(),
+                              [&](const Member& member) { return member.file == &file; });
+    return found == members_.end() ? nullptr : &*found;
+}
+
+int Replacement::begin(std::span<FileDecl* const> files, FileDecl*& refused) {
+    refused = files.empty() ? nullptr : files.front();
+    if (running() || files.empty())
+        return report_code(RT_BAD_REQUEST);
+    for (FileDecl* file : files) {
+        refused = file;
+        if (file->state)
+            return report_code(RT_ALREADY_OPEN);
+        if (!valid_declaration(*file))
+            return report_code(RT_BAD_REQUEST);
+    }
+    refused = files.front();
+    members_.clear();
+    failure_.reset();
+    int code = lock_folder(folder_);
+    if (code == RT_OK)
+        code = settle_locked();
+    std::vector<std::string> names;
+    for (FileDecl* file : files) {
+        if (code != RT_OK)
+            break;
+        refused = file;
+        members_.push_back({file, data_file_path(*file)});
+        code = check_member(members_.back().name, folder_, members_.back().old_file);
+        names.push_back(members_.back().name);
+    }
+    if (code == RT_OK) {
+        refused = files.front();
+        code = write_switch_record(names);
+    }
+    if (code != RT_OK) {
+        end();  // the error state stays as the failing step set it
+        return code;
+    }
+    static const bool registered = [] {
+        register_halt_cleanup(discard_in_this_process);
+        return true;
+    }();
+    (void)registered;
+    for (Member& member : members_) member.file->replacement = this;
+    in_this_process = this;
+    refused = nullptr;
+    return report_code(RT_OK);
+}
+
 // What keeps the new family from being switched in: a write that failed, a
 // member never created or still in a batch.
-int check_ready(const Replacement& replacement, FileDecl*& failed) {
-    if (const std::optional<Failure>& failure = replacement.failure) {
-        failed = failure->file;
-        if (failure->code == RT_DRIVER_ERROR)
-            set_driver_error(failure->driver_text, failure->driver_code);
+int Replacement::check_ready(FileDecl*& failed) const {
+    if (failure_) {
+        failed = failure_->file;
+        if (failure_->code == RT_DRIVER_ERROR)
+            set_driver_error(failure_->driver_text, failure_->driver_code);
         else
-            set_error(failure->code, failure->text, failure->driver_text, failure->driver_code);
-        return failure->code;
+            set_error(failure_->code, failure_->text, failure_->driver_text, failure_->driver_code);
+        return failure_->code;
     }
-    for (const Member& member : replacement.members) {
+    for (const Member& member : members_) {
         failed = member.file;
         if (!member.created)
             return report_code(RT_FILE_NOT_FOUND);
@@ -170,15 +191,15 @@ int check_ready(const Replacement& replacement, FileDecl*& failed) {
 
 // Makes the new family durable and records the switch: afterwards a crash
 // leads to the new family.
-int commit_switch(const Replacement& replacement, FileDecl*& failed) {
-    std::vector<NewFileFacts> facts(replacement.members.size());
+int Replacement::commit_switch(FileDecl*& failed) const {
+    std::vector<NewFileFacts> facts(members_.size());
     for (std::size_t i = 0; i < facts.size(); ++i) {
-        failed = replacement.members[i].file;
+        failed = members_[i].file;
         // The member is closed by now.
-        if (finish_new_file(replacement.members[i].name, facts[i]) != RT_OK)
+        if (finish_new_file(members_[i].name, facts[i]) != RT_OK)
             return rt_error_code();
     }
-    failed = replacement.members.front().file;
+    failed = members_.front().file;
     if (mark_switching(facts) != RT_OK)
         return rt_error_code();
     failed = nullptr;
@@ -188,14 +209,14 @@ int commit_switch(const Replacement& replacement, FileDecl*& failed) {
 // Puts the new files in place of the old ones. A failure leaves the record,
 // so the next start finishes the switch: the box that reports it says so,
 // since the old files are no longer all in place.
-int put_members_in_place(const Replacement& replacement, FileDecl*& failed) {
+int Replacement::put_members_in_place(FileDecl*& failed) const {
     std::vector<std::string> names;
-    for (const Member& member : replacement.members) names.push_back(member.name);
+    for (const Member& member : members_) names.push_back(member.name);
     if (put_family_in_place(names) == RT_OK) {
         failed = nullptr;
         return RT_OK;
     }
-    failed = replacement.members.front().file;
+    failed = members_.front().file;
     constexpr const char* FINISHED_LATER = "; the next start puts the new files in place";
     const int code = rt_error_code();
     if (code == RT_DRIVER_ERROR)
@@ -205,10 +226,70 @@ int put_members_in_place(const Replacement& replacement, FileDecl*& failed) {
     return code;
 }
 
-}  // namespace
+int Replacement::switch_in(FileDecl*& failed, std::vector<OpenMember>& reopen) {
+    failed = nullptr;
+    reopen.clear();
+    if (!running())
+        return report_code(RT_BAD_REQUEST);
+    int code = check_ready(failed);
+    if (code == RT_OK) {
+        for (const Member& member : members_) {
+            if (member.file->state)
+                reopen.push_back({member.file, member.file->state->access_mode});
+            close_member(*member.file);
+        }
+        code = commit_switch(failed);
+    }
+    if (code != RT_OK) {
+        discard();
+        return code;
+    }
+    code = put_members_in_place(failed);
+    end();  // lets go of the old files and the folder
+    if (code != RT_OK)
+        reopen.clear();
+    return code;
+}
 
-bool replacing(const FileDecl& file) {
-    return member_of(file) != nullptr;
+void Replacement::note_created(const FileDecl& file) {
+    if (Member* member = member_of(file))
+        member->created = true;
+}
+
+void Replacement::note_failure(const FileDecl& file) {
+    Member* member = member_of(file);
+    if (member == nullptr || failure_)
+        return;
+    failure_ = Failure{member->file, rt_error_code(), rt_error_text(), rt_driver_error_text(),
+                       rt_driver_error_code()};
+}
+
+void Replacement::discard() {
+    if (!running())
+        return;
+    for (const Member& member : members_) {
+        close_member(*member.file);
+        const std::string made = new_name(member.name);
+        unlink(made.c_str());
+        unlink((made + SIDECAR_SUFFIXES[0]).c_str());
+    }
+    remove_switch_record();
+    end();
+}
+
+void Replacement::end() {
+    for (Member& member : members_) {
+        if (member.old_file >= 0)
+            close(member.old_file);
+        member.old_file = -1;
+        if (member.file->replacement == this)
+            member.file->replacement = nullptr;
+    }
+    if (folder_ >= 0)
+        close(folder_);
+    folder_ = -1;
+    if (in_this_process == this)
+        in_this_process = nullptr;
 }
 
 std::string member_path(const FileDecl& file) {
@@ -216,115 +297,15 @@ std::string member_path(const FileDecl& file) {
 }
 
 int settle_before_open() {
-    return running != nullptr ? report_code(RT_OK) : settle_interrupted_switch();
-}
-
-void note_created(const FileDecl& file) {
-    if (Member* member = member_of(file))
-        member->created = true;
-}
-
-void note_failure(const FileDecl& file) {
-    Member* member = member_of(file);
-    if (member == nullptr || running->failure)
-        return;
-    running->failure = Failure{member->file, rt_error_code(), rt_error_text(),
-                               rt_driver_error_text(), rt_driver_error_code()};
-}
-
-void discard_replacement() {
-    const std::unique_ptr<Replacement> ended = std::move(running);
-    if (!ended)
-        return;
-    for (const Member& member : ended->members) {
-        close_member(*member.file);
-        const std::string made = new_name(member.name);
-        unlink(made.c_str());
-        unlink((made + SIDECAR_SUFFIXES[0]).c_str());
-    }
-    remove_switch_record();
+    return in_this_process != nullptr ? report_code(RT_OK) : settle_interrupted_switch();
 }
 
 }  // namespace rt::files
-
-using rt::FileDecl;
-using rt::files::report_code;
-
-int rt_file_replace_begin(std::span<FileDecl* const> files, FileDecl*& refused) {
-    refused = files.empty() ? nullptr : files.front();
-    if (rt::files::running != nullptr || files.empty())
-        return report_code(rt::RT_BAD_REQUEST);
-    for (FileDecl* file : files) {
-        refused = file;
-        if (file->state)
-            return report_code(rt::RT_ALREADY_OPEN);
-        if (!rt::files::valid_declaration(*file))
-            return report_code(rt::RT_BAD_REQUEST);
-    }
-    refused = files.front();
-    auto replacement = std::make_unique<rt::files::Replacement>();
-    if (rt::files::lock_folder(replacement->folder) != rt::RT_OK ||
-        rt::files::settle_locked() != rt::RT_OK)
-        return rt_error_code();
-    std::vector<std::string> names;
-    for (FileDecl* file : files) {
-        refused = file;
-        replacement->members.push_back({file, rt::files::data_file_path(*file)});
-        if (rt::files::check_member(replacement->members.back(), replacement->folder) != rt::RT_OK)
-            return rt_error_code();
-        names.push_back(replacement->members.back().name);
-    }
-    refused = files.front();
-    if (rt::files::write_switch_record(names) != rt::RT_OK)
-        return rt_error_code();
-    static const bool registered = [] {
-        rt::register_halt_cleanup(rt::files::discard_replacement);
-        return true;
-    }();
-    (void)registered;
-    rt::files::running = std::move(replacement);
-    refused = nullptr;
-    return report_code(rt::RT_OK);
-}
-
-int rt_file_replace_switch(FileDecl*& failed) {
-    failed = nullptr;
-    rt::files::Replacement* replacement = rt::files::running.get();
-    if (replacement == nullptr)
-        return report_code(rt::RT_BAD_REQUEST);
-    int code = rt::files::check_ready(*replacement, failed);
-    // Members open now are opened again, at their own names, once in place.
-    std::vector<std::pair<FileDecl*, int>> reopen;
-    if (code == rt::RT_OK) {
-        for (const rt::files::Member& member : replacement->members) {
-            if (member.file->state)
-                reopen.emplace_back(member.file, member.file->state->access_mode);
-            rt::files::close_member(*member.file);
-        }
-        code = rt::files::commit_switch(*replacement, failed);
-    }
-    if (code != rt::RT_OK) {
-        rt::files::discard_replacement();
-        return code;
-    }
-    code = rt::files::put_members_in_place(*replacement, failed);
-    rt::files::running.reset();  // lets go of the old files and the folder
-    if (code != rt::RT_OK)
-        return code;
-    for (auto [file, access_mode] : reopen) {
-        failed = file;
-        if (rt::files::open_state(*file, access_mode, false, file->state) != rt::RT_OK)
-            return rt_error_code();
-        rt::files::remember_open(*file);
-    }
-    failed = nullptr;
-    return report_code(rt::RT_OK);
-}
 
 int rt_file_settle_replacement() {
     rt::files::remove_stale_copies();
     if (rt::files::settle_before_open() != rt::RT_OK)
         return rt_error_code();
     rt::files::remove_unrecorded_new_files();  // none while a replacement holds the folder
-    return report_code(rt::RT_OK);
+    return rt::files::report_code(rt::RT_OK);
 }

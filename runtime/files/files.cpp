@@ -63,7 +63,7 @@ int open_state(FileDecl& file, int access_mode, bool accept_bad_keys,
     // A member of a replaced family is its new file, which nobody else sees:
     // its changes need no journal on disk and no syncs (family_switch.h).
     // Any other file is opened only once a switch a crash cut off is settled.
-    const bool fresh = replacing(file);
+    const bool fresh = file.replacement != nullptr;
     if (!fresh && settle_before_open() != RT_OK)
         return rt_error_code();
     auto opened = std::make_unique<FileState>(file);

@@ -95,6 +95,9 @@ struct FieldDecl {
 struct FileDecl;
 struct FileState;  // the driver's state of one open file
 struct ViewState;
+namespace files {
+class Replacement;  // a running replacement of a family (FileReplacement)
+}
 
 struct KeyDecl {
     FileDecl* file;
@@ -108,6 +111,9 @@ struct FileDecl {
     std::vector<FieldDecl> fields;
     std::vector<KeyDecl*> keys;
     std::unique_ptr<FileState> state;  // owned by the driver; null when closed
+    // The running replacement the file is a member of, set by the driver
+    // while it runs; null otherwise. Not owned.
+    files::Replacement* replacement = nullptr;
 
     FileDecl();
     ~FileDecl();
@@ -127,6 +133,49 @@ struct ViewDecl {
     ~ViewDecl();
     ViewDecl(const ViewDecl&) = delete;
     ViewDecl& operator=(const ViewDecl&) = delete;
+};
+
+// Replacing files as one family. A FileReplacement is its one owner; begin makes the files (none
+// of them open) the members of a replacement, after checking every name
+// before anything is written: each is a regular file or absent (never a link,
+// folder, pipe or device, and no folder lies beside it under a journal's or
+// log's name),
+// writable and not held by another opener. Each existing file is then locked
+// until the replacement ends. On failure it gives the code with refused set to
+// the first file that failed, and nothing has changed.
+// While the replacement runs, a member's create makes its new file beside the
+// old one, under its name with ".new" added ("PARENT.db.new"), and the
+// member's open, writes, batches and closes act on that new file: nobody else
+// sees it, so its changes keep their undo log in memory and are never synced
+// one by one, and its key, built by the create and kept by every append, is
+// current (a rebuild of the open file has nothing to do). The old files stay
+// exactly as they were. A failed create ends the replacement there: every new
+// file is removed and the old ones let go before it returns. Any other failed
+// write to a member is kept for the switch. A halt removes the new files.
+// switch_in makes the new files durable and puts them in place
+// of the old ones together, with their journals, under a record that the
+// data folder keeps until the switch is whole: a crash at any point leaves
+// the old family or the new one, and the next open or create of any file
+// finishes or undoes an interrupted switch first. Members that were open are
+// open again afterwards, at their own names, as just opened (REQUIRES: no
+// member in a batch). When a write had failed, a member was never created or
+// the new files cannot be made durable, it gives that failure with failed set
+// to its file, and the replacement ends as after a failed create.
+// begin while this object's replacement runs, or while another object's runs
+// in this process (the data folder is held), is refused. Destroying the object
+// while its replacement runs ends it as after a failed create.
+class FileReplacement {
+  public:
+    FileReplacement();
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    int begin(std::span<FileDecl* const> files, FileDecl*& refused);
+    int switch_in(FileDecl*& failed);
+
+  private:
+    std::unique_ptr<files::Replacement> replacement_;  // never null
 };
 
 }  // namespace rt
@@ -159,34 +208,6 @@ int rt_file_create_missing(rt::FileDecl& file);
 // not a regular file or unreadable (creating or opening it tells why) and for
 // a declaration open in this process. Sets no error code.
 bool rt_file_in_use(const rt::FileDecl& file);
-// Replacing files as one family. rt_file_replace_begin makes the files (none
-// of them open) the members of a replacement, after checking every name
-// before anything is written: each is a regular file or absent (never a link,
-// folder, pipe or device, and no folder lies beside it under a journal's or
-// log's name),
-// writable and not held by another opener. Each existing file is then locked
-// until the replacement ends. On failure it gives the code with refused set to
-// the first file that failed, and nothing has changed.
-// While the replacement runs, a member's create makes its new file beside the
-// old one, under its name with ".new" added ("PARENT.db.new"), and the
-// member's open, writes, batches and closes act on that new file: nobody else
-// sees it, so its changes keep their undo log in memory and are never synced
-// one by one, and its key, built by the create and kept by every append, is
-// current (a rebuild of the open file has nothing to do). The old files stay
-// exactly as they were. A failed create ends the replacement there: every new
-// file is removed and the old ones let go before it returns. Any other failed
-// write to a member is kept for the switch. A halt removes the new files.
-// rt_file_replace_switch makes the new files durable and puts them in place
-// of the old ones together, with their journals, under a record that the
-// data folder keeps until the switch is whole: a crash at any point leaves
-// the old family or the new one, and the next open or create of any file
-// finishes or undoes an interrupted switch first. Members that were open are
-// open again afterwards, at their own names, as just opened (REQUIRES: no
-// member in a batch). When a write had failed, a member was never created or
-// the new files cannot be made durable, it gives that failure with failed set
-// to its file, and the replacement ends as after a failed create.
-int rt_file_replace_begin(std::span<rt::FileDecl* const> files, rt::FileDecl*& refused);
-int rt_file_replace_switch(rt::FileDecl*& failed);
 // Finishes or undoes a replacement that a crash cut off, as every open and
 // create does first: for the program's start, before it opens any file. It
 // also removes the private copies that a journal's recovery cut off by a

@@ -71,8 +71,8 @@ int rebuild_open(FileDecl& file) {
 // Gives code; a failure of a write to a member of a replaced family is kept
 // for its switch.
 int kept(const FileDecl& file, int code) {
-    if (code != rt::RT_OK)
-        rt::files::note_failure(file);
+    if (code != rt::RT_OK && file.replacement != nullptr)
+        file.replacement->note_failure(file);
     return code;
 }
 

@@ -135,12 +135,13 @@ TEST_F(StorageTest, ReplacedFilesAreLetGoAtOnce) {
 
     rt::FileDecl* const family[] = {&sample_.file, &other.file};
     rt::FileDecl* failed = nullptr;
-    ASSERT_EQ(rt_file_replace_begin(family, failed), 0);
+    rt::FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(family, failed), 0);
     for (rt::FileDecl* file : family) {
         ASSERT_EQ(rt_file_create(*file), 0);
         ASSERT_EQ(rt_file_open(*file, SAMPLE_OPEN_MODE), 0);
     }
-    ASSERT_EQ(rt_file_replace_switch(failed), 0);
+    ASSERT_EQ(replacement.switch_in(failed), 0);
     EXPECT_EQ(removed_files_held(folder), 0);
     for (rt::FileDecl* file : family) EXPECT_EQ(rt_file_close(*file), 0);
 }

@@ -240,7 +240,7 @@ TEST_F(Failures, RefusedWritesKeepTheOldFamilyAndNameTheFile) {
     procedure.end_batches();
     EXPECT_EQ(procedure.RECORDSCREATED, 1316 - 64);
     rt::FileDecl* failed = nullptr;
-    EXPECT_EQ(rt_file_replace_switch(failed), rt::RT_NOT_OPEN);
+    EXPECT_EQ(procedure.replacement.switch_in(failed), rt::RT_NOT_OPEN);
     EXPECT_EQ(failed, &GRAND2);
     procedure.close_window();
     EXPECT_TRUE(messages.empty());
@@ -282,7 +282,7 @@ TEST_F(Failures, OnlyParentsFailedKeyRebuildIsReported) {
         EXPECT_EQ(recorder.texts(), c.expected_reports);
         procedure.end_batches();
         rt::FileDecl* failed = nullptr;
-        EXPECT_EQ(rt_file_replace_switch(failed), rt::RT_FILE_NOT_FOUND);
+        EXPECT_EQ(procedure.replacement.switch_in(failed), rt::RT_FILE_NOT_FOUND);
         EXPECT_EQ(failed, c.file);
         procedure.close_window();
     }
