@@ -146,6 +146,38 @@ TEST_F(StorageTest, ReplacedFilesAreLetGoAtOnce) {
     for (rt::FileDecl* file : family) EXPECT_EQ(rt_file_close(*file), 0);
 }
 
+// A replacement is its owner's: one let go before its switch ends, leaving
+// the old file as it was and nothing beside it, and the next one runs. While
+// one runs, a file that is no member opens as ever.
+TEST_F(StorageTest, AReplacementEndsWithItsOwner) {
+    write_sample(sample_, SAMPLE_ROWS);
+    SampleFile other("OTHER");
+    write_sample(other, {});
+    const std::string before = file_bytes(sample_.path());
+    rt::FileDecl* const family[] = {&sample_.file};
+    rt::FileDecl* failed = nullptr;
+    {
+        rt::FileReplacement cut_short;
+        ASSERT_EQ(cut_short.begin(family, failed), 0);
+        ASSERT_EQ(rt_file_create(sample_.file), 0);
+        ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
+        EXPECT_EQ(rt_file_open(other.file, SAMPLE_OPEN_MODE), 0);
+        EXPECT_EQ(rt_file_close(other.file), 0);
+    }
+    EXPECT_FALSE(sample_.file.state);
+    EXPECT_EQ(file_bytes(sample_.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(sample_.path() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists("files.switch"));
+
+    rt::FileReplacement next;
+    ASSERT_EQ(next.begin(family, failed), 0);
+    ASSERT_EQ(rt_file_create(sample_.file), 0);
+    ASSERT_EQ(next.switch_in(failed), 0);
+    ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
+    EXPECT_TRUE(read_all(sample_).empty());
+    EXPECT_EQ(rt_file_close(sample_.file), 0);
+}
+
 TEST_F(StorageTest, SecondOpenInThisProcessIsAlreadyOpen) {
     write_sample(sample_, SAMPLE_ROWS);
     ASSERT_EQ(rt_file_open(sample_.file, SAMPLE_OPEN_MODE), 0);
