@@ -294,13 +294,8 @@ int open64(const char* path, int flags, ...) {
     return opened(path, flags, mode);
 }
 
-int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = mode_argument(flags, arguments);
-    va_end(arguments);
-    return opened(path, flags, mode);
-}
+// The same call: on this platform every open has large-file offsets.
+int open(const char* path, int flags, ...) __attribute__((alias("open64")));
 
 char* mkdtemp(char* pattern) noexcept {
     static auto forward = real<char* (*)(char*)>("mkdtemp");
