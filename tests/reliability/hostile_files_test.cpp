@@ -258,18 +258,6 @@ void plant_stale_log() {
 // so the file a journal names as its super-journal (outside the data folder)
 // stays. Generate Data then replaces PARENT.db together with what lies beside
 // it and leaves exactly the family.
-// A journal that restores the pages numbered of the database given, as they
-// stand there, and says the file had as many pages as the database has.
-std::string journal_of_pages(const std::string& database, const std::vector<uint32_t>& numbers) {
-    const uint32_t page_size = testing_support::page_size_of(database);
-    std::vector<testing_support::JournalPage> pages;
-    for (uint32_t number : numbers)
-        pages.push_back(
-            {number, database.substr((number - 1) * std::size_t{page_size}, page_size)});
-    return testing_support::rollback_journal(page_size, testing_support::page_count_of(database),
-                                             pages);
-}
-
 TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
     using testing_support::plant_file;
     const std::string victim = std::filesystem::absolute("elsewhere/victim").string();
@@ -338,14 +326,14 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
          {"Invalid File"}},
         {"a journal that restores record pages of this file but not its first page",
          [&] {
-             plant_file(journal, journal_of_pages(database(), {2, 3}));
+             plant_file(journal, testing_support::journal_of_pages(database(), {2, 3}));
          },
          {"Invalid File"}},
         {"a journal of another family's PARENT.db that restores its record pages alone",
          [&] {
              std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
              generate_family();
-             plant_file(journal, journal_of_pages(
+             plant_file(journal, testing_support::journal_of_pages(
                                      testing_support::file_bytes("elsewhere/PARENT.db"), {2, 3}));
          },
          {"Invalid File"}},
@@ -354,8 +342,8 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
              std::filesystem::copy_file("PARENT.db", "elsewhere/PARENT.db");
              generate_family();
              plant_file(journal,
-                        journal_of_pages(testing_support::file_bytes("elsewhere/PARENT.db"),
-                                         {1, 2, 3, 5}));
+                        testing_support::journal_of_pages(
+                            testing_support::file_bytes("elsewhere/PARENT.db"), {1, 2, 3, 5}));
          },
          {"Invalid File"}},
         {"a crash's journal of the file as it is today beside a backup of it put back",
@@ -381,11 +369,7 @@ TEST_F(HostileFiles, FilesBesideADataFileArePartOfIt) {
          [&] { plant_file(journal, testing_support::crash_journal(database())); },
          {}},
         {"a crash's journal whose pages were never synced, which plays nothing back",
-         [&] {
-             plant_file(journal, testing_support::rollback_journal(
-                                     testing_support::page_size_of(database()),
-                                     testing_support::page_count_of(database()), {}));
-         },
+         [&] { plant_file(journal, testing_support::journal_of_pages(database(), {})); },
          {}},
         {"a crash's journal that restores every page as it stands",
          [&] { plant_file(journal, testing_support::journal_restoring(database())); },

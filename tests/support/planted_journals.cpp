@@ -72,14 +72,17 @@ uint32_t page_size_of(const std::string& database) {
     return size == 1 ? 65536 : size;
 }
 
-uint32_t page_count_of(const std::string& database) {
-    return get32(database, 28);
+std::string journal_of_pages(const std::string& database, const std::vector<uint32_t>& numbers) {
+    const uint32_t page_size = page_size_of(database);
+    std::vector<JournalPage> pages;
+    for (uint32_t number : numbers)
+        pages.push_back(
+            {number, database.substr((number - 1) * std::size_t{page_size}, page_size)});
+    return rollback_journal(page_size, get32(database, 28), pages);
 }
 
 std::string crash_journal(const std::string& database) {
-    const uint32_t page_size = page_size_of(database);
-    return rollback_journal(page_size, page_count_of(database),
-                            {{1, database.substr(0, page_size)}});
+    return journal_of_pages(database, {1});
 }
 
 std::string journal_restoring(const std::string& database) {

@@ -20,6 +20,11 @@ std::string rollback_journal(uint32_t page_size, uint32_t pages_before,
                              const std::vector<JournalPage>& pages,
                              const std::string& super_journal = "");
 
+// A hot journal that restores the pages numbered of the database whose bytes
+// are given, as they stand there, and says the file had as many pages as the
+// database's header states.
+std::string journal_of_pages(const std::string& database, const std::vector<uint32_t>& numbers);
+
 // What a crash inside a batch leaves beside the database whose bytes are
 // given: a hot journal that restores its first page as it stands.
 std::string crash_journal(const std::string& database);
@@ -34,8 +39,5 @@ void plant_file(const std::string& path, const std::string& bytes);
 
 // The page size a database's header states.
 uint32_t page_size_of(const std::string& database);
-
-// The page count a database's header states.
-uint32_t page_count_of(const std::string& database);
 
 }  // namespace testing_support
