@@ -545,8 +545,7 @@ void BM_HugeBranchMemory(benchmark::State& state, Where where) {
 // The browse as the user meets it, run through its own event loop: each
 // action from the user's input until the loop waits again with nothing left
 // to do (what the action posted, such as fetches of rows and paints, done
-// too). `next` is called at each wait with whether the previous action was
-// timed and gives the next action, or false to end.
+// too).
 using Action = std::function<void()>;
 
 // Runs the browse for parent 1 (as after an earlier browse) in the scenario's
