@@ -1,5 +1,8 @@
 #include "tests/support/browse_script.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -78,6 +81,15 @@ void press_close() {
     auto* button = qobject_cast<QPushButton*>(
         rt::ui::control_widget(rt::ui::current_window_handle(), CLOSE_BUTTON));
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    QApplication::processEvents();
 }
 
 }  // namespace testing_support

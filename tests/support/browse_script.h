@@ -10,7 +10,8 @@
 // procedure always ends. run_steps plays a list of steps on a browse that way
 // and gives how many of them ran; a step that ends the loop ends the script.
 //
-// The actions work on the lists and the Close button of the current window.
+// The actions work on the lists and the Close button of the current window;
+// press_key presses a key wherever the keyboard is.
 #pragma once
 
 #include <QAbstractItemView>
@@ -38,5 +39,8 @@ void click_row(int control, int row, Qt::MouseButton button = Qt::LeftButton);
 void double_click_row(int control, int row);
 // A press of the Close button.
 void press_close();
+// A key pressed where the keyboard is, as a user presses it: an open menu,
+// else the focused widget; what it causes is handled before it returns.
+void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 }  // namespace testing_support

@@ -16,6 +16,7 @@
 
 #include "browse/browse_rows.h"
 #include "runtime/core/queue.h"
+#include "tests/support/browse_script.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -130,16 +131,6 @@ TEST_F(AccessibilityTest, ACopiedTreeRowHasNoPadding) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1 P1C1");
 }
 
-// A key pressed where the keyboard is: an open menu, else the focused widget.
-void press_key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::activePopupWidget();
-    if (target == nullptr)
-        target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QApplication::processEvents();
-}
-
 // Backing out of one menu and copying from another acts on the list that
 // had the keyboard, which has it again afterwards: Ctrl+W then closes the
 // browse window (its loop ends).
@@ -158,13 +149,13 @@ TEST_F(AccessibilityTest, AfterAMenuClosesTheKeysReachTheFocusedListAgain) {
             ADD_FAILURE() << "Ctrl+W asked nothing";
             return rt_post_event(rt::EVENT_CLOSE_WINDOW);
         }
-        press_key(Qt::Key_W, Qt::AltModifier);
-        press_key(Qt::Key_Escape);
-        press_key(Qt::Key_E, Qt::AltModifier);
-        press_key(Qt::Key_C);
+        testing_support::press_key(Qt::Key_W, Qt::AltModifier);
+        testing_support::press_key(Qt::Key_Escape);
+        testing_support::press_key(Qt::Key_E, Qt::AltModifier);
+        testing_support::press_key(Qt::Key_C);
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1 P1C1");
         EXPECT_EQ(QApplication::focusWidget(), list);
-        press_key(Qt::Key_W, Qt::ControlModifier);
+        testing_support::press_key(Qt::Key_W, Qt::ControlModifier);
         rt_post_event(rt::EVENT_NONE);  // left over once the close request ends the loop
     });
     EXPECT_EQ(run_loop(), (std::vector<int>{rt::EVENT_OPEN_WINDOW}));

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "runtime/core/queue.h"
+#include "tests/support/browse_script.h"
 #include "tests/support/frame_menus.h"
 #include "tests/support/window_fixture.h"
 
@@ -42,13 +43,7 @@ struct NumberRow {
     static constexpr auto fields() { return std::make_tuple(&NumberRow::N); }
 };
 
-// A key pressed where the focus is, as a user presses it.
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* focused = QApplication::focusWidget();
-    ASSERT_NE(focused, nullptr);
-    QTest::keyClick(focused, key, modifiers);
-    QApplication::processEvents();
-}
+using testing_support::press_key;
 
 TEST_F(DocumentAreaTest, CtrlF6AndCtrlTabMoveBetweenDocumentWindows) {
     int32_t first_count = 0, second_count = 0;
@@ -72,7 +67,7 @@ TEST_F(DocumentAreaTest, CtrlF6AndCtrlTabMoveBetweenDocumentWindows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        press(c.key, c.modifiers);
+        press_key(c.key, c.modifiers);
         EXPECT_EQ(area_->activeSubWindow(), document_of(c.active));
     }
 }
@@ -88,10 +83,10 @@ TEST_F(DocumentAreaTest, CtrlF4EndsTheActiveDocumentWindowsLoopAndEscDoesNothing
     rt::set_idle_hook([&] {
         switch (idle++) {
             case 0:
-                press(Qt::Key_Escape);
+                press_key(Qt::Key_Escape);
                 return rt_post_event(rt::EVENT_PAGE_DOWN);  // seen next, if Esc asked nothing
             case 1:
-                press(Qt::Key_F4, Qt::ControlModifier);
+                press_key(Qt::Key_F4, Qt::ControlModifier);
                 return rt_post_event(rt::EVENT_NONE);  // left over once the request ends the loop
             default:  // Ctrl+F4 asked nothing either: end the loop all the same
                 ADD_FAILURE() << "the loop still waits";
@@ -112,7 +107,7 @@ TEST_F(DocumentAreaTest, AltMinusOpensTheActiveDocumentWindowsSystemMenu) {
     rt::WindowHandle window = load("GENDATA$WINDOW", {&count});
     rt_window_open(window);
     QApplication::processEvents();
-    press(Qt::Key_Minus, Qt::AltModifier);
+    press_key(Qt::Key_Minus, Qt::AltModifier);
     QMenu* menu = document_of(window)->systemMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
@@ -146,7 +141,8 @@ TEST_F(BrowseInFrameTest, TabToAControlOutOfSightScrollsItIntoView) {
     open_browse(0.5);
     QWidget* close = rt::ui::control_widget(browse_, 6);
     ASSERT_NE(close, nullptr);
-    for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != close; ++tabs) press(Qt::Key_Tab);
+    for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != close; ++tabs)
+        press_key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), close);
     const QRect place(close->mapTo(area_->viewport(), QPoint(0, 0)), close->size());
     EXPECT_TRUE(area_->viewport()->rect().contains(place));
