@@ -294,7 +294,7 @@ int open64(const char* path, int flags, ...) {
     return opened(path, flags, mode);
 }
 
-// The same call: on this platform every open has large-file offsets.
+// The same call as open64: both forward to the C library's open64 (opened).
 int open(const char* path, int flags, ...) __attribute__((alias("open64")));
 
 char* mkdtemp(char* pattern) noexcept {
