@@ -1,13 +1,16 @@
 // Killing this process right after its nth change of a file in the working
 // directory, for crash tests that cut a run at every such point.
 //
-// Linked into a test program, kill_at_change.cpp defines write, pwrite64,
-// fsync, fdatasync, ftruncate64, rename and unlink in place of the C
-// library's, for the program and for the libraries it loads (SQLite among
-// them); each forwards to the C library's. Unarmed they only forward. After
-// arm_kill_at(n) (n >= 1) every call of them that succeeds on the working
-// directory or a file in it counts, and the nth ends the process with SIGKILL
-// as soon as it returns; changes_counted() gives the count since the arming.
+// Linked into a test program, kill_at_change.cpp defines write, pwrite and
+// pwrite64, fsync, fdatasync, ftruncate and ftruncate64, rename and unlink in
+// place of the C library's, for the program and for the libraries it loads
+// (SQLite among them); each forwards to the C library's. So do its open and
+// open64, which a recording watches (below) but which never count, and its
+// mkdtemp, for after_next_temporary_folder. Unarmed they only forward. After
+// arm_kill_at(n) (n >= 1) every call of the first nine that succeeds on the
+// working directory or a file in it counts, and the nth ends the process with
+// SIGKILL as soon as it returns; changes_counted() gives the count since the
+// arming.
 // Meant for a child process (child_process.h), armed just before the work.
 // With another signal than SIGKILL (SIGSTOP), the nth change raises that
 // one instead, once, and the calls go on being counted.
