@@ -32,9 +32,9 @@
 //
 // arrange_documents tiles (or cascades) the document windows, each kept at
 // the size its window fixes. arrange_icons lines the minimised document
-// windows up along the bottom of
-// the area, left to right in the area's order. activate_document makes one
-// the active document window, restoring it when it is minimised.
+// windows up along the bottom of the area, left to right in the area's
+// order. activate_document makes one the active document window, restoring
+// it when it is minimised.
 //
 // Internal to runtime/ui.
 #pragma once
