@@ -341,16 +341,18 @@ void Window::activation_changed(bool active) {
     lost_activation_ = false;
 }
 
-bool Window::set_status_text(const std::string& text) {
-    if (status_zones_.empty())
-        return frame_ != nullptr && frame_->set_status_text(text);
+void Window::set_status_text(const std::string& text) {
+    if (status_zones_.empty()) {
+        if (frame_ != nullptr)
+            frame_->set_status_text(text);
+        return;
+    }
     std::size_t zone = 0;
     for (std::size_t i = 0; i < description_.status_zones.size(); ++i) {
         if (description_.status_zones[i] < 0)
             zone = i;
     }
     status_zones_[zone]->setText(QString::fromStdString(text));
-    return true;
 }
 
 void Window::focus_changed(QWidget* now) {

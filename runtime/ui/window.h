@@ -131,9 +131,9 @@ class Window {
     void focus_changed(QWidget* now);
 
     // Writes a text into the first status-bar zone of the window or, for a
-    // document window without a status bar, of its frame; gives false when
+    // document window without a status bar, of its frame; nothing when
     // neither has one.
-    bool set_status_text(const std::string& text);
+    void set_status_text(const std::string& text);
 
     // Re-reads bound values and lists (0: every control) and brings the
     // window up to date on screen, at most once a frame (FRAME_PERIOD_MS): a
