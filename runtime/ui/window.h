@@ -130,9 +130,9 @@ class Window {
     // it in the status bar while it holds the focus.
     void focus_changed(QWidget* now);
 
-    // Writes a text into the first status-bar zone of the window or, for a
-    // document window without a status bar, of its frame; nothing when
-    // neither has one.
+    // Writes a text into the status-bar zone of the remaining width (else
+    // the first zone) of the window or, for a document window without a
+    // status bar, of its frame; nothing when neither has one.
     void set_status_text(const std::string& text);
 
     // Re-reads bound values and lists (0: every control) and brings the
