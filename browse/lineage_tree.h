@@ -251,6 +251,10 @@ class LineageTree : public rt::RowSource {
     // Puts the children's sequence back on the child at this key position,
     // where a load stopped; false when it is gone (a read error reported).
     bool back_on_child(const std::string& position);
+    // Fetches on from `child` while `more` holds: clears it, puts the
+    // children's sequence back on `child` and runs read() as one load.
+    template <class F>
+    void fetch_from(bool& more, const std::string& child, F&& read);
     // REQUIRES: the children's sequence is on the child before which rows
     // are to come. Inserts the children before it at the top of the queue,
     // the nearest first, each followed by its open branch, until stop_at
@@ -371,14 +375,21 @@ bool LineageTree<Row>::more_rows() const {
 
 template <class Row>
 void LineageTree<Row>::fetch_rows(int rows) {
-    if (!more_rows())
-        return;
-    more_children_ = false;
-    loading([&] {
-        if (!back_on_child(last_child_))
-            return;
+    fetch_from(more_children_, last_child_, [&] {
         rt_queue_get_at(queue_, rt_queue_records(queue_));
         load_rows(1, rows, true);
+    });
+}
+
+template <class Row>
+template <class F>
+void LineageTree<Row>::fetch_from(bool& more, const std::string& child, F&& read) {
+    if (!more || !showing(*tables_.levels[0].ids[0]))
+        return;
+    more = false;
+    loading([&] {
+        if (back_on_child(child))
+            read();
     });
 }
 
@@ -557,14 +568,7 @@ bool LineageTree<Row>::more_rows_before() const {
 
 template <class Row>
 void LineageTree<Row>::fetch_rows_before(int rows) {
-    if (!more_rows_before())
-        return;
-    more_before_ = false;
-    loading([&] {
-        if (!back_on_child(first_child_))
-            return;
-        read_children_before(rows);
-    });
+    fetch_from(more_before_, first_child_, [&] { read_children_before(rows); });
 }
 
 template <class Row>
