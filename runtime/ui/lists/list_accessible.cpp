@@ -33,6 +33,11 @@ int row_count(const RowsView& view) {
     return view.model() != nullptr ? view.model()->rowCount() : 0;
 }
 
+// The number of the child that stands for a cell of the view.
+int accessible_child(const RowsView& view, int row, int column) {
+    return heading_count(view) + row * column_count(view) + column;
+}
+
 // What every cell of a list shares: it has no children and no object of its
 // own, and lives in its list at its row (-1 for a heading) and column.
 class ListCell : public QAccessibleInterface {
@@ -392,10 +397,6 @@ void install_list_accessibility() {
         return true;
     }();
     (void)installed;
-}
-
-int accessible_child(const RowsView& view, int row, int column) {
-    return heading_count(view) + row * column_count(view) + column;
 }
 
 void tell_rows(RowsView& view, QAccessibleTableModelChangeEvent::ModelChangeType change, int first,

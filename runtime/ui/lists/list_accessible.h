@@ -32,8 +32,6 @@ class RowsView;
 
 // Registers the interfaces for list views with Qt's accessibility (once).
 void install_list_accessibility();
-// The number of the child that stands for a cell of the view.
-int accessible_child(const RowsView& view, int row, int column);
 // Tells readers that the focus is on the cell (row, column, from 0), a cell
 // alive now, when a reader listens.
 void tell_cell_focus(ListView& view, int row, int column);
