@@ -22,8 +22,9 @@
 // painted by the item delegate with the state a row has (selected, current
 // with the focus, enabled).
 //
-// Screen readers meet it as a tree of rows (list_accessible.h): the view
-// tells them when its rows change (the list view, where its focus is).
+// Screen readers meet it as a tree of rows, or a table where the list is no
+// tree (list_accessible.h): the view tells them when its rows change (the
+// list view, where its focus is).
 #pragma once
 
 #include <QAbstractItemView>
