@@ -2,10 +2,10 @@
 
 #include <sys/random.h>
 
-#include <cstring>
 #include <string_view>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/hex.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
 #include "runtime/files/statement.h"
@@ -16,22 +16,6 @@ namespace {
 constexpr const char* VALUE_COLUMN = "value";
 constexpr std::string_view MARK_START = "/* file identity ";
 constexpr std::string_view MARK_END = " */";
-constexpr const char* HEX_DIGITS = "0123456789abcdef";
-
-std::string hex(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += HEX_DIGITS[byte >> 4];
-        text += HEX_DIGITS[byte & 0xF];
-    }
-    return text;
-}
-
-int hex_value(char c) {
-    const char* at = std::strchr(HEX_DIGITS, c);
-    return c != '\0' && at != nullptr ? static_cast<int>(at - HEX_DIGITS) : -1;
-}
 
 // The identity whose mark starts text (MARK_START already passed): false
 // when the digits and the mark's end do not follow.
@@ -39,15 +23,7 @@ bool mark_value(std::string_view text, std::string& identity) {
     if (text.size() < 2 * IDENTITY_BYTES + MARK_END.size() ||
         text.substr(2 * IDENTITY_BYTES, MARK_END.size()) != MARK_END)
         return false;
-    identity.assign(IDENTITY_BYTES, '\0');
-    for (std::size_t i = 0; i < IDENTITY_BYTES; ++i) {
-        const int high = hex_value(text[2 * i]);
-        const int low = hex_value(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        identity[i] = static_cast<char>(high << 4 | low);
-    }
-    return true;
+    return unhex(text.substr(0, 2 * IDENTITY_BYTES), identity);
 }
 
 // Fills bytes from the kernel's random source.
@@ -67,7 +43,8 @@ bool random_bytes(std::string& bytes) {
 std::string identity_table_sql(const std::string& identity) {
     std::string mark;
     if (!identity.empty())
-        mark = " " + std::string(MARK_START) + hex(identity) + std::string(MARK_END);
+        mark =
+            " " + std::string(MARK_START) + hex(identity, identity.size()) + std::string(MARK_END);
     return "CREATE TABLE " + quote_identifier(IDENTITY_TABLE) + "(" +
            quote_identifier(VALUE_COLUMN) + " BLOB NOT NULL" + mark + ")";
 }

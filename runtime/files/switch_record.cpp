@@ -13,6 +13,7 @@
 #include "runtime/core/errors.h"
 #include "runtime/files/digest.h"
 #include "runtime/files/file_io.h"
+#include "runtime/files/hex.h"
 #include "runtime/files/identity.h"
 #include "runtime/files/regular_file.h"
 #include "runtime/files/sidecars.h"
@@ -34,36 +35,12 @@ constexpr std::size_t SIZE_DIGITS = 16;
 // Far more than eleven names take; anything longer is not a record of ours.
 constexpr off_t LARGEST_RECORD = 64 * 1024;
 constexpr std::size_t READ_CHUNK = 1 << 16;
-constexpr const char* HEX_DIGITS = "0123456789abcdef";
 
 struct Entry {
     std::string name;
     std::string old_identity;  // of the file in place before the switch; empty for none
     NewFileFacts facts;
 };
-
-std::string hex(const std::string& bytes, std::size_t length) {
-    std::string text(2 * length, '0');
-    for (std::size_t i = 0; i < bytes.size() && i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[2 * i] = HEX_DIGITS[byte >> 4];
-        text[2 * i + 1] = HEX_DIGITS[byte & 0xF];
-    }
-    return text;
-}
-
-bool unhex(std::string_view text, std::string& bytes) {
-    if (text.size() % 2 != 0)
-        return false;
-    bytes.assign(text.size() / 2, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* at = std::char_traits<char>::find(HEX_DIGITS, 16, text[i]);
-        if (at == nullptr)
-            return false;
-        bytes[i / 2] = static_cast<char>(bytes[i / 2] << 4 | (at - HEX_DIGITS));
-    }
-    return true;
-}
 
 std::string size_digits(int64_t size) {
     std::string text(SIZE_DIGITS, '0');
