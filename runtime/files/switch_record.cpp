@@ -158,7 +158,7 @@ int remove_if_there(const std::string& path) {
     return unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-// Reads what the record says of the file open as fd, of info's status.
+// Reads what the record says of the file open as fd.
 int facts_of(int fd, NewFileFacts& facts) {
     facts.identity.clear();
     Digest digest;
