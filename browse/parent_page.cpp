@@ -72,7 +72,7 @@ void ParentPage::reset_view() {
 }
 
 void ParentPage::reread_current() {
-    if (row_count_ == 0)
+    if (rows() == 0)
         return;
     current_row_ = rt_choice(list_);
     rt_queue_get_at(queue_, current_row_);
@@ -94,12 +94,12 @@ int32_t ParentPage::fill(FillDirection direction, int32_t count, bool add_rows) 
     // added at an end leaves that end unknown.
     const int near_end = forward ? rt::PAGE_AT_START : rt::PAGE_AT_END;
     const int far_end = forward ? rt::PAGE_AT_END : rt::PAGE_AT_START;
-    if (add_rows && row_count_ == 0)
+    if (add_rows && rows() == 0)
         page_place_ = view_at_an_end_ ? near_end : rt::PAGE_INSIDE;
-    if (row_count_ != 0) {
+    if (rows() != 0) {
         // Continue from the row at the end the fill goes past: re-reading it
         // puts the view's cursor on it.
-        rt_queue_get_at(queue_, forward ? row_count_ : 1);
+        rt_queue_get_at(queue_, forward ? rows() : 1);
         rt_file_reset(view_, queue_.POSITION.view());
         int code = rt_file_next(view_);
         if (code != rt::RT_OK && code != rt::RT_NO_RECORD) {
@@ -120,10 +120,9 @@ int32_t ParentPage::fill(FillDirection direction, int32_t count, bool add_rows) 
         }
         if (add_rows) {
             // Make room at the far end first.
-            while (row_count_ > 0 && row_count_ >= visible_rows()) {
-                rt_queue_get_at(queue_, forward ? 1 : row_count_);
+            while (rows() > 0 && rows() >= visible_rows()) {
+                rt_queue_get_at(queue_, forward ? 1 : rows());
                 rt_queue_delete(queue_);
-                --row_count_;
                 page_place_ &= ~near_end;
             }
             page_place_ &= ~far_end;
@@ -133,7 +132,6 @@ int32_t ParentPage::fill(FillDirection direction, int32_t count, bool add_rows) 
             } else {
                 rt_queue_insert_at(queue_, 1);
             }
-            ++row_count_;
         }
         --count;
     }
@@ -143,7 +141,6 @@ int32_t ParentPage::fill(FillDirection direction, int32_t count, bool add_rows) 
     }
     if (add_rows)
         rt_set_property(window_, list_, rt::PROP_PAGE_PLACE, page_place_);
-    assert(row_count_ == rt_queue_records(queue_));
     return count;
 }
 
@@ -161,7 +158,6 @@ void ParentPage::fill_page(PageStart start) {
         reset_view();
     }
     rt_queue_free(queue_);
-    row_count_ = 0;
 
     const bool at_end = start == PageStart::AT_END;
     int32_t left =
@@ -169,19 +165,19 @@ void ParentPage::fill_page(PageStart start) {
     if (!kept.blank() && left != 0) {
         // The end of the file came before the page was full: complete it with
         // the records before its first row.
-        if (row_count_ == 0)
+        if (rows() == 0)
             reset_view();
         fill(FillDirection::BACKWARD, left, true);
     }
 
-    if (row_count_ == 0) {
+    if (rows() == 0) {
         rt_clear_value(PAR.PARENTID);
         rt_clear_value(PAR.STRING);
         current_row_ = 0;
     } else {
         if (!kept.blank()) {
             current_row_ = 0;
-            for (int32_t row = 1; row <= row_count_; ++row) {
+            for (int32_t row = 1; row <= rows(); ++row) {
                 rt_queue_get_at(queue_, row);
                 if (queue_.POSITION == kept) {
                     current_row_ = row;
@@ -189,7 +185,7 @@ void ParentPage::fill_page(PageStart start) {
                 }
             }
             if (current_row_ == 0)
-                current_row_ = row_count_;
+                current_row_ = rows();
         } else {
             current_row_ = at_end ? rt_queue_records(queue_) : 1;
         }
@@ -207,7 +203,6 @@ void ParentPage::locate() {
     rt_file_open(view_);
     view_at_an_end_ = false;
     rt_queue_free(queue_);
-    row_count_ = 0;
 
     // Read the first parent at or after the key without adding it.
     const bool found = fill(FillDirection::FORWARD, 1, false) == 0;
@@ -233,7 +228,7 @@ void ParentPage::refresh(bool forced) {
         locate();
         rebuilt = true;
     }
-    if (row_count_ != 0) {
+    if (rows() != 0) {
         rt_queue_get_at(queue_, current_row_);
         row_to_record();
     }
@@ -253,7 +248,7 @@ void ParentPage::selected(int keycode) {
         rt_popup("");
         return;
     }
-    if (row_count_ == 0)
+    if (rows() == 0)
         return;
     current_row_ = rt_choice(list_);
     rt_queue_get_at(queue_, current_row_);
@@ -261,7 +256,7 @@ void ParentPage::selected(int keycode) {
 }
 
 void ParentPage::scroll(int event) {
-    if (row_count_ == 0)
+    if (rows() == 0)
         return;
     const bool up = toward_start(event);
     switch (event) {
@@ -287,7 +282,7 @@ void ParentPage::scroll(int event) {
 void ParentPage::scroll_row(bool up) {
     if (up && current_row_ > 1) {
         --current_row_;
-    } else if (!up && current_row_ < row_count_) {
+    } else if (!up && current_row_ < rows()) {
         ++current_row_;
     } else {
         // On the edge row: one record comes in there and the selection stays.
@@ -304,21 +299,20 @@ void ParentPage::scroll_page(bool up) {
     if (up) {
         current_row_ = std::max<int32_t>(current_row_ - left, 1);
     } else {
-        current_row_ = std::min<int32_t>(current_row_ + left, row_count_);
+        current_row_ = std::min<int32_t>(current_row_ + left, rows());
     }
 }
 
 void ParentPage::to_end(bool top) {
     rt_queue_free(queue_);
-    row_count_ = 0;
     reset_view();
     // The first page reads forward from the start, the last backward from the end.
     fill(top ? FillDirection::FORWARD : FillDirection::BACKWARD, visible_rows(), true);
-    current_row_ = top ? 1 : row_count_;
+    current_row_ = top ? 1 : rows();
 }
 
 void ParentPage::key(int keycode, std::string_view character) {
-    if (row_count_ != 0 && keycode != rt::KEY_MOUSE_LEFT_DOUBLE && !rt::text_equal(character, "")) {
+    if (rows() != 0 && keycode != rt::KEY_MOUSE_LEFT_DOUBLE && !rt::text_equal(character, "")) {
         PAR.PARENTID = character_number(character);
         locate();
     }

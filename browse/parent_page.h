@@ -3,12 +3,13 @@
 // first list, PARENT_LIST). One object per browse, made with it; the
 // browse's routines REFRESHPARENTS, PARENTSELECTED, PARENTSCROLL, PARENTKEY
 // and GETPARENT are entry points of its public operations. The page owns the list's queue
-// (PARENTQUEUE), its view (PARENTVIEW), the row count (ROWCOUNT), the
-// current row (CURRENTROW) and what is known of the page's place in the file.
+// (PARENTQUEUE, whose number of entries is the row count, ROWCOUNT), its view
+// (PARENTVIEW), the current row (CURRENTROW) and what is known of the page's
+// place in the file.
 //
 // Invariants, between operations:
-//   - the row count is the number of entries in queue(), and the entries are
-//     consecutive records of PARENT in IDKEY order, the first the earliest;
+//   - the entries of queue() are consecutive records of PARENT in IDKEY
+//     order, the first the earliest;
 //   - a fill that adds rows leaves at most the list's visible row count of
 //     them: reading forward drops rows at the top, reading backward rows at
 //     the bottom, and a fill never changes current_row();
@@ -147,6 +148,8 @@ class ParentPage {
     // the row buffer.
     void record_to_row();
     int32_t visible_rows() const;
+    // The row count: the number of entries in the queue.
+    int32_t rows() const { return rt_queue_records(queue_); }
     // The read error of a fill: the warning and the close-window event.
     static void read_error();
 
@@ -157,7 +160,6 @@ class ParentPage {
     // Set by the operations.
     rt::Queue<ParentRow> queue_;
     rt::ViewDecl view_{&PARENT, &PAR_IDKEY};
-    int32_t row_count_ = 0;
     int32_t current_row_ = 0;
     uint8_t sort_order_ = ORDER_NONE;
     // A new-selection event the page posted waits, until the list's handling
