@@ -210,11 +210,13 @@ int rt_file_create_missing(rt::FileDecl& file);
 bool rt_file_in_use(const rt::FileDecl& file);
 // Finishes or undoes a replacement that a crash cut off, as every open and
 // create does first: for the program's start, before it opens any file. It
-// also removes the private copies that a journal's recovery cut off by a
-// crash left in the temporary directory (this user's only). One
-// look at the folder when there is nothing to settle, and nothing while
-// another process's replacement runs. Gives RT_OK, or the failing step's code
-// (the record then stays, and the next open or create tries again).
+// also removes what a crash left elsewhere, this user's only: the private
+// copies of a journal's recovery in the temporary directory, and the new
+// files of a replacement whose record a power loss took. Reads the entries
+// of the temporary directory and of the data folder at most once each, and
+// leaves the data folder alone while another process's replacement runs.
+// Gives RT_OK, or the failing step's code (the record then stays, and the
+// next open or create tries again).
 int rt_file_settle_replacement();
 // Closes the file and its open views; an unfinished batch is rolled back.
 int rt_file_close(rt::FileDecl& file);
