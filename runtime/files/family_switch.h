@@ -81,8 +81,9 @@ class Replacement {
 
 // The name a member is opened and created under: its new file's.
 std::string member_path(const FileDecl& file);
-// Before a file that is no member is opened or created: settles a switch a
-// crash cut off (switch_record.h) unless a replacement runs in this process.
+// Before a file that is no member is opened: settles a switch a crash cut
+// off (switch_record.h) unless a replacement runs in this process. (A create
+// settles under the folder's lock it takes itself.)
 [[nodiscard]] int settle_before_open();
 
 }  // namespace rt::files
