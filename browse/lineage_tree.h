@@ -143,6 +143,14 @@ struct TreeVariables {
     const int32_t& window_opened;    // 1 once the window is shown
 };
 
+// Where a row stands in its tree: the key position of the row and of each
+// row above it, by level (position[k] for level k, 1 <= k <= depth, the row
+// itself at depth; depth 0 is the title row).
+struct RowPath {
+    std::array<std::string, DEEPEST_LEVEL + 1> position;
+    int depth = 0;
+};
+
 template <class Row>
 class LineageTree : public rt::RowSource {
   public:
@@ -235,10 +243,15 @@ class LineageTree : public rt::RowSource {
     // afterwards. With stop_at, the level's sequence is already positioned
     // (on the record before the first one to read), and the children's
     // level stops reading once the load has inserted stop_at rows, leaving
-    // more_children_ set.
+    // more_after_ set and last_row_ on the last row inserted; false then.
     static constexpr int NO_STOP = std::numeric_limits<int>::max();
-    void load_rows(int level, int stop_at = NO_STOP, bool positioned = false,
+    bool load_rows(int level, int stop_at = NO_STOP, bool positioned = false,
                    bool first_read = false);
+    // REQUIRES: last_row_ is the path of the queue's last entry. Appends the
+    // rows that follow it in display order, as a load goes on from there:
+    // its own branch when it is open, then the rest of each level it is in,
+    // up to the children, until stop_at rows came.
+    void read_after(int stop_at);
     // The rows the list shows at once (at least 1).
     int rows_in_sight() const;
     // Builds the row of the level's record just read in the row buffer:
@@ -248,13 +261,12 @@ class LineageTree : public rt::RowSource {
     int make_row(int level);
     // The title row in the row buffer.
     void title_row();
-    // Puts the children's sequence back on the child at this key position,
+    // Puts the level's sequence back on the record at this key position,
     // where a load stopped; false when it is gone (a read error reported).
-    bool back_on_child(const std::string& position);
-    // Fetches on from `child` while `more` holds: clears it, puts the
-    // children's sequence back on `child` and runs read() as one load.
+    bool back_on(int level, const std::string& position);
+    // Fetches on while `more` holds: clears it and runs read() as one load.
     template <class F>
-    void fetch_from(bool& more, const std::string& child, F&& read);
+    void fetch_from(bool& more, F&& read);
     // REQUIRES: the children's sequence is on the child before which rows
     // are to come. Inserts the children before it at the top of the queue,
     // the nearest first, each followed by its open branch, until stop_at
@@ -309,10 +321,12 @@ class LineageTree : public rt::RowSource {
     // The parent whose tree the last load read without a read error; none
     // before the first load and after a read error.
     std::optional<int32_t> loaded_parent_;
-    // The children's level stopped before its end (more rows may follow the
-    // last one), after the child whose key position is last_child_.
-    bool more_children_ = false;
-    std::string last_child_;
+    // The last load stopped before the tree's end: more rows may follow the
+    // queue's last one, whose path is last_row_.
+    bool more_after_ = false;
+    RowPath last_row_;
+    // The path of the row the running load inserted last.
+    RowPath reading_;
     // Likewise, children before the first one in the queue, whose key
     // position is first_child_, are still to come (after show_end).
     bool more_before_ = false;
@@ -354,7 +368,8 @@ void LineageTree<Row>::load() {
     loading([&] {
         title_row();
         rt_queue_append(queue_);
-        more_children_ = false;
+        reading_.depth = 0;
+        more_after_ = false;
         more_before_ = false;
         load_rows(1, 2 * rows_in_sight());
     });
@@ -370,27 +385,41 @@ int LineageTree<Row>::rows_in_sight() const {
 
 template <class Row>
 bool LineageTree<Row>::more_rows() const {
-    return more_children_ && showing(*tables_.levels[0].ids[0]);
+    return more_after_ && showing(*tables_.levels[0].ids[0]);
 }
 
 template <class Row>
 void LineageTree<Row>::fetch_rows(int rows) {
-    fetch_from(more_children_, last_child_, [&] {
-        rt_queue_get_at(queue_, rt_queue_records(queue_));
-        load_rows(1, rows, true);
-    });
+    fetch_from(more_after_, [&] { read_after(rows); });
 }
 
 template <class Row>
 template <class F>
-void LineageTree<Row>::fetch_from(bool& more, const std::string& child, F&& read) {
+void LineageTree<Row>::fetch_from(bool& more, F&& read) {
     if (!more || !showing(*tables_.levels[0].ids[0]))
         return;
     more = false;
-    loading([&] {
-        if (back_on_child(child))
-            read();
-    });
+    loading(read);
+}
+
+template <class Row>
+void LineageTree<Row>::read_after(int stop_at) {
+    const RowPath path = last_row_;
+    reading_ = path;
+    for (int level = 1; level <= path.depth; ++level) {
+        if (!back_on(level, path.position[level]))
+            return;
+    }
+    rt_queue_get_at(queue_, rt_queue_records(queue_));
+    // None of the last row's own branch came yet: a load stops before it
+    // reads the rows of a branch, never inside them.
+    const bool open = path.depth == 0 || (path.depth < DEEPEST_LEVEL && queue_.LOADED != 0);
+    if (open && !load_rows(path.depth + 1, stop_at))
+        return;
+    for (int level = path.depth; level >= 1; --level) {
+        if (!load_rows(level, stop_at, true))
+            return;
+    }
 }
 
 template <class Row>
@@ -399,39 +428,40 @@ void LineageTree<Row>::load_all() {
 }
 
 template <class Row>
-void LineageTree<Row>::load_rows(int level, int stop_at, bool positioned, bool first_read) {
+bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned, bool first_read) {
     const TreeLevel& l = tables_.levels[level];
     if (!positioned && !start_range(level))
-        return;
+        return true;
     for (bool read = first_read;; read = false) {
         if (rows_loaded_ >= stop_at && level == 1) {
-            more_children_ = true;
-            return;
+            more_after_ = true;
+            last_row_ = reading_;
+            return false;
         }
         if (!read && rt_file_next(*l.file) != rt::RT_OK) {
             if (rt_error_code() != rt::RT_NO_RECORD)
                 report(level);
-            return;
+            return true;
         }
         if (!in_range(level))
-            return;
+            return true;
         const int open = make_row(level);
         if (open < 0)
-            return;
+            return true;
         insert_after_current();
         count_row();
-        if (level == 1)
-            last_child_ = queue_.POSITION.clipped();
-        if (open > 0)
-            load_rows(level + 1);
+        reading_.position[level] = queue_.POSITION.clipped();
+        reading_.depth = level;
+        if (open > 0 && !load_rows(level + 1))
+            return false;
     }
 }
 
 template <class Row>
-bool LineageTree<Row>::back_on_child(const std::string& position) {
-    const int code = rt_file_reget(*tables_.levels[1].file, position);
+bool LineageTree<Row>::back_on(int level, const std::string& position) {
+    const int code = rt_file_reget(*tables_.levels[level].file, position);
     if (code != rt::RT_OK && code != rt::RT_RECORD_NOT_FOUND)
-        report(1);
+        report(level);
     return code == rt::RT_OK;
 }
 
@@ -501,12 +531,12 @@ void LineageTree<Row>::title_row() {
 template <class Row>
 bool LineageTree<Row>::show_end(int rows) {
     const int32_t parent = *tables_.levels[0].ids[0];
-    if (!more_children_ || !showing(parent))
+    if (!more_after_ || !showing(parent))
         return false;
     rt_queue_free(queue_);
     // Nothing is fetched while the end is read (a warning's box lets the
     // list ask).
-    more_children_ = false;
+    more_after_ = false;
     more_before_ = false;
     loading([&] {
         // Just after the parent's last child: before the next parent's
@@ -546,7 +576,7 @@ bool LineageTree<Row>::show_end(int rows) {
             title_row();
             rt_queue_append(queue_);
         }
-        if (!first.empty() && back_on_child(first))
+        if (!first.empty() && back_on(1, first))
             load_rows(1, NO_STOP, true, true);
     });
     return true;
@@ -568,7 +598,10 @@ bool LineageTree<Row>::more_rows_before() const {
 
 template <class Row>
 void LineageTree<Row>::fetch_rows_before(int rows) {
-    fetch_from(more_before_, first_child_, [&] { read_children_before(rows); });
+    fetch_from(more_before_, [&] {
+        if (back_on(1, first_child_))
+            read_children_before(rows);
+    });
 }
 
 template <class Row>
@@ -634,7 +667,7 @@ void LineageTree<Row>::contract() {
     // ran to the end, its last row in the buffer and no current entry.
     // The title row's branch is the whole tree: none of it comes any more.
     if (level == 0)
-        more_children_ = false;
+        more_after_ = false;
     int last = row_number_;
     while (last < rt_queue_records(queue_) && std::abs(queue_.field(last + 1, &Row::LEVEL)) > level)
         ++last;
