@@ -32,14 +32,17 @@
 // rows of an open branch are loaded by the same reading of the level below,
 // in the load of a whole tree and in the opening of a branch alike.
 //
-// A tree is read as far as its list goes: a load reads the children that
-// fill the list twice (each with its open branch) and stops; the tree, as
-// its list's row source, reads the next children when the user goes below
-// them, and End reads the last children backwards from the end of the
-// parent's range, after which the children above come as the user goes up.
-// The queue then holds a run of consecutive children of the tree a whole
-// load would give (with the title row when the run starts at the first
-// child), each with its whole open branch; an opened branch is read whole.
+// A tree is read as far as its list goes: a load reads the rows that fill
+// the list twice and stops, inside an open branch as well; the tree, as its
+// list's row source, reads the rows that follow when the user goes below
+// them, going on from the last row read: the rest of its branch, then of
+// each level above it. Opening a branch reads as far as the list goes too;
+// when it stops inside the branch, the rows after the branch leave the
+// queue, to come again after it. End reads the last children backwards from
+// the end of the parent's range (each with its whole open branch), after
+// which the children above come as the user goes up. The queue then holds
+// one run of consecutive rows of the tree as a whole load gives them (with
+// the title row when the run starts at the first child).
 //
 // A load or expand that has inserted WAIT_CURSOR_ROWS rows shows the wait
 // cursor until it ends (or until it reports a read error), so that a branch
@@ -167,12 +170,12 @@ class LineageTree : public rt::RowSource {
     // The tree as the row source of its list: the queue is the first rows
     // of the tree as a load of it all would give them (and the branches
     // opened and closed since edit them). more_rows() is true while the
-    // last load stopped before the parent's last child and the parent in
-    // the record buffer is still the one it loaded, its files open; a new parent ends it,
+    // last load stopped before the tree's last row and the parent in the
+    // record buffer is still the one it loaded, its files open; a new parent ends it,
     // so a load under way is given up as soon as another parent is chosen.
-    // fetch_rows appends the next children, each with its open branch,
-    // until at least `rows` rows came or the children end; it reports a
-    // read error as a load does and ends there.
+    // fetch_rows appends the rows that follow in display order until at
+    // least `rows` came or the tree ends; it reports a read error as a load
+    // does and ends there.
     bool more_rows() const override;
     void fetch_rows(int rows) override;
     // The end of a tree is read backwards from its last child: show_end
@@ -196,7 +199,8 @@ class LineageTree : public rt::RowSource {
 
     // Opens the row that the list's expand-row property names: records the
     // branch, rebuilds the row from its record as the file holds it now and
-    // inserts its children directly under it. An open row, a row number
+    // inserts its branch directly under it, as far as the list goes (see
+    // open_branch), the rest to come by fetching. An open row, a row number
     // outside the queue, or a row whose record can no longer be re-read by
     // its position (its children could not be found) changes nothing.
     void expand();
@@ -207,6 +211,8 @@ class LineageTree : public rt::RowSource {
     // outside the queue, changes nothing. Inner open branches stay recorded,
     // so they come back open with the row. Removing RELEASE_MEMORY_ROWS rows
     // or more gives the memory they took back (rt_files_release_memory).
+    // When the branch was read only in part, the rows still to come are
+    // those after the row.
     void contract();
 
     // The window's side of the tree.
@@ -252,6 +258,14 @@ class LineageTree : public rt::RowSource {
     // its own branch when it is open, then the rest of each level it is in,
     // up to the children, until stop_at rows came.
     void read_after(int stop_at);
+    // REQUIRES: the record buffer of the level holds the record of the queue's
+    // current entry, row_number_, just opened. Inserts its branch below it,
+    // until the rows fill the list twice; when it stops inside the branch,
+    // the rows after the branch leave the queue (they come again by fetching).
+    void open_branch(int level);
+    // The path of the queue's entry `row`, whose absolute level is `level`,
+    // from the rows above it.
+    RowPath path_of(int row, int level) const;
     // The rows the list shows at once (at least 1).
     int rows_in_sight() const;
     // Builds the row of the level's record just read in the row buffer:
@@ -411,8 +425,7 @@ void LineageTree<Row>::read_after(int stop_at) {
             return;
     }
     rt_queue_get_at(queue_, rt_queue_records(queue_));
-    // None of the last row's own branch came yet: a load stops before it
-    // reads the rows of a branch, never inside them.
+    // An open last row: none of its branch came yet.
     const bool open = path.depth == 0 || (path.depth < DEEPEST_LEVEL && queue_.LOADED != 0);
     if (open && !load_rows(path.depth + 1, stop_at))
         return;
@@ -433,7 +446,7 @@ bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned, bool f
     if (!positioned && !start_range(level))
         return true;
     for (bool read = first_read;; read = false) {
-        if (rows_loaded_ >= stop_at && level == 1) {
+        if (rows_loaded_ >= stop_at) {
             more_after_ = true;
             last_row_ = reading_;
             return false;
@@ -452,7 +465,7 @@ bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned, bool f
         count_row();
         reading_.position[level] = queue_.POSITION.clipped();
         reading_.depth = level;
-        if (open > 0 && !load_rows(level + 1))
+        if (open > 0 && !load_rows(level + 1, stop_at))
             return false;
     }
 }
@@ -629,7 +642,40 @@ void LineageTree<Row>::expand() {
         format(level);
     rt_queue_put(queue_);
     if (is_record_level(level) && level < DEEPEST_LEVEL)
-        loading([&] { load_rows(level + 1); });
+        loading([&] { open_branch(level); });
+}
+
+template <class Row>
+void LineageTree<Row>::open_branch(int level) {
+    const bool last = row_number_ == rt_queue_records(queue_);
+    reading_ = path_of(row_number_, level);
+    if (load_rows(level + 1, 2 * rows_in_sight())) {
+        // The whole branch came: when it ends the queue, the rows after it
+        // follow its last row.
+        if (last)
+            last_row_ = reading_;
+        return;
+    }
+    // Stopped inside the branch: the rows after it go, to come again after
+    // the branch's rows as the user goes there, so that the queue stays one
+    // run of the tree.
+    const int end = rt_queue_pointer(queue_);
+    if (end < rt_queue_records(queue_)) {
+        rt_queue_delete_range(queue_, end + 1, rt_queue_records(queue_));
+        rt_queue_get_at(queue_, end);
+    }
+}
+
+template <class Row>
+RowPath LineageTree<Row>::path_of(int row, int level) const {
+    RowPath path;
+    path.depth = level;
+    // The row above at each level up is the nearest row above that is less deep.
+    for (int n = row; n >= 1 && level >= 1; --n) {
+        if (std::abs(queue_.field(n, &Row::LEVEL)) == level)
+            path.position[level--] = queue_.field(n, &Row::POSITION);
+    }
+    return path;
 }
 
 template <class Row>
@@ -671,6 +717,10 @@ void LineageTree<Row>::contract() {
     int last = row_number_;
     while (last < rt_queue_records(queue_) && std::abs(queue_.field(last + 1, &Row::LEVEL)) > level)
         ++last;
+    // A branch that ran to the end of the queue was read as far as its
+    // last row: the rows after it follow the closed row.
+    if (more_after_ && last == rt_queue_records(queue_))
+        last_row_.depth = level;
     if (last > row_number_) {
         rt_queue_get_at(queue_, last);
         rt_queue_delete_range(queue_, row_number_ + 1, last);

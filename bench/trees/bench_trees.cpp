@@ -14,8 +14,9 @@
 //     paint: the cost must follow what is shown, not the tree's size;
 //   - moving the selection by one row in the window, in the 1,010,005-row
 //     tree against the 9-row one;
-//   - opening a branch of 1,000,000 rows in the window against the engine
-//     alone;
+//   - opening a branch of 1,000,000 rows (which reads what the list shows
+//     of it) in the window against the engine alone, and against opening
+//     the branch of four rows in the 9-row tree;
 //   - the memory a row of that branch costs, in a process of its own: the
 //     resident and peak resident size the opening adds, per row, and the
 //     bytes the queue holds per row, by the engine alone and in the window,
@@ -369,13 +370,16 @@ constexpr int SMALL_TREE_ROWS = 1 + FAMILY_SIZE + FAMILY_SIZE;
 
 // Opens the branches of the tree BM_Branch and BM_Select work in: the
 // family's first child (9 rows), or the wide tree's child (5, 1) and its
-// grandchild (5, 1, 1) (1,010,005 rows). Gives the row of the child whose
-// branch of four grandchildren they open and select: (1, 2), or (5, 5000)
-// below the huge branch.
+// grandchild (5, 1, 1) (1,010,005 rows, all of them read). Gives the row of
+// the child whose branch of four grandchildren they open and select:
+// (1, 2), or (5, 5000) below the huge branch.
 int open_branches(TreeSetup& tree, bool huge) {
     tree.expand(2);
-    if (huge)
+    if (huge) {
         tree.expand(3);
+        tree.browse.TEST_tree1().load_all();
+        tree.settle();
+    }
     return huge ? 1 + WIDE_CHILDREN / 2 + FAMILY_SIZE + HUGE_BRANCH : 3 + FAMILY_SIZE;
 }
 
@@ -439,25 +443,29 @@ std::string select_name(bool huge) {
 }
 
 // Opening the grandchild (5, 1, 1) of the wide tree, whose branch holds
-// 1,000,000 great-grandchildren; closing it again between iterations is not
-// timed.
+// 1,000,000 great-grandchildren, in the tree read whole: the opening reads
+// what the list shows of the branch (the rows after it go, to come again by
+// fetching). Closing it again and reading the tree whole between iterations
+// is not timed; after the last one the branch's rows are all fetched, which
+// must give every row.
 void BM_HugeBranch(benchmark::State& state, Where where) {
     if (!enter(state, wide_files, true))
         return;
     TreeSetup tree(WIDE_PARENT, where == WINDOW);
     tree.expand(2);  // child (5, 1): its grandchildren from row 3 on
     const int before = rt_queue_records(tree.browse.TEST_tree1_queue());
-    int added = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         tree.expand(3);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        added = rt_queue_records(tree.browse.TEST_tree1_queue()) - before;
         tree.contract(3);
+        tree.browse.TEST_tree1().load_all();
+        tree.settle();
     }
-    if (added != HUGE_BRANCH)
+    tree.expand(3);
+    tree.browse.TEST_tree1().load_all();
+    if (rt_queue_records(tree.browse.TEST_tree1_queue()) - before != HUGE_BRANCH)
         state.SkipWithError("the branch does not show every row");
-    state.SetItemsProcessed(state.iterations() * HUGE_BRANCH);
 }
 
 // The process's resident or peak resident size in bytes, from /proc.
@@ -474,8 +482,8 @@ long long status_bytes(const char* field) {
 // The memory a row of the huge branch costs, measured in a process of its
 // own (this program started again), so that no memory freed by earlier runs
 // is there to be reused: the child opens the files in `folder`, loads the
-// wide tree with the child (5, 1) open, then opens the huge branch, and
-// prints the resident size and the peak resident size it added, per row,
+// wide tree with the child (5, 1) open, then opens the huge branch and
+// reads it whole, and prints the resident size and the peak resident size it added, per row,
 // the queue's bytes per row, and, after closing the branch again, how much
 // the resident size still is above what it was before the opening (in % of
 // that) and how much of that SQLite's memory grew by (its page cache, which
@@ -500,6 +508,8 @@ int memory_child(const char* where, const char* folder) {
         const long long start = status_bytes("VmRSS:");
         const long long cache_before = sqlite3_memory_used();
         tree.expand(3);
+        tree.browse.TEST_tree1().load_all();
+        tree.settle();
         const int added = rt_queue_records(tree.browse.TEST_tree1_queue()) - before;
         if (added != HUGE_BRANCH)
             return 2;
@@ -795,10 +805,16 @@ int main(int argc, char** argv) {
             where == WINDOW ? "BM_HugeBranch/window" : "BM_HugeBranch/engine", BM_HugeBranch, where)
             ->UseManualTime()
             ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMicrosecond);
     }
     ratios.push_back({"open a 1,000,000-row branch, window / engine", "BM_HugeBranch/window",
                       "BM_HugeBranch/engine"});
+    for (Where where : {ENGINE, WINDOW}) {
+        ratios.push_back({std::string("open a 1,000,000-row branch / a 4-row one in the family") +
+                              (where == WINDOW ? ", in the window" : ", engine"),
+                          where == WINDOW ? "BM_HugeBranch/window" : "BM_HugeBranch/engine",
+                          branch_name(EXPAND, false, where)});
+    }
     for (Where where : {ENGINE, WINDOW}) {
         benchmark::RegisterBenchmark(
             where == WINDOW ? "BM_HugeBranchMemory/window" : "BM_HugeBranchMemory/engine",

@@ -64,9 +64,13 @@ TEST_F(BigBranchTest, WaitCursorShowsWhileABranchOfManyThousandRowsLoads) {
             load(*tree, 1);
             Watcher watcher;
             tree->queue(*browse).add_observer(&watcher);
+            // The opening reads what is in sight, the fetch after it the rest
+            // (with the child after the branch, which the opening let go).
             expand(*tree, 2);
+            fetch_all(*tree, *browse);
             tree->queue(*browse).remove_observer(&watcher);
-            ASSERT_EQ(watcher.cursor_at_insert.size(), static_cast<std::size_t>(c.rows));
+            ASSERT_EQ(rt_queue_records(tree->queue(*browse)), 3 + c.rows);
+            ASSERT_GE(watcher.cursor_at_insert.size(), static_cast<std::size_t>(c.rows));
             EXPECT_FALSE(watcher.cursor_at_insert.front());
             EXPECT_EQ(watcher.cursor_at_insert.back(), c.waits);
             EXPECT_FALSE(testing_support::wait_cursor_showing())
@@ -91,6 +95,7 @@ TEST_F(BigBranchTest, ContractRemovesTheBranchInOneChange) {
         };
         load(*tree, 1);
         expand(*tree, 2);  // rows 3 to 302
+        fetch_all(*tree, *browse);
         expand(*tree, 303);
         // The branch in the middle: the row after it is current. An open
         // last row without children (a leaf opened): that row stays current.
@@ -126,6 +131,7 @@ TEST_F(BigBranchTest, ClosingABigBranchGivesTheFilesCacheBack) {
         load(*tree, 1);
         const long long before = rt_files_memory_used();
         expand(*tree, 2);
+        fetch_all(*tree, *browse);
         const long long open = rt_files_memory_used();
         ASSERT_GT(open, before) << "reading the branch fills the cache";
         contract(*tree, 2);

@@ -30,9 +30,10 @@ TEST_F(LoadTest, GeneratedFamilyGivesTitleAndClosedChildrenOfTheParent) {
     EXPECT_FALSE(close_posted());
 }
 
-// A full load opens again every branch recorded open whose row it shows,
-// wherever the branch falls: in the middle, at the end of the tree, and not
-// under a branch that is closed now, whose rows stay hidden.
+// A load (with the fetches of the rows after the first ones) opens again
+// every branch recorded open whose row it shows, wherever the branch falls:
+// in the middle, at the end of the tree, and not under a branch that is
+// closed now, whose rows stay hidden.
 TEST_F(LoadTest, LoadsOpenTheRecordedBranchesWhereverTheyFall) {
     ASSERT_EQ(write_family(), "");
     start();
@@ -62,6 +63,7 @@ TEST_F(LoadTest, LoadsOpenTheRecordedBranchesWhereverTheyFall) {
             for (const Path& record : c.closed) contract(*tree, row_of(*tree, record));
             load(*tree, 1);
             load(*tree, 4);
+            fetch_all(*tree, *browse);
             EXPECT_EQ(tree->rows(*browse), expected_family(*tree, 4, c.open_on_load));
         }
     }

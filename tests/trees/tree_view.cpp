@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
+#include "browse/lineage_tree.h"
 #include "data/dictionary.h"
 
 namespace trees_test {
@@ -89,6 +91,7 @@ const Tree TREE_1{
     [](BigBrowse& b) -> rt::QueueBase& { return b.TEST_tree1_queue(); },
     [](BigBrowse& b) { return rows_of(TREE_1, b.TEST_tree1_queue()); },
     [](BigBrowse& b, int n) { return entry_of(b.TEST_tree1_queue(), n); },
+    [](BigBrowse& b) -> rt::RowSource& { return b.TEST_tree1(); },
 };
 
 const Tree TREE_2{
@@ -106,6 +109,7 @@ const Tree TREE_2{
     [](BigBrowse& b) -> rt::QueueBase& { return b.TEST_tree2_queue(); },
     [](BigBrowse& b) { return rows_of(TREE_2, b.TEST_tree2_queue()); },
     [](BigBrowse& b, int n) { return entry_of(b.TEST_tree2_queue(), n); },
+    [](BigBrowse& b) -> rt::RowSource& { return b.TEST_tree2(); },
 };
 
 const std::array<const Tree*, 2> TREES = {&TREE_1, &TREE_2};
@@ -116,6 +120,11 @@ int row_of(const std::vector<Shown>& rows, const Path& record) {
             return static_cast<int>(i) + 1;
     }
     return 0;
+}
+
+void fetch_all(const Tree& tree, BigBrowse& browse) {
+    rt::RowSource& source = tree.source(browse);
+    while (source.more_rows()) source.fetch_rows(std::numeric_limits<int>::max());
 }
 
 Shown expected_title(const Tree& tree) {

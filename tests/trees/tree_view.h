@@ -47,6 +47,8 @@ struct Tree {
     std::vector<Shown> (*rows)(BigBrowse& browse);
     // The queue's entry n: its level and position.
     ExpandedRow (*entry)(BigBrowse& browse, int n);
+    // The tree as its list's row source.
+    rt::RowSource& (*source)(BigBrowse& browse);
 };
 
 extern const Tree TREE_1;
@@ -55,6 +57,9 @@ extern const std::array<const Tree*, 2> TREES;
 
 // The number of the row that shows the record; 0 when none does.
 int row_of(const std::vector<Shown>& rows, const Path& record);
+
+// Reads every row of the tree still to come after its last one.
+void fetch_all(const Tree& tree, BigBrowse& browse);
 
 // The rows a load must give.
 Shown expected_title(const Tree& tree);
