@@ -37,13 +37,12 @@ bool read_only(int access_mode) {
 // create files beside it. Neither is ours, and neither reaches SQLite. Gives
 // the page size the header states. info is the status of the regular file
 // open on fd.
-int check_header(int fd, const struct stat& info, uint32_t& page_size) {
+Result check_header(int fd, const struct stat& info, uint32_t& page_size) {
     unsigned char header[DATA_FILE_START_BYTES] = {};
     bool ours = info.st_size >= HEADER_SIZE &&
                 pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
                 data_file_start(header, page_size);
-    set_error(ours ? RT_OK : RT_FILE_INVALID);
-    return rt_error_code();
+    return result_of(ours ? RT_OK : RT_FILE_INVALID);
 }
 
 // SQLite's settings for database files that come from outside: no schema
@@ -64,64 +63,62 @@ int harden(sqlite3* db) {
 
 }  // namespace
 
-int lock_file(const std::string& path, int access_mode, int& fd, struct stat& info) {
-    if (open_regular(path, read_only(access_mode) ? O_RDONLY : O_RDWR, fd, info) != RT_OK)
-        return rt_error_code();
+Result lock_file(const std::string& path, int access_mode, int& fd, struct stat& info) {
+    if (Result opened = open_regular(path, read_only(access_mode) ? O_RDONLY : O_RDWR, fd, info);
+        !opened.ok())
+        return opened;
     int operation = (exclusive_sharing(access_mode) ? LOCK_EX : LOCK_SH) | LOCK_NB;
     if (flock(fd, operation) != 0) {
         int error = errno;
         ::close(fd);
         fd = -1;
-        return report_errno(error);
+        return errno_result(error);
     }
-    set_error(RT_OK);
-    return RT_OK;
+    return result_of(RT_OK);
 }
 
 Connection::~Connection() {
     close();
 }
 
-int Connection::open(const std::string& path, int access_mode, const FileDecl& file) {
-    if (!known_access(access_mode)) {
-        set_error(RT_BAD_REQUEST);
-        return RT_BAD_REQUEST;
-    }
+Result Connection::open(const std::string& path, int access_mode, const FileDecl& file) {
+    if (!known_access(access_mode))
+        return result_of(RT_BAD_REQUEST);
     exclusive_ = exclusive_sharing(access_mode);
     struct stat info {};
-    if (lock_file(path, access_mode, lock_fd_, info) != RT_OK)
-        return rt_error_code();
+    if (Result locked = lock_file(path, access_mode, lock_fd_, info); !locked.ok())
+        return locked;
     int flags = read_only(access_mode) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     uint32_t page_size = 0;
-    if (check_header(lock_fd_, info, page_size) != RT_OK ||
-        inspect_sidecars(path, hot_journal_) != RT_OK ||
-        (hot_journal_ && recover(path, access_mode, page_size, file) != RT_OK) ||
-        open_sqlite(path, flags | SQLITE_OPEN_NOFOLLOW) != RT_OK) {
-        close();  // leaves the error state, with its cause, as the failure set it
-        return rt_error_code();
-    }
-    return RT_OK;
+    Result result = check_header(lock_fd_, info, page_size);
+    if (result.ok())
+        result = inspect_sidecars(path, hot_journal_);
+    if (result.ok() && hot_journal_)
+        result = recover(path, access_mode, page_size, file);
+    if (result.ok())
+        result = open_sqlite(path, flags | SQLITE_OPEN_NOFOLLOW);
+    if (!result.ok())
+        close();
+    return result;
 }
 
-int Connection::open_new(const std::string& path) {
+Result Connection::open_new(const std::string& path) {
     return open_sqlite(path, SQLITE_OPEN_READWRITE);
 }
 
-int Connection::open_private(const std::string& path, bool read_only) {
+Result Connection::open_private(const std::string& path, bool read_only) {
     return open_sqlite(path, read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
 }
 
-int Connection::recover(const std::string& path, int access_mode, uint32_t page_size,
-                        const FileDecl& file) {
+Result Connection::recover(const std::string& path, int access_mode, uint32_t page_size,
+                           const FileDecl& file) {
     // Playing back writes the file, as SQLite would have to.
-    if (read_only(access_mode)) {
-        set_error(RT_ACCESS_DENIED);
-        return RT_ACCESS_DENIED;
-    }
+    if (read_only(access_mode))
+        return result_of(RT_ACCESS_DENIED);
     return recover_journal(path, lock_fd_, page_size, file);
 }
 
-int Connection::open_sqlite(const std::string& path, int flags) {
+Result Connection::open_sqlite(const std::string& path, int flags) {
     // A connection serves one thread: SQLite's own lock around every call
     // (each column read of each record among them) buys nothing here.
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -129,9 +126,10 @@ int Connection::open_sqlite(const std::string& path, int flags) {
         rc = sqlite3_extended_result_codes(db_, 1);
     if (rc == SQLITE_OK)
         rc = harden(db_);
-    if (report_sqlite(db_, rc) != RT_OK)
-        close();  // leaves the error state, with its cause, as the failure set it
-    return rt_error_code();
+    Result result = sqlite_result(db_, rc);
+    if (!result.ok())
+        close();
+    return result;
 }
 
 void Connection::close() {

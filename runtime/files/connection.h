@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runtime/files/files.h"
+#include "runtime/files/result.h"
 
 namespace rt::files {
 
@@ -38,17 +39,17 @@ class Connection {
     // not a regular file), RT_FILE_INVALID, RT_BAD_REQUEST (an access mode the
     // driver does not know) or RT_DRIVER_ERROR. On failure the connection
     // stays closed. REQUIRES: closed.
-    [[nodiscard]] int open(const std::string& path, int access_mode, const FileDecl& file);
+    [[nodiscard]] Result open(const std::string& path, int access_mode, const FileDecl& file);
 
     // Opens an empty file that is to become a new database, read/write and
     // without a lock (the caller has made it under a unique name).
     // REQUIRES: closed.
-    [[nodiscard]] int open_new(const std::string& path);
+    [[nodiscard]] Result open_new(const std::string& path);
 
     // Opens a private copy of a data file (in a folder nobody else can
     // change), read-only or read/write, without a lock and without the checks
     // of open(): a journal beside it is played back. REQUIRES: closed.
-    [[nodiscard]] int open_private(const std::string& path, bool read_only);
+    [[nodiscard]] Result open_private(const std::string& path, bool read_only);
 
     // Closes the connection (an open transaction is rolled back), then frees
     // the lock. After this call the connection is closed.
@@ -66,9 +67,9 @@ class Connection {
   private:
     // The one body every open ends with: the SQLite connection, hardened. On
     // failure the connection is closed, the lock let go.
-    [[nodiscard]] int open_sqlite(const std::string& path, int flags);
-    [[nodiscard]] int recover(const std::string& path, int access_mode, uint32_t page_size,
-                              const FileDecl& file);
+    [[nodiscard]] Result open_sqlite(const std::string& path, int flags);
+    [[nodiscard]] Result recover(const std::string& path, int access_mode, uint32_t page_size,
+                                 const FileDecl& file);
 
     sqlite3* db_ = nullptr;
     int lock_fd_ = -1;
@@ -81,6 +82,7 @@ class Connection {
 // lock without waiting. Gives RT_OK with fd set and info its status, or the
 // code of the failure with fd -1. Used by open() and to guard a file being
 // replaced.
-[[nodiscard]] int lock_file(const std::string& path, int access_mode, int& fd, struct stat& info);
+[[nodiscard]] Result lock_file(const std::string& path, int access_mode, int& fd,
+                               struct stat& info);
 
 }  // namespace rt::files

@@ -43,7 +43,8 @@
 
 namespace {
 
-using rt::files::report_code;
+using rt::files::Result;
+using rt::files::result_of;
 
 // The temporary files of earlier creates of path that never finished: names
 // made by make_temp_file ("<path>.new-" and six characters), and their journals.
@@ -72,11 +73,11 @@ void remove_leftovers(const std::string& path) {
 
 // Makes an empty file with a unique name beside path, with the permissions a
 // newly created file gets; gives its name through temp.
-int make_temp_file(const std::string& path, std::string& temp) {
+Result make_temp_file(const std::string& path, std::string& temp) {
     std::string pattern = path + ".new-XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)
-        return rt::files::report_errno(errno);
+        return rt::files::errno_result(errno);
     mode_t mask = umask(0);
     umask(mask);
     int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
@@ -86,15 +87,15 @@ int make_temp_file(const std::string& path, std::string& temp) {
     temp = pattern;
     if (error != 0) {
         unlink(temp.c_str());
-        return rt::files::report_errno(error);
+        return rt::files::errno_result(error);
     }
-    return report_code(rt::RT_OK);
+    return result_of(rt::RT_OK);
 }
 
-int write_new_database(const rt::FileDecl& file, const std::string& temp) {
+Result write_new_database(const rt::FileDecl& file, const std::string& temp) {
     rt::files::Connection connection;
-    if (connection.open_new(temp) != rt::RT_OK)
-        return rt_error_code();
+    if (Result opened = connection.open_new(temp); !opened.ok())
+        return opened;
     sqlite3* db = connection.db();
     // The undo log stays in memory (the connections' defensive setting refuses
     // to turn it off): a temporary file cut short is never renamed into place.
@@ -105,10 +106,10 @@ int write_new_database(const rt::FileDecl& file, const std::string& temp) {
         rc = rt::files::write_schema(db, file);
     if (rc == SQLITE_OK)
         rc = rt::files::execute(db, "COMMIT");
-    return rt::files::report_sqlite(db, rc);
+    return rt::files::sqlite_result(db, rc);
 }
 
-int replace_with(const std::string& path, const std::string& temp) {
+Result replace_with(const std::string& path, const std::string& temp) {
     // The old file's journal would be played back into the new file, and a
     // write-ahead log beside it would be merged into it: they go with the old
     // file, once it is replaced. Removed first, a crash before the rename
@@ -117,77 +118,76 @@ int replace_with(const std::string& path, const std::string& temp) {
     // not its own, which the next open refuses and leaves alone. unlink
     // removes a link itself, never what it leads to.
     if (rename(temp.c_str(), path.c_str()) != 0)
-        return rt::files::report_errno(errno);
+        return rt::files::errno_result(errno);
     for (const char* suffix : rt::files::SIDECAR_SUFFIXES) {
         std::string sidecar = path + suffix;
         if (unlink(sidecar.c_str()) != 0 && errno != ENOENT)
-            return rt::files::report_errno(errno);
+            return rt::files::errno_result(errno);
     }
-    return report_code(rt::RT_OK);
+    return result_of(rt::RT_OK);
 }
 
 // Makes a member's new file, again when an earlier create made it already. A
 // failure ends the replacement.
-int create_member(const rt::FileDecl& file, rt::files::Replacement& replacement) {
+Result create_member(const rt::FileDecl& file, rt::files::Replacement& replacement) {
     const std::string made = rt::files::member_path(file);
     int fd = unlink(made.c_str()) == 0 || errno == ENOENT
                  ? open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
                  : -1;
-    int code = fd >= 0 ? report_code(rt::RT_OK) : rt::files::report_errno(errno);
+    Result result = fd >= 0 ? result_of(rt::RT_OK) : rt::files::errno_result(errno);
     if (fd >= 0)
         close(fd);  // before SQLite opens it, as make_temp_file says
-    if (code == rt::RT_OK)
-        code = write_new_database(file, made);
-    if (code != rt::RT_OK) {
+    if (result.ok())
+        result = write_new_database(file, made);
+    if (!result.ok()) {
         replacement.discard();
-        return code;
+        return result;
     }
     replacement.note_created(file);
-    return code;
+    return result;
 }
 
 // Creates a file that is no member of a replacement, under the folder's lock,
 // so that no other instance's switch puts a file in place meanwhile. With
 // only_when_missing a file found under the name is left alone.
-int create_file(const rt::FileDecl& file, bool only_when_missing) {
+Result create_file(const rt::FileDecl& file, bool only_when_missing) {
     int folder = -1;
-    if (rt::files::lock_folder(folder) != rt::RT_OK)
-        return rt_error_code();  // another instance is changing the family now
-    int code = rt::files::settle_locked();
+    if (Result locked = rt::files::lock_folder(folder); !locked.ok())
+        return locked;  // another instance is changing the family now
+    Result result = rt::files::settle_locked();
     const std::string path = rt::files::data_file_path(file);
     int guard = -1;
     struct stat seen {};
-    if (code == rt::RT_OK)
-        code = rt::files::lock_file(path, rt::ACCESS_READ_WRITE | rt::DENY_WRITE, guard, seen);
-    if (code == rt::RT_FILE_NOT_FOUND || (code == rt::RT_OK && !only_when_missing)) {
+    if (result.ok())
+        result = rt::files::lock_file(path, rt::ACCESS_READ_WRITE | rt::DENY_WRITE, guard, seen);
+    if (result.code == rt::RT_FILE_NOT_FOUND || (result.ok() && !only_when_missing)) {
         if (guard >= 0)
             remove_leftovers(path);
         std::string temp;
-        code = make_temp_file(path, temp);
-        if (code == rt::RT_OK) {
-            code = write_new_database(file, temp);
-            if (code == rt::RT_OK)
-                code = rt::files::sync_file(temp);  // its connection is closed by now
-            if (code == rt::RT_OK)
-                code = replace_with(path, temp);
-            if (code != rt::RT_OK)
+        result = make_temp_file(path, temp);
+        if (result.ok()) {
+            result = write_new_database(file, temp);
+            if (result.ok())
+                result = rt::files::sync_file(temp);  // its connection is closed by now
+            if (result.ok())
+                result = replace_with(path, temp);
+            if (!result.ok())
                 unlink(temp.c_str());
         }
     }
     if (guard >= 0)
         close(guard);
     close(folder);
-    return code;  // the failing step has set the error state; the clean-up leaves it alone
+    return result;
 }
 
 int create(rt::FileDecl& file, bool only_when_missing) {
     if (file.state)
-        return report_code(rt::RT_ALREADY_OPEN);
+        return rt::files::report(result_of(rt::RT_ALREADY_OPEN));
     if (!rt::files::valid_declaration(file))
-        return report_code(rt::RT_BAD_REQUEST);
-    if (file.replacement != nullptr)
-        return create_member(file, *file.replacement);
-    return create_file(file, only_when_missing);
+        return rt::files::report(result_of(rt::RT_BAD_REQUEST));
+    return rt::files::report(file.replacement != nullptr ? create_member(file, *file.replacement)
+                                                         : create_file(file, only_when_missing));
 }
 
 }  // namespace

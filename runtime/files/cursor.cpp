@@ -77,35 +77,37 @@ void Cursor::bind_bound(Statement& stmt) const {
     stmt.bind(index, recno_);
 }
 
-Statement* Cursor::statement_for(const FileDecl& file, StatementCache& cache, Direction direction,
-                                 bool streaming) {
+Result Cursor::statement_for(const FileDecl& file, StatementCache& cache, Direction direction,
+                             bool streaming, Statement*& stmt) {
+    stmt = &stream_;
     if (streaming_ && streaming && stream_shape_.direction == direction)
-        return &stream_;
+        return result_of(RT_OK);
     stop_stream();
     SeekShape shape = shape_for(direction, !streaming);
     if (!streaming) {
-        Statement* stmt = cache.seek(shape);
+        Result found = cache.seek(shape, stmt);
         if (stmt != nullptr)
             bind_bound(*stmt);
-        return stmt;
+        return found;
     }
     if (!stream_.ready() || stream_shape_ != shape) {
         int rc = stream_.prepare(cache.db(), seek_sql(file, shape));
         if (rc != SQLITE_OK) {
-            report_sqlite(cache.db(), rc);
-            return nullptr;
+            stmt = nullptr;
+            return sqlite_result(cache.db(), rc);
         }
         stream_shape_ = shape;
     }
     bind_bound(stream_);
     streaming_ = true;
-    return &stream_;
+    return result_of(RT_OK);
 }
 
-int Cursor::read(const FileDecl& file, StatementCache& cache, Direction direction, bool streaming) {
-    Statement* stmt = statement_for(file, cache, direction, streaming);
-    if (stmt == nullptr)
-        return rt_error_code();
+Result Cursor::read(const FileDecl& file, StatementCache& cache, Direction direction,
+                    bool streaming) {
+    Statement* stmt = nullptr;
+    if (Result found = statement_for(file, cache, direction, streaming, stmt); !found.ok())
+        return found;
     int rc = stmt->step();
     Row& row = scratch_;
     int code = rc == SQLITE_ROW ? check_row(stmt->get(), file, row) : RT_OK;
@@ -119,14 +121,11 @@ int Cursor::read(const FileDecl& file, StatementCache& cache, Direction directio
         stmt->reset();
         streaming_ = false;
     }
-    if (rc == SQLITE_DONE) {
-        set_error(RT_NO_RECORD);
-        return RT_NO_RECORD;
-    }
+    if (rc == SQLITE_DONE)
+        return result_of(RT_NO_RECORD);
     if (rc != SQLITE_ROW)
-        return report_storage(cache.db(), file, rc);
-    set_error(code);
-    return code;
+        return storage_result(cache.db(), file, rc);
+    return result_of(code);
 }
 
 void Cursor::stop_stream() {

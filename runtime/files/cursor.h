@@ -61,10 +61,9 @@ class Cursor {
     // Reads the next record in the direction into the file's record buffer.
     // Gives RT_OK (after: ON_RECORD on it), RT_NO_RECORD (nothing beyond; cursor
     // and buffer unchanged), RT_BAD_RECORD (a value does not fit its field;
-    // cursor and buffer unchanged) or the code of a storage failure. Sets the
-    // runtime error state.
-    [[nodiscard]] int read(const FileDecl& file, StatementCache& cache, Direction direction,
-                           bool streaming);
+    // cursor and buffer unchanged) or the result of a storage failure.
+    [[nodiscard]] Result read(const FileDecl& file, StatementCache& cache, Direction direction,
+                              bool streaming);
 
     void stop_stream();
 
@@ -73,9 +72,9 @@ class Cursor {
     void land_on(const Row& row);
     void bind_bound(Statement& stmt) const;
     // The statement for a read: the running stream, a fresh stream, or a
-    // cached single seek; bound and ready to step. Null on failure.
-    Statement* statement_for(const FileDecl& file, StatementCache& cache, Direction direction,
-                             bool streaming);
+    // cached single seek; bound and ready to step. Null with the failure.
+    [[nodiscard]] Result statement_for(const FileDecl& file, StatementCache& cache,
+                                       Direction direction, bool streaming, Statement*& stmt);
 
     const KeyDecl* order_;
     CursorState state_ = CursorState::AT_START;

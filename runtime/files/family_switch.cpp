@@ -46,13 +46,13 @@ Replacement* in_this_process = nullptr;
 
 // Removes what an earlier replacement cut short left under a new file's
 // name: the folder lock says that no running replacement owns it.
-int remove_leftover(const std::string& path) {
+Result remove_leftover(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
-        return report_errno(errno == ENOENT ? 0 : errno);
+        return errno_result(errno == ENOENT ? 0 : errno);
     if (S_ISDIR(info.st_mode))
-        return report_not_regular();
-    return report_errno(unlink(path.c_str()) == 0 ? 0 : errno);
+        return not_regular_result();
+    return errno_result(unlink(path.c_str()) == 0 ? 0 : errno);
 }
 
 // Whether a rename may replace the file: in a folder with the sticky bit only
@@ -70,32 +70,34 @@ bool may_replace(const struct stat& file, int folder) {
 // journal's or log's name goes with it at the switch (unlink removes a link
 // itself, never what it leads to), so only a folder there, which cannot be
 // removed so, is refused.
-int check_member(const std::string& name, int folder, int& old_file) {
+Result check_member(const std::string& name, int folder, int& old_file) {
     for (const char* suffix : SIDECAR_SUFFIXES) {
         struct stat info {};
         if (lstat((name + suffix).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return report_not_regular();
+            return not_regular_result();
     }
     const std::string made = new_name(name);
-    if (remove_leftover(made) != RT_OK || remove_leftover(made + SIDECAR_SUFFIXES[0]) != RT_OK)
-        return rt_error_code();
+    for (const std::string& leftover : {made, made + SIDECAR_SUFFIXES[0]}) {
+        if (Result removed = remove_leftover(leftover); !removed.ok())
+            return removed;
+    }
     int fd = -1;
     struct stat opened {};
-    int code = open_regular(name, O_RDWR, fd, opened);
-    if (code == RT_FILE_NOT_FOUND)
-        return report_errno(0);  // made anew
-    if (code != RT_OK)
-        return code;
+    Result result = open_regular(name, O_RDWR, fd, opened);
+    if (result.code == RT_FILE_NOT_FOUND)
+        return result_of(RT_OK);  // made anew
+    if (!result.ok())
+        return result;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        code = report_errno(errno);
+        result = errno_result(errno);
     else if (!may_replace(opened, folder))
-        code = report_errno(EPERM);
-    if (code != RT_OK) {
+        result = errno_result(EPERM);
+    if (!result.ok()) {
         close(fd);
-        return code;
+        return result;
     }
     old_file = fd;
-    return report_errno(0);
+    return result;
 }
 
 void close_member(FileDecl& file) {
@@ -122,39 +124,39 @@ Replacement::Member* Replacement::member_of(const FileDecl& file) {
     return found == members_.end() ? nullptr : &*found;
 }
 
-int Replacement::begin(std::span<FileDecl* const> files, FileDecl*& refused) {
+Result Replacement::begin(std::span<FileDecl* const> files, FileDecl*& refused) {
     refused = files.empty() ? nullptr : files.front();
     if (running() || files.empty())
-        return report_code(RT_BAD_REQUEST);
+        return result_of(RT_BAD_REQUEST);
     for (FileDecl* file : files) {
         refused = file;
         if (file->state)
-            return report_code(RT_ALREADY_OPEN);
+            return result_of(RT_ALREADY_OPEN);
         if (!valid_declaration(*file))
-            return report_code(RT_BAD_REQUEST);
+            return result_of(RT_BAD_REQUEST);
     }
     refused = files.front();
     members_.clear();
     failure_.reset();
-    int code = lock_folder(folder_);
-    if (code == RT_OK)
-        code = settle_locked();
+    Result result = lock_folder(folder_);
+    if (result.ok())
+        result = settle_locked();
     std::vector<std::string> names;
     for (FileDecl* file : files) {
-        if (code != RT_OK)
+        if (!result.ok())
             break;
         refused = file;
         members_.push_back({file, data_file_path(*file)});
-        code = check_member(members_.back().name, folder_, members_.back().old_file);
+        result = check_member(members_.back().name, folder_, members_.back().old_file);
         names.push_back(members_.back().name);
     }
-    if (code == RT_OK) {
+    if (result.ok()) {
         refused = files.front();
-        code = write_switch_record(names);
+        result = write_switch_record(names);
     }
-    if (code != RT_OK) {
-        end();  // the error state stays as the failing step set it
-        return code;
+    if (!result.ok()) {
+        end();
+        return result;
     }
     static const bool registered = [] {
         register_halt_cleanup(discard_in_this_process);
@@ -164,91 +166,86 @@ int Replacement::begin(std::span<FileDecl* const> files, FileDecl*& refused) {
     for (Member& member : members_) member.file->replacement = this;
     in_this_process = this;
     refused = nullptr;
-    return report_code(RT_OK);
+    return result;
 }
 
 // What keeps the new family from being switched in: a write that failed, a
 // member never created or still in a batch.
-int Replacement::check_ready(FileDecl*& failed) const {
+Result Replacement::check_ready(FileDecl*& failed) const {
     if (failure_) {
         failed = failure_->file;
-        if (failure_->code == RT_DRIVER_ERROR)
-            set_driver_error(failure_->driver_text, failure_->driver_code);
-        else
-            set_error(failure_->code, failure_->text, failure_->driver_text, failure_->driver_code);
-        return failure_->code;
+        return failure_->result;
     }
     for (const Member& member : members_) {
         failed = member.file;
         if (!member.created)
-            return report_code(RT_FILE_NOT_FOUND);
+            return result_of(RT_FILE_NOT_FOUND);
         if (member.file->state && member.file->state->in_batch)
-            return report_code(RT_BAD_REQUEST);
+            return result_of(RT_BAD_REQUEST);
     }
     failed = nullptr;
-    return report_code(RT_OK);
+    return result_of(RT_OK);
 }
 
 // Makes the new family durable and records the switch: afterwards a crash
 // leads to the new family.
-int Replacement::commit_switch(FileDecl*& failed) const {
+Result Replacement::commit_switch(FileDecl*& failed) const {
     std::vector<NewFileFacts> facts(members_.size());
     for (std::size_t i = 0; i < facts.size(); ++i) {
         failed = members_[i].file;
         // The member is closed by now.
-        if (finish_new_file(members_[i].name, facts[i]) != RT_OK)
-            return rt_error_code();
+        if (Result finished = finish_new_file(members_[i].name, facts[i]); !finished.ok())
+            return finished;
     }
     failed = members_.front().file;
-    if (mark_switching(facts) != RT_OK)
-        return rt_error_code();
+    if (Result marked = mark_switching(facts); !marked.ok())
+        return marked;
     failed = nullptr;
-    return RT_OK;
+    return result_of(RT_OK);
 }
 
 // Puts the new files in place of the old ones. A failure leaves the record,
 // so the next start finishes the switch: the box that reports it says so,
 // since the old files are no longer all in place.
-int Replacement::put_members_in_place(FileDecl*& failed) const {
+Result Replacement::put_members_in_place(FileDecl*& failed) const {
     std::vector<std::string> names;
     for (const Member& member : members_) names.push_back(member.name);
-    if (put_family_in_place(names) == RT_OK) {
+    Result result = put_family_in_place(names);
+    if (result.ok()) {
         failed = nullptr;
-        return RT_OK;
+        return result;
     }
     failed = members_.front().file;
     constexpr const char* FINISHED_LATER = "; the next start puts the new files in place";
-    const int code = rt_error_code();
-    if (code == RT_DRIVER_ERROR)
-        set_driver_error(rt_driver_error_text() + FINISHED_LATER, rt_driver_error_code());
-    else
-        set_error(code, rt_error_text() + FINISHED_LATER);
-    return code;
+    if (result.code == RT_DRIVER_ERROR)
+        return Result{RT_DRIVER_ERROR, {}, result.driver_text + FINISHED_LATER, result.driver_code};
+    const std::string text = result.cause.empty() ? error_text(result.code) : result.cause;
+    return Result{result.code, text + FINISHED_LATER, {}, {}};
 }
 
-int Replacement::switch_in(FileDecl*& failed, std::vector<OpenMember>& reopen) {
+Result Replacement::switch_in(FileDecl*& failed, std::vector<OpenMember>& reopen) {
     failed = nullptr;
     reopen.clear();
     if (!running())
-        return report_code(RT_BAD_REQUEST);
-    int code = check_ready(failed);
-    if (code == RT_OK) {
+        return result_of(RT_BAD_REQUEST);
+    Result result = check_ready(failed);
+    if (result.ok()) {
         for (const Member& member : members_) {
             if (member.file->state)
                 reopen.push_back({member.file, member.file->state->access_mode});
             close_member(*member.file);
         }
-        code = commit_switch(failed);
+        result = commit_switch(failed);
     }
-    if (code != RT_OK) {
+    if (!result.ok()) {
         discard();
-        return code;
+        return result;
     }
-    code = put_members_in_place(failed);
+    result = put_members_in_place(failed);
     end();  // lets go of the old files and the folder
-    if (code != RT_OK)
+    if (!result.ok())
         reopen.clear();
-    return code;
+    return result;
 }
 
 void Replacement::note_created(const FileDecl& file) {
@@ -256,12 +253,11 @@ void Replacement::note_created(const FileDecl& file) {
         member->created = true;
 }
 
-void Replacement::note_failure(const FileDecl& file) {
+void Replacement::note_failure(const FileDecl& file, const Result& result) {
     Member* member = member_of(file);
     if (member == nullptr || failure_)
         return;
-    failure_ = Failure{member->file, rt_error_code(), rt_error_text(), rt_driver_error_text(),
-                       rt_driver_error_code()};
+    failure_ = Failure{member->file, result};
 }
 
 void Replacement::discard() {
@@ -296,16 +292,16 @@ std::string member_path(const FileDecl& file) {
     return new_name(data_file_path(file));
 }
 
-int settle_before_open() {
-    return in_this_process != nullptr ? report_code(RT_OK) : settle_interrupted_switch();
+Result settle_before_open() {
+    return in_this_process != nullptr ? result_of(RT_OK) : settle_interrupted_switch();
 }
 
 }  // namespace rt::files
 
 int rt_file_settle_replacement() {
     rt::files::remove_stale_copies();
-    if (rt::files::settle_before_open() != rt::RT_OK)
-        return rt_error_code();
+    if (rt::files::Result settled = rt::files::settle_before_open(); !settled.ok())
+        return rt::files::report(settled);
     rt::files::remove_unrecorded_new_files();  // none while a replacement holds the folder
-    return rt::files::report_code(rt::RT_OK);
+    return rt::files::report(rt::files::result_of(rt::RT_OK));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/files/files.h"
+#include "runtime/files/result.h"
 
 namespace rt::files {
 
@@ -36,18 +37,18 @@ class Replacement {
     // and, when it gives RT_OK, lists in reopen those that were open (the
     // caller opens them). Once ended (switched in or discarded) the object
     // runs no more.
-    [[nodiscard]] int begin(std::span<FileDecl* const> files, FileDecl*& refused);
-    [[nodiscard]] int switch_in(FileDecl*& failed, std::vector<OpenMember>& reopen);
+    [[nodiscard]] Result begin(std::span<FileDecl* const> files, FileDecl*& refused);
+    [[nodiscard]] Result switch_in(FileDecl*& failed, std::vector<OpenMember>& reopen);
     bool running() const { return folder_ >= 0; }
 
     // After a member's create made its new file.
     void note_created(const FileDecl& file);
-    // After a write to a member failed: keeps the first such failure (the
-    // error state as it is now) for the switch.
-    void note_failure(const FileDecl& file);
+    // After a write to a member failed: keeps the first such failure for the
+    // switch.
+    void note_failure(const FileDecl& file, const Result& result);
     // Ends the replacement as failed: closes the members, removes their new
-    // files and the record, and lets go of the old files and the folder. The
-    // error state stays as it is. Nothing when it is not running.
+    // files and the record, and lets go of the old files and the folder.
+    // Nothing when it is not running.
     void discard();
 
   private:
@@ -57,19 +58,16 @@ class Replacement {
         int old_file = -1;  // the old file, locked; -1 when there was none
         bool created = false;
     };
-    // An error state kept for later.
+    // The first failed write to a member, kept for the switch.
     struct Failure {
         FileDecl* file;
-        int code;
-        std::string text;
-        std::string driver_text;
-        std::string driver_code;
+        Result result;
     };
 
     Member* member_of(const FileDecl& file);
-    [[nodiscard]] int check_ready(FileDecl*& failed) const;
-    [[nodiscard]] int commit_switch(FileDecl*& failed) const;
-    [[nodiscard]] int put_members_in_place(FileDecl*& failed) const;
+    [[nodiscard]] Result check_ready(FileDecl*& failed) const;
+    [[nodiscard]] Result commit_switch(FileDecl*& failed) const;
+    [[nodiscard]] Result put_members_in_place(FileDecl*& failed) const;
     // Lets go of the old files and the folder, and of the members'
     // declarations: the replacement has ended.
     void end();
@@ -84,6 +82,6 @@ std::string member_path(const FileDecl& file);
 // Before a file that is no member is opened: settles a switch a crash cut
 // off (switch_record.h) unless a replacement runs in this process. (A create
 // settles under the folder's lock it takes itself.)
-[[nodiscard]] int settle_before_open();
+[[nodiscard]] Result settle_before_open();
 
 }  // namespace rt::files

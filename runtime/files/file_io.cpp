@@ -11,13 +11,13 @@ namespace rt::files {
 namespace {
 
 // Opens name read-only with the extra open flags given and syncs it.
-int sync_opened(const char* name, int flags) {
+Result sync_opened(const char* name, int flags) {
     int fd = ::open(name, O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
-        return report_errno(errno);
+        return errno_result(errno);
     int error = fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return report_errno(error);
+    return errno_result(error);
 }
 
 }  // namespace
@@ -50,11 +50,11 @@ int read_all(int fd, off_t at, char* buffer, std::size_t size, std::size_t& got)
     return 0;
 }
 
-int sync_folder() {
+Result sync_folder() {
     return sync_opened(".", O_DIRECTORY);
 }
 
-int sync_file(const std::string& name) {
+Result sync_file(const std::string& name) {
     return sync_opened(name.c_str(), O_NOFOLLOW);
 }
 

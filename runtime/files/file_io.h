@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "runtime/files/result.h"
+
 namespace rt::files {
 
 // Writes length bytes at offset at, again after an interruption or a short
@@ -19,12 +21,11 @@ namespace rt::files {
 // the file. Gives 0, or the system's error number.
 [[nodiscard]] int read_all(int fd, off_t at, char* buffer, std::size_t size, std::size_t& got);
 
-// Syncs the data folder: its names are durable afterwards. Sets the runtime
-// error state and gives its code.
-[[nodiscard]] int sync_folder();
+// Syncs the data folder: its names are durable afterwards.
+[[nodiscard]] Result sync_folder();
 // Syncs the file named, following no link: its content is durable afterwards.
 // Closing the descriptor it opens drops any POSIX lock this process holds on
 // the file, so the file's connection must be closed by then.
-[[nodiscard]] int sync_file(const std::string& name);
+[[nodiscard]] Result sync_file(const std::string& name);
 
 }  // namespace rt::files

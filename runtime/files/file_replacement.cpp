@@ -10,23 +10,35 @@
 #include "runtime/files/halt_list.h"
 #include "runtime/files/sqlite_errors.h"
 
+namespace {
+
+rt::files::Result reopen_members(const std::vector<rt::files::Replacement::OpenMember>& reopen,
+                                 rt::FileDecl*& failed) {
+    for (auto [file, access_mode] : reopen) {
+        failed = file;
+        if (rt::files::Result opened =
+                rt::files::open_state(*file, access_mode, false, file->state);
+            !opened.ok())
+            return opened;
+        rt::files::remember_open(*file);
+    }
+    failed = nullptr;
+    return rt::files::result_of(rt::RT_OK);
+}
+
+}  // namespace
+
 rt::FileReplacement::FileReplacement() : replacement_(std::make_unique<files::Replacement>()) {}
 rt::FileReplacement::~FileReplacement() = default;
 
 int rt::FileReplacement::begin(std::span<FileDecl* const> files, FileDecl*& refused) {
-    return replacement_->begin(files, refused);
+    return files::report(replacement_->begin(files, refused));
 }
 
 int rt::FileReplacement::switch_in(FileDecl*& failed) {
     std::vector<files::Replacement::OpenMember> reopen;
-    if (int code = replacement_->switch_in(failed, reopen); code != RT_OK)
-        return code;
-    for (auto [file, access_mode] : reopen) {
-        failed = file;
-        if (files::open_state(*file, access_mode, false, file->state) != RT_OK)
-            return rt_error_code();
-        files::remember_open(*file);
-    }
-    failed = nullptr;
-    return files::report_code(RT_OK);
+    files::Result result = replacement_->switch_in(failed, reopen);
+    if (result.ok())
+        result = reopen_members(reopen, failed);
+    return files::report(result);
 }

@@ -48,10 +48,10 @@ struct FileState {
     // SQLite code.
     [[nodiscard]] int start_hold();
     // After a write outside a batch: commits it and starts the hold again; a
-    // failed commit drops the write. Gives code, or the commit's failure when
-    // code was RT_OK. Inside a batch, or without a hold, gives code unchanged
+    // failed commit drops the write. Gives result, or the commit's failure when
+    // result was RT_OK. Inside a batch, or without a hold, gives result unchanged
     // (the write is already final, or waits for the batch's end).
-    [[nodiscard]] int finish_write(int code);
+    [[nodiscard]] files::Result finish_write(files::Result result);
 
     files::Connection connection;
     files::StatementCache cache;

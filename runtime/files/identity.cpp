@@ -99,12 +99,12 @@ int write_identity(sqlite3* db) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int read_identity(sqlite3* db, std::string& identity) {
+Result read_identity(sqlite3* db, std::string& identity) {
     identity.clear();
     Statement entry;
     int rc = entry.prepare(db, "SELECT type, sql FROM sqlite_schema WHERE name = ?");
     if (rc != SQLITE_OK)
-        return report_schema_sqlite(db, rc);
+        return schema_sqlite_result(db, rc);
     entry.bind(1, IDENTITY_TABLE);
     int entries = 0;
     bool ours = true;
@@ -115,14 +115,12 @@ int read_identity(sqlite3* db, std::string& identity) {
                identity_table_form(column_text(entry, 1), carried);
     }
     if (rc != SQLITE_DONE)
-        return report_schema_sqlite(db, rc);
+        return schema_sqlite_result(db, rc);
     if (entries == 0) {
-        set_error(RT_OK);
-        return RT_OK;
+        return result_of(RT_OK);
     }
     if (entries > 1 || !ours) {
-        set_error(RT_FILE_INVALID);
-        return RT_FILE_INVALID;
+        return result_of(RT_FILE_INVALID);
     }
     Statement rows;
     rc = rows.prepare(db, "SELECT " + quote_identifier(VALUE_COLUMN) + " FROM " +
@@ -137,15 +135,13 @@ int read_identity(sqlite3* db, std::string& identity) {
         rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE)
-        return report_sqlite(db, rc);
+        return sqlite_result(db, rc);
     if (count != 1 || identity.size() != IDENTITY_BYTES ||
         (!carried.empty() && carried != identity)) {
         identity.clear();
-        set_error(RT_FILE_INVALID);
-        return RT_FILE_INVALID;
+        return result_of(RT_FILE_INVALID);
     }
-    set_error(RT_OK);
-    return RT_OK;
+    return result_of(RT_OK);
 }
 
 }  // namespace rt::files

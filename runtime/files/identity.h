@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <string>
 
+#include "runtime/files/result.h"
+
 namespace rt::files {
 
 inline constexpr const char* IDENTITY_TABLE = "identity";
@@ -54,6 +56,6 @@ bool first_page_identity(const unsigned char* page, std::size_t page_size, std::
 // holds another than its definition carries;
 // another code when the database cannot be read. Evaluates nothing the file
 // defines: the table's definition is compared before a row is read.
-[[nodiscard]] int read_identity(sqlite3* db, std::string& identity);
+[[nodiscard]] Result read_identity(sqlite3* db, std::string& identity);
 
 }  // namespace rt::files

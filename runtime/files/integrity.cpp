@@ -50,7 +50,7 @@ bool concerns_key_index(const std::string& message, const FileDecl& file,
 
 }  // namespace
 
-int full_check(sqlite3* db, const FileDecl& file) {
+Result full_check(sqlite3* db, const FileDecl& file) {
     std::vector<int64_t> roots;
     int rc = key_roots(db, file, roots);
     Statement stmt;
@@ -65,21 +65,15 @@ int full_check(sqlite3* db, const FileDecl& file) {
         rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
-        return report_sqlite(db, rc);
-    int code = table_damage ? RT_FILE_INVALID : key_damage ? RT_KEY_INVALID : RT_OK;
-    set_error(code);
-    return code;
+        return sqlite_result(db, rc);
+    return result_of(table_damage ? RT_FILE_INVALID : key_damage ? RT_KEY_INVALID : RT_OK);
 }
 
-int report_storage(sqlite3* db, const FileDecl& file, int rc) {
+Result storage_result(sqlite3* db, const FileDecl& file, int rc) {
     if (!is_damage(rc))
-        return report_sqlite(db, rc);
-    int code = full_check(db, file);
-    if (code == RT_OK || (code != RT_KEY_INVALID && code != RT_FILE_INVALID)) {
-        set_error(RT_FILE_INVALID);
-        return RT_FILE_INVALID;
-    }
-    return code;
+        return sqlite_result(db, rc);
+    const int code = full_check(db, file).code;
+    return result_of(code == RT_KEY_INVALID ? RT_KEY_INVALID : RT_FILE_INVALID);
 }
 
 }  // namespace rt::files

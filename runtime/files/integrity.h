@@ -12,19 +12,19 @@
 #include <sqlite3.h>
 
 #include "runtime/files/files.h"
+#include "runtime/files/result.h"
 
 namespace rt::files {
 
-// Checks every page of the records and their key indexes and sets the runtime
-// error state: RT_OK when all is sound; RT_KEY_INVALID when the damage lies
-// only in key indexes; RT_FILE_INVALID when the table is damaged; another code
-// when the check itself fails. REQUIRES: the file's schema was accepted.
-[[nodiscard]] int full_check(sqlite3* db, const FileDecl& file);
+// Checks every page of the records and their key indexes and gives: RT_OK when all is sound;
+// RT_KEY_INVALID when the damage lies only in key indexes; RT_FILE_INVALID when the table is
+// damaged; another code when the check itself fails. REQUIRES: the file's schema was accepted.
+[[nodiscard]] Result full_check(sqlite3* db, const FileDecl& file);
 
-// Reports a failed SQLite step on the file's connection: damage (SQLITE_CORRUPT)
+// The result of a failed SQLite step on the file's connection: damage (SQLITE_CORRUPT)
 // is placed by the full check, RT_KEY_INVALID or RT_FILE_INVALID (also when the
 // check finds nothing, since SQLite did meet damage); every other code as
-// report_sqlite reports it.
-int report_storage(sqlite3* db, const FileDecl& file, int rc);
+// sqlite_result gives it.
+Result storage_result(sqlite3* db, const FileDecl& file, int rc);
 
 }  // namespace rt::files

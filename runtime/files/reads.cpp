@@ -14,43 +14,51 @@ using rt::KeyDecl;
 using rt::ViewDecl;
 using rt::files::Cursor;
 using rt::files::Direction;
-using rt::files::report_code;
+using rt::files::report;
+using rt::files::Result;
+using rt::files::result_of;
 
 constexpr std::size_t MAX_POSITION = 512;
 
-std::string position_of(const Cursor& cursor) {
+// The position of the cursor's record; RT_RECORD_NOT_FOUND, position empty,
+// when it is on none.
+Result position_of(const Cursor& cursor, std::string& position) {
     std::optional<int64_t> recno = cursor.current();
-    if (!recno) {
-        report_code(rt::RT_RECORD_NOT_FOUND);
-        return {};
-    }
-    report_code(rt::RT_OK);
-    return std::to_string(*recno);
+    position = recno ? std::to_string(*recno) : std::string();
+    return result_of(recno ? rt::RT_OK : rt::RT_RECORD_NOT_FOUND);
+}
+
+// Reports the result and gives the position.
+std::string reported_position(const Cursor& cursor) {
+    std::string position;
+    report(position_of(cursor, position));
+    return position;
 }
 
 // A position is the decimal record number, exactly as position_of writes it,
 // followed by blanks at most. Gives RT_OK with recno set, RT_RECORD_NOT_FOUND
 // for a blank position, RT_BAD_REQUEST for anything else.
-int parse_position(std::string_view position, int64_t& recno) {
+Result parse_position(std::string_view position, int64_t& recno) {
     std::string_view digits = rt::clip_view(position);
     if (digits.empty())
-        return report_code(rt::RT_RECORD_NOT_FOUND);
+        return result_of(rt::RT_RECORD_NOT_FOUND);
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), recno);
     bool exact = ec == std::errc{} && end == digits.data() + digits.size() && recno > 0 &&
                  position.size() <= MAX_POSITION && std::to_string(recno) == digits;
-    return report_code(exact ? rt::RT_OK : rt::RT_BAD_REQUEST);
+    return result_of(exact ? rt::RT_OK : rt::RT_BAD_REQUEST);
 }
 
 // Reads the record at a position, checked, and hands it to use(row) while the
 // statement still holds it; touches no buffer itself.
 template <class Use>
-int fetch(FileDecl& file, std::string_view position, Use use) {
+Result fetch(FileDecl& file, std::string_view position, Use use) {
     int64_t recno = 0;
-    if (parse_position(position, recno) != rt::RT_OK)
-        return rt_error_code();
-    rt::files::Statement* stmt = file.state->cache.seek({nullptr, rt::files::Bound::RECORD_NUMBER});
-    if (stmt == nullptr)
-        return rt_error_code();
+    if (Result parsed = parse_position(position, recno); !parsed.ok())
+        return parsed;
+    rt::files::Statement* stmt = nullptr;
+    if (Result found = file.state->cache.seek({nullptr, rt::files::Bound::RECORD_NUMBER}, stmt);
+        !found.ok())
+        return found;
     stmt->bind(1, recno);
     int rc = stmt->step();
     rt::files::Row row;
@@ -59,27 +67,27 @@ int fetch(FileDecl& file, std::string_view position, Use use) {
         use(row);
     stmt->reset();
     if (rc == SQLITE_DONE)
-        return report_code(rt::RT_RECORD_NOT_FOUND);
+        return result_of(rt::RT_RECORD_NOT_FOUND);
     if (rc != SQLITE_ROW)
-        return rt::files::report_storage(file.state->connection.db(), file, rc);
-    return report_code(code);
+        return rt::files::storage_result(file.state->connection.db(), file, rc);
+    return result_of(code);
 }
 
-int read_file(FileDecl& file, Direction direction) {
+Result read_file(FileDecl& file, Direction direction) {
     if (!file.state)
-        return report_code(rt::RT_NOT_OPEN);
+        return result_of(rt::RT_NOT_OPEN);
     rt::FileState& state = *file.state;
     return state.cursor.read(file, state.cache, direction, state.streams());
 }
 
-int read_view(ViewDecl& view, Direction direction) {
+Result read_view(ViewDecl& view, Direction direction) {
     if (!view.state)
-        return report_code(rt::RT_NOT_OPEN);
+        return result_of(rt::RT_NOT_OPEN);
     rt::FileState& state = *view.file->state;
     return view.state->cursor.read(*view.file, state.cache, direction, state.streams());
 }
 
-int reget_into(FileDecl& file, Cursor& cursor, std::string_view position) {
+Result reget_into(FileDecl& file, Cursor& cursor, std::string_view position) {
     return fetch(file, position, [&](const rt::files::Row& row) {
         rt::files::store_row(row, file);
         cursor.place_on(row);
@@ -102,49 +110,49 @@ bool same_text(std::string_view a, std::string_view b) {
 
 int rt_file_set(FileDecl& file, KeyDecl& key) {
     if (!file.state)
-        return report_code(rt::RT_NOT_OPEN);
+        return report(result_of(rt::RT_NOT_OPEN));
     if (key.file != &file)
-        return report_code(rt::RT_BAD_REQUEST);
+        return report(result_of(rt::RT_BAD_REQUEST));
     file.state->cursor.place_at_start(&key);
     for (ViewDecl* view : file.state->views) view->state->cursor.place_at_start(view->order);
-    return report_code(rt::RT_OK);
+    return report(result_of(rt::RT_OK));
 }
 
 int rt_key_set(KeyDecl& key) {
     FileDecl& file = *key.file;
     if (!file.state)
-        return report_code(rt::RT_NOT_OPEN);
+        return report(result_of(rt::RT_NOT_OPEN));
     file.state->cursor.place_at_key(key, rt::files::BEFORE_ALL_RECORDS);
-    return report_code(rt::RT_OK);
+    return report(result_of(rt::RT_OK));
 }
 
 int rt_file_next(FileDecl& file) {
-    return read_file(file, Direction::FORWARD);
+    return report(read_file(file, Direction::FORWARD));
 }
 int rt_file_next(ViewDecl& view) {
-    return read_view(view, Direction::FORWARD);
+    return report(read_view(view, Direction::FORWARD));
 }
 int rt_file_previous(FileDecl& file) {
-    return read_file(file, Direction::BACKWARD);
+    return report(read_file(file, Direction::BACKWARD));
 }
 int rt_file_previous(ViewDecl& view) {
-    return read_view(view, Direction::BACKWARD);
+    return report(read_view(view, Direction::BACKWARD));
 }
 
 std::string rt_file_position(const FileDecl& file) {
     if (!file.state) {
-        report_code(rt::RT_NOT_OPEN);
+        report(result_of(rt::RT_NOT_OPEN));
         return {};
     }
-    return position_of(file.state->cursor);
+    return reported_position(file.state->cursor);
 }
 
 std::string rt_file_position(const ViewDecl& view) {
     if (!view.state) {
-        report_code(rt::RT_NOT_OPEN);
+        report(result_of(rt::RT_NOT_OPEN));
         return {};
     }
-    return position_of(view.state->cursor);
+    return reported_position(view.state->cursor);
 }
 
 std::string rt_key_position(const KeyDecl& key) {
@@ -153,34 +161,34 @@ std::string rt_key_position(const KeyDecl& key) {
 
 int rt_file_reset(ViewDecl& view, std::string_view position) {
     if (!view.state)
-        return report_code(rt::RT_NOT_OPEN);
+        return report(result_of(rt::RT_NOT_OPEN));
     Cursor& cursor = view.state->cursor;
-    return fetch(*view.file, position,
-                 [&](const rt::files::Row& row) { cursor.place_before(row); });
+    return report(
+        fetch(*view.file, position, [&](const rt::files::Row& row) { cursor.place_before(row); }));
 }
 
 int rt_file_reget(FileDecl& file, std::string_view position) {
     if (!file.state)
-        return report_code(rt::RT_NOT_OPEN);
-    return reget_into(file, file.state->cursor, position);
+        return report(result_of(rt::RT_NOT_OPEN));
+    return report(reget_into(file, file.state->cursor, position));
 }
 
 int rt_file_reget(ViewDecl& view, std::string_view position) {
     if (!view.state)
-        return report_code(rt::RT_NOT_OPEN);
-    return reget_into(*view.file, view.state->cursor, position);
+        return report(result_of(rt::RT_NOT_OPEN));
+    return report(reget_into(*view.file, view.state->cursor, position));
 }
 
 int rt_set_object_property(ViewDecl& view, std::string_view filter) {
     if (!rt::clip_view(filter).empty())
-        return report_code(rt::RT_BAD_REQUEST);
+        return report(result_of(rt::RT_BAD_REQUEST));
     view.filter.clear();
-    return report_code(rt::RT_OK);
+    return report(result_of(rt::RT_OK));
 }
 
 std::string rt_file_send(FileDecl& file, std::string_view option) {
     if (!file.state) {
-        report_code(rt::RT_NOT_OPEN);
+        report(result_of(rt::RT_NOT_OPEN));
         return {};
     }
     rt::FileState& state = *file.state;
@@ -190,9 +198,9 @@ std::string rt_file_send(FileDecl& file, std::string_view option) {
         state.stop_streams();
         state.quickscan = false;
     } else {
-        report_code(rt::RT_BAD_REQUEST);
+        report(result_of(rt::RT_BAD_REQUEST));
         return {};
     }
-    report_code(rt::RT_OK);
+    report(result_of(rt::RT_OK));
     return state.quickscan ? "QUICKSCAN=on" : "QUICKSCAN=off";
 }

@@ -29,9 +29,8 @@ constexpr std::size_t COPY_CHUNK = 1 << 16;
 constexpr const char* COPIES_PREFIX = "relation-test-recovery-";
 constexpr const char* MAKING_PREFIX = "relation-test-recovering-";
 
-int refused() {
-    set_error(RT_FILE_INVALID);
-    return RT_FILE_INVALID;
+Result refused() {
+    return result_of(RT_FILE_INVALID);
 }
 
 // The temporary directory the private copies go to: TMPDIR when it names a
@@ -78,11 +77,11 @@ class PrivateFolder {
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    [[nodiscard]] int make();
+    [[nodiscard]] Result make();
     std::string path(const char* name) const { return folder_ + "/" + name; }
-    // Reports a failure of the copies' own files, naming their folder.
-    int failed(int error_number) const {
-        return report_errno_in(error_number, "the recovery copy folder " + folder_);
+    // A failure of the copies' own files, naming their folder.
+    Result failed(int error_number) const {
+        return errno_in_result(error_number, "the recovery copy folder " + folder_);
     }
 
   private:
@@ -90,24 +89,23 @@ class PrivateFolder {
     int lock_ = -1;
 };
 
-int PrivateFolder::make() {
+Result PrivateFolder::make() {
     // Made under a name the clean-up of stale copies never takes, locked, and
     // only then given its name: a folder of that name is always locked while
     // its recovery runs.
     const std::string base = temporary_directory();
     std::string making = base + "/" + MAKING_PREFIX + "XXXXXX";
     if (mkdtemp(making.data()) == nullptr)
-        return report_errno_in(errno, "the temporary folder " + base);
+        return errno_in_result(errno, "the temporary folder " + base);
     const std::string named = base + "/" + COPIES_PREFIX + making.substr(making.size() - 6);
     lock_ = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (lock_ < 0 || flock(lock_, LOCK_EX) != 0 || rename(making.c_str(), named.c_str()) != 0) {
         const int error = errno;
         rmdir(making.c_str());
-        return report_errno_in(error, "the temporary folder " + base);
+        return errno_in_result(error, "the temporary folder " + base);
     }
     folder_ = named;
-    set_error(RT_OK);
-    return RT_OK;
+    return result_of(RT_OK);
 }
 
 PrivateFolder::~PrivateFolder() {
@@ -141,13 +139,13 @@ int copy_into(int fd, const std::string& to) {
     return error;
 }
 
-int copy_file(const PrivateFolder& folder, const std::string& from, const std::string& to) {
+Result copy_file(const PrivateFolder& folder, const std::string& from, const std::string& to) {
     int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return folder.failed(errno);
     int error = copy_into(fd, to);
     ::close(fd);
-    return error == 0 ? report_errno(0) : folder.failed(error);
+    return error == 0 ? result_of(RT_OK) : folder.failed(error);
 }
 
 // What a hot journal's own content shows it to be.
@@ -194,19 +192,19 @@ Verdict judge_journal(int journal, off_t size, const std::vector<char>& first, o
 // Whether a copy of the played-back file whose key indexes alone differ from
 // their declaration is sound once they are built as declared: dropping the
 // file's own definitions evaluates nothing of them.
-int check_with_keys_rebuilt(const PrivateFolder& folder, const std::string& played,
-                            const std::string& spare, const FileDecl& file) {
-    if (copy_file(folder, played, spare) != RT_OK)
-        return rt_error_code();
+Result check_with_keys_rebuilt(const PrivateFolder& folder, const std::string& played,
+                               const std::string& spare, const FileDecl& file) {
+    if (Result copied = copy_file(folder, played, spare); !copied.ok())
+        return copied;
     Connection connection;
-    if (connection.open_private(spare, false) != RT_OK)
-        return rt_error_code();
+    if (Result opened = connection.open_private(spare, false); !opened.ok())
+        return opened;
     sqlite3* db = connection.db();
     int rc = execute(db, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK)
         rc = rebuild_key_indexes(db, file);
     if (rc != SQLITE_OK)
-        return report_schema_sqlite(db, rc);
+        return schema_sqlite_result(db, rc);
     return full_check(db, file);
 }
 
@@ -214,48 +212,47 @@ int check_with_keys_rebuilt(const PrivateFolder& folder, const std::string& play
 // and judges the result. Gives RT_OK when it is a sound data file of the
 // declaration (damage in key indexes alone, which a rebuild mends, allowed)
 // whose identity is the one given (when the file carries one).
-int judge_played_back(const PrivateFolder& folder, const FileDecl& file,
-                      const std::string& identity) {
+Result judge_played_back(const PrivateFolder& folder, const FileDecl& file,
+                         const std::string& identity) {
     const std::string copy = folder.path("file.db");
     Connection connection;
-    if (connection.open_private(copy, false) != RT_OK)
-        return rt_error_code();
+    if (Result opened = connection.open_private(copy, false); !opened.ok())
+        return opened;
     sqlite3* db = connection.db();
     int rc = execute(db, "PRAGMA schema_version");
     if (rc != SQLITE_OK)
-        return report_schema_sqlite(db, rc);
+        return schema_sqlite_result(db, rc);
     struct stat info {};
     if (lstat(journal_path(copy).c_str(), &info) == 0 || stat(copy.c_str(), &info) != 0)
         return refused();  // not played back: SQLite did not take the journal for hot
     rc = execute(db, "BEGIN DEFERRED");
     if (rc != SQLITE_OK)
-        return report_sqlite(db, rc);
-    int schema = check_schema(db, file, info.st_size);
-    if (schema != RT_OK && schema != RT_KEY_INVALID)
+        return sqlite_result(db, rc);
+    Result schema = check_schema(db, file, info.st_size);
+    if (schema.code != RT_OK && schema.code != RT_KEY_INVALID)
         return schema;
     std::string after;
-    if (read_identity(db, after) != RT_OK)
-        return rt_error_code();
+    if (Result read = read_identity(db, after); !read.ok())
+        return read;
     if (!identity.empty() && after != identity)
         return refused();
-    int pages = schema == RT_OK ? full_check(db, file) : RT_OK;
+    Result pages = schema.ok() ? full_check(db, file) : result_of(RT_OK);
     connection.close();
-    if (schema == RT_KEY_INVALID)
+    if (schema.code == RT_KEY_INVALID)
         pages = check_with_keys_rebuilt(folder, copy, folder.path("spare.db"), file);
-    if (pages != RT_OK && !(pages == RT_KEY_INVALID && schema == RT_OK))
-        return pages == RT_KEY_INVALID ? refused() : pages;
-    set_error(RT_OK);
-    return RT_OK;
+    if (!pages.ok() && !(pages.code == RT_KEY_INVALID && schema.ok()))
+        return pages.code == RT_KEY_INVALID ? refused() : pages;
+    return result_of(RT_OK);
 }
 
 // Writes the played-back copy's pages over the file where they differ, syncs
 // them, then cuts the file to the copy's length and syncs that. Cut off by a
 // power loss before the pages are on the disk, the file keeps its length and
 // its journal, which still plays back on it.
-int apply(const std::string& copy, int fd, uint32_t page_size) {
+Result apply(const std::string& copy, int fd, uint32_t page_size) {
     int from = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
-        return report_errno(errno);
+        return errno_result(errno);
     std::vector<char> wanted(page_size);
     std::vector<char> present(page_size);
     off_t at = 0;
@@ -278,7 +275,7 @@ int apply(const std::string& copy, int fd, uint32_t page_size) {
         error = errno;
     if (error == 0 && fsync(fd) != 0)
         error = errno;
-    return report_errno(error);
+    return errno_result(error);
 }
 
 // Retires the journal the file no longer needs, once its result is in the
@@ -295,7 +292,7 @@ void retire_journal(const std::string& path, const struct stat& seen) {
     }
     int fd = -1;
     struct stat info {};
-    if (open_regular(journal, O_RDWR, fd, info) != RT_OK)
+    if (!open_regular(journal, O_RDWR, fd, info).ok())
         return;
     if (info.st_dev == seen.st_dev && info.st_ino == seen.st_ino) {
         const std::vector<char> zeros(JOURNAL_HEADER_BYTES, '\0');
@@ -308,23 +305,23 @@ void retire_journal(const std::string& path, const struct stat& seen) {
 // Copies the journal at journal_name into the private folder as to: RT_OK
 // with seen its status, or the failure (a journal gone since it was looked
 // at is the driver's own failure, never a missing data file).
-int copy_journal(const PrivateFolder& folder, const std::string& journal_name,
-                 const std::string& to, struct stat& seen) {
+Result copy_journal(const PrivateFolder& folder, const std::string& journal_name,
+                    const std::string& to, struct stat& seen) {
     int fd = -1;
-    int code = open_regular(journal_name, O_RDONLY, fd, seen);
-    if (code == RT_FILE_NOT_FOUND)
-        return report_errno_in(ENOENT, "the journal " + journal_name);
-    if (code != RT_OK)
-        return code;
+    Result opened = open_regular(journal_name, O_RDONLY, fd, seen);
+    if (opened.code == RT_FILE_NOT_FOUND)
+        return errno_in_result(ENOENT, "the journal " + journal_name);
+    if (!opened.ok())
+        return opened;
     const int error = copy_into(fd, to);
     ::close(fd);
-    return error == 0 ? report_errno(0) : folder.failed(error);
+    return error == 0 ? result_of(RT_OK) : folder.failed(error);
 }
 
 // Judges the copied journal against the copied file: the verdict, or
-// FOREIGN with the error state set when the copies cannot be read.
+// FOREIGN with failure set to why (RT_FILE_INVALID when the copies were read).
 Verdict judge_copies(const PrivateFolder& folder, uint32_t page_size, std::string& identity,
-                     int& code) {
+                     Result& failure) {
     std::vector<char> first(page_size);
     std::size_t got = 0;
     struct stat file_info {};
@@ -334,7 +331,7 @@ Verdict judge_copies(const PrivateFolder& folder, uint32_t page_size, std::strin
     const bool read = file_fd >= 0 && journal_fd >= 0 && fstat(file_fd, &file_info) == 0 &&
                       fstat(journal_fd, &journal_info) == 0 &&
                       read_all(file_fd, 0, first.data(), first.size(), got) == 0;
-    code = read ? refused() : folder.failed(errno);
+    failure = read ? refused() : folder.failed(errno);
     Verdict verdict = Verdict::FOREIGN;
     if (read && got == first.size())
         verdict =
@@ -365,32 +362,33 @@ void remove_stale_copies() {
     ::close(parent);
 }
 
-int recover_journal(const std::string& path, int fd, uint32_t page_size, const FileDecl& file) {
+Result recover_journal(const std::string& path, int fd, uint32_t page_size, const FileDecl& file) {
     PrivateFolder folder;
-    if (folder.make() != RT_OK)
-        return rt_error_code();
+    if (Result made = folder.make(); !made.ok())
+        return made;
     const std::string copy = folder.path("file.db");
     struct stat original {};
     if (int error = copy_into(fd, copy); error != 0)
         return folder.failed(error);
-    if (copy_journal(folder, journal_path(path), folder.path("journal"), original) != RT_OK)
-        return rt_error_code();
+    if (Result copied = copy_journal(folder, journal_path(path), folder.path("journal"), original);
+        !copied.ok())
+        return copied;
     // Everything from here on reads the copies, which nobody else can change.
     std::string identity;
-    int code = RT_OK;
-    const Verdict verdict = judge_copies(folder, page_size, identity, code);
+    Result failure;
+    const Verdict verdict = judge_copies(folder, page_size, identity, failure);
     if (verdict == Verdict::FOREIGN)
-        return code;
+        return failure;
     if (verdict == Verdict::OWN) {
         if (rename(folder.path("journal").c_str(), journal_path(copy).c_str()) != 0)
             return folder.failed(errno);
-        if (judge_played_back(folder, file, identity) != RT_OK ||
-            apply(copy, fd, page_size) != RT_OK)
-            return rt_error_code();
+        if (Result judged = judge_played_back(folder, file, identity); !judged.ok())
+            return judged;
+        if (Result applied = apply(copy, fd, page_size); !applied.ok())
+            return applied;
     }
     retire_journal(path, original);
-    set_error(RT_OK);
-    return RT_OK;
+    return result_of(RT_OK);
 }
 
 }  // namespace rt::files

@@ -40,6 +40,7 @@
 #include <string>
 
 #include "runtime/files/files.h"
+#include "runtime/files/result.h"
 
 namespace rt::files {
 
@@ -53,8 +54,8 @@ void remove_stale_copies();
 // file's content; RT_FILE_INVALID when it was not, and then nothing at all
 // has been written; another code when the recovery could not be done (no room
 // for the copy, a write to the file failed; a journal removed after the file
-// was written is left for the next open). Sets the runtime error state.
-[[nodiscard]] int recover_journal(const std::string& path, int fd, uint32_t page_size,
-                                  const FileDecl& file);
+// was written is left for the next open).
+[[nodiscard]] Result recover_journal(const std::string& path, int fd, uint32_t page_size,
+                                     const FileDecl& file);
 
 }  // namespace rt::files

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "runtime/files/result.h"
+
 namespace rt::files {
 
 // Opens name (a plain name in the working directory) with the open flags
@@ -21,6 +23,6 @@ namespace rt::files {
 // cause "not a regular file" for a link (even one that leads nowhere), a
 // folder, a pipe, a socket or a device, which is never opened; another code
 // when the open fails. On failure fd is -1. Changes nothing.
-[[nodiscard]] int open_regular(const std::string& name, int flags, int& fd, struct stat& info);
+[[nodiscard]] Result open_regular(const std::string& name, int flags, int& fd, struct stat& info);
 
 }  // namespace rt::files

@@ -7,6 +7,7 @@
 #include "runtime/files/file_state.h"
 #include "runtime/files/files.h"
 #include "runtime/files/halt_list.h"
+#include "runtime/files/result.h"
 
 int rt_files_release_memory() {
     for (rt::FileDecl* file : rt::files::open_files()) {
@@ -15,8 +16,7 @@ int rt_files_release_memory() {
     }
     // The cache's pages are small allocations that the allocator would keep.
     malloc_trim(0);
-    rt::set_error(rt::RT_OK);
-    return rt::RT_OK;
+    return rt::files::report(rt::files::result_of(rt::RT_OK));
 }
 
 long long rt_files_memory_used() {

@@ -167,12 +167,10 @@ int compare_declaration(sqlite3* db, const FileDecl& file, SchemaFindings& findi
     return SQLITE_OK;
 }
 
-int report_findings(const SchemaFindings& findings) {
-    int code = findings.file_invalid  ? RT_FILE_INVALID
-               : findings.key_invalid ? RT_KEY_INVALID
-                                      : RT_OK;
-    set_error(code);
-    return code;
+Result findings_result(const SchemaFindings& findings) {
+    return result_of(findings.file_invalid  ? RT_FILE_INVALID
+                     : findings.key_invalid ? RT_KEY_INVALID
+                                            : RT_OK);
 }
 
 std::string folded(std::string_view name) {
@@ -261,7 +259,7 @@ int rebuild_key_indexes(sqlite3* db, const FileDecl& file) {
     return SQLITE_OK;
 }
 
-int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
+Result check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
     int64_t application_id = 0;
     int64_t layout_version = 0;
     int64_t page_count = 0;
@@ -274,26 +272,24 @@ int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
     if (rc == SQLITE_OK)
         rc = read_pragma(db, "page_size", page_size);
     if (rc != SQLITE_OK)
-        return report_schema_sqlite(db, rc);
-    if (application_id == APPLICATION_ID && layout_version > LAYOUT_VERSION) {
-        set_error(RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
-                  "the file was made by a newer version of the program",
-                  "layout " + std::to_string(layout_version));
-        return RT_FILE_INVALID;
-    }
+        return schema_sqlite_result(db, rc);
+    if (application_id == APPLICATION_ID && layout_version > LAYOUT_VERSION)
+        return Result{RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
+                      "the file was made by a newer version of the program",
+                      "layout " + std::to_string(layout_version)};
     SchemaFindings findings;
     // A file shorter than its header says was cut off: its last pages are lost.
     if (application_id != APPLICATION_ID || layout_version != LAYOUT_VERSION ||
         page_count * page_size > file_bytes) {
         findings.file_invalid = true;
-        return report_findings(findings);
+        return findings_result(findings);
     }
     rc = inspect_schema_table(db, file, findings);
     if (rc == SQLITE_OK && !findings.file_invalid)
         rc = compare_declaration(db, file, findings);
     if (rc != SQLITE_OK)
-        return report_schema_sqlite(db, rc);
-    return report_findings(findings);
+        return schema_sqlite_result(db, rc);
+    return findings_result(findings);
 }
 
 }  // namespace rt::files

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "runtime/files/files.h"
+#include "runtime/files/result.h"
 
 namespace rt::files {
 
@@ -54,7 +55,7 @@ std::string quote_identifier(std::string_view name);
 // Checks an opened database of file_bytes bytes against the declaration, at
 // the same cost at any size: the header values, the schema entries and the
 // stored declaration, never the rows (integrity.h checks those). Nothing the
-// file defines is evaluated. Sets the runtime error state and gives RT_OK when
+// file defines is evaluated. Gives RT_OK when
 // everything matches; RT_FILE_INVALID when the header (a foreign application,
 // another layout version, a newer one with a text that says so, a file cut
 // shorter than its page count), a table, the declaration rows or any extra
@@ -62,6 +63,6 @@ std::string quote_identifier(std::string_view name);
 // indexes are missing or differ from their declaration (on an expression, a
 // condition, a collation, other columns); another code when the database
 // cannot be read.
-[[nodiscard]] int check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes);
+[[nodiscard]] Result check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes);
 
 }  // namespace rt::files

@@ -1,5 +1,6 @@
 #include "runtime/files/seek.h"
 
+#include "runtime/core/errors.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sqlite_errors.h"
 
@@ -55,33 +56,37 @@ std::string seek_sql(const FileDecl& file, const SeekShape& shape) {
     return shape.single ? sql + " LIMIT 1" : sql;
 }
 
-Statement* StatementCache::prepared(std::unique_ptr<Statement>& slot, const std::string& sql) {
-    auto stmt = std::make_unique<Statement>();
-    int rc = stmt->prepare(db(), sql);
-    if (rc != SQLITE_OK) {
-        report_sqlite(db(), rc);
-        return nullptr;
-    }
-    slot = std::move(stmt);
-    return slot.get();
+Result StatementCache::prepared(std::unique_ptr<Statement>& slot, const std::string& sql,
+                                Statement*& stmt) {
+    stmt = nullptr;
+    auto made = std::make_unique<Statement>();
+    if (int rc = made->prepare(db(), sql); rc != SQLITE_OK)
+        return sqlite_result(db(), rc);
+    slot = std::move(made);
+    stmt = slot.get();
+    return result_of(RT_OK);
 }
 
-Statement* StatementCache::seek(const SeekShape& shape) {
+Result StatementCache::seek(const SeekShape& shape, Statement*& stmt) {
     std::unique_ptr<Statement>& slot = seeks_[shape];
-    return slot ? slot.get() : prepared(slot, seek_sql(file_, shape));
+    stmt = slot.get();
+    return slot ? result_of(RT_OK) : prepared(slot, seek_sql(file_, shape), stmt);
 }
 
-Statement* StatementCache::insert() {
+Result StatementCache::insert(Statement*& stmt) {
+    stmt = insert_.get();
     if (insert_)
-        return insert_.get();
+        return result_of(RT_OK);
     std::string columns = quote_identifier(RECNO_COLUMN);
     std::string marks = "NULL";
     for (const FieldDecl& field : file_.fields) {
         columns += ", " + quote_identifier(field.name);
         marks += ", ?";
     }
-    return prepared(insert_, "INSERT INTO " + quote_identifier(RECORDS_TABLE) + "(" + columns +
-                                 ") VALUES (" + marks + ")");
+    return prepared(insert_,
+                    "INSERT INTO " + quote_identifier(RECORDS_TABLE) + "(" + columns +
+                        ") VALUES (" + marks + ")",
+                    stmt);
 }
 
 void StatementCache::clear() {

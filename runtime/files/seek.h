@@ -19,6 +19,7 @@
 
 #include "runtime/files/connection.h"
 #include "runtime/files/files.h"
+#include "runtime/files/result.h"
 #include "runtime/files/statement.h"
 
 namespace rt::files {
@@ -48,9 +49,10 @@ class StatementCache {
     StatementCache(const Connection& connection, const FileDecl& file)
         : connection_(connection), file_(file) {}
 
-    // Gives the statement, or null with the runtime error state set.
-    Statement* seek(const SeekShape& shape);
-    Statement* insert();
+    // Sets stmt to the statement and gives RT_OK, or gives the failure to
+    // prepare it with stmt null.
+    [[nodiscard]] Result seek(const SeekShape& shape, Statement*& stmt);
+    [[nodiscard]] Result insert(Statement*& stmt);
     // Finalizes every statement: needed before the schema changes.
     void clear();
 
@@ -58,7 +60,8 @@ class StatementCache {
 
   private:
     // Prepares sql into the empty slot.
-    Statement* prepared(std::unique_ptr<Statement>& slot, const std::string& sql);
+    [[nodiscard]] Result prepared(std::unique_ptr<Statement>& slot, const std::string& sql,
+                                  Statement*& stmt);
 
     const Connection& connection_;
     const FileDecl& file_;

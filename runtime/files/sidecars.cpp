@@ -151,7 +151,7 @@ std::string journal_path(const std::string& path) {
     return path + SIDECAR_SUFFIXES[0];
 }
 
-int inspect_sidecars(const std::string& path, bool& hot) {
+Result inspect_sidecars(const std::string& path, bool& hot) {
     hot = false;
     for (const char* suffix : SIDECAR_SUFFIXES) {
         const std::string sidecar = path + suffix;
@@ -159,18 +159,16 @@ int inspect_sidecars(const std::string& path, bool& hot) {
         if (lstat(sidecar.c_str(), &info) != 0) {
             if (errno == ENOENT)
                 continue;
-            return report_errno(errno);
+            return errno_result(errno);
         }
         int code = std::strcmp(suffix, SIDECAR_SUFFIXES[0]) == 0 ? judge_journal(sidecar, info, hot)
                                                                  : RT_FILE_INVALID;
         if (code != RT_OK) {
             hot = false;
-            set_error(code);
-            return code;
+            return result_of(code);
         }
     }
-    set_error(RT_OK);
-    return RT_OK;
+    return result_of(RT_OK);
 }
 
 }  // namespace rt::files

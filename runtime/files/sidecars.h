@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/files/result.h"
+
 namespace rt::files {
 
 // The names SQLite gives the files beside "<path>": "<path>" and a suffix.
@@ -43,7 +45,7 @@ std::string journal_path(const std::string& path);
 // not zero), which recovery.h does on a copy first. Gives RT_FILE_INVALID for
 // a journal that is not a regular file and for any -wal or -shm; another code
 // when the folder cannot be read. Changes nothing.
-[[nodiscard]] int inspect_sidecars(const std::string& path, bool& hot);
+[[nodiscard]] Result inspect_sidecars(const std::string& path, bool& hot);
 
 // What SQLite does with a hot journal when it plays it back: it cuts the
 // database to its page count before the change, then writes the page records

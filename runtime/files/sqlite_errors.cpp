@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "runtime/core/errors.h"
 
@@ -15,10 +16,8 @@ constexpr const char* REFUSED = "Access denied: permission to the file or its fo
 constexpr const char* READ_ONLY_SYSTEM = "Access denied: the file system is read-only";
 constexpr const char* NOT_REGULAR = "Access denied: the file is not a regular file";
 
-int driver_error(sqlite3* db, int rc) {
-    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    set_driver_error(text, std::to_string(rc));
-    return RT_DRIVER_ERROR;
+Result driver_error(std::string text, std::string code) {
+    return Result{RT_DRIVER_ERROR, {}, std::move(text), std::move(code)};
 }
 
 int runtime_code(int rc) {
@@ -45,66 +44,55 @@ int runtime_code(int rc) {
 
 }  // namespace
 
-int report_sqlite(sqlite3* db, int rc) {
-    int code = runtime_code(rc);
+Result sqlite_result(sqlite3* db, int rc) {
+    const int code = runtime_code(rc);
     if (code == RT_DRIVER_ERROR)
-        return driver_error(db, rc);
+        return driver_error(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc),
+                            std::to_string(rc));
     if (code == RT_ACCESS_DENIED) {
-        int primary = rc & 0xFF;
-        set_error(code, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? IN_USE : REFUSED);
-        return code;
+        const int primary = rc & 0xFF;
+        return Result{
+            code, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? IN_USE : REFUSED, {}, {}};
     }
-    set_error(code);
-    return code;
+    return result_of(code);
 }
 
-int report_schema_sqlite(sqlite3* db, int rc) {
-    if ((rc & 0xFF) == SQLITE_ERROR) {
-        set_error(RT_FILE_INVALID);
-        return RT_FILE_INVALID;
-    }
-    return report_sqlite(db, rc);
+Result schema_sqlite_result(sqlite3* db, int rc) {
+    return (rc & 0xFF) == SQLITE_ERROR ? result_of(RT_FILE_INVALID) : sqlite_result(db, rc);
 }
 
 bool is_damage(int rc) {
     return (rc & 0xFF) == SQLITE_CORRUPT;
 }
 
-int report_errno(int error_number) {
+Result errno_result(int error_number) {
     switch (error_number) {
         case 0:
-            set_error(RT_OK);
-            return RT_OK;
+            return result_of(RT_OK);
         case ENOENT:
-            set_error(RT_FILE_NOT_FOUND);
-            return RT_FILE_NOT_FOUND;
+            return result_of(RT_FILE_NOT_FOUND);
         case EWOULDBLOCK:
-            set_error(RT_ACCESS_DENIED, IN_USE);
-            return RT_ACCESS_DENIED;
+            return Result{RT_ACCESS_DENIED, IN_USE, {}, {}};
         case EACCES:
         case EPERM:
-            set_error(RT_ACCESS_DENIED, REFUSED);
-            return RT_ACCESS_DENIED;
+            return Result{RT_ACCESS_DENIED, REFUSED, {}, {}};
         case EROFS:
-            set_error(RT_ACCESS_DENIED, READ_ONLY_SYSTEM);
-            return RT_ACCESS_DENIED;
+            return Result{RT_ACCESS_DENIED, READ_ONLY_SYSTEM, {}, {}};
         case ELOOP:
-            return report_not_regular();
+            return not_regular_result();
         default:
-            set_driver_error(std::strerror(error_number), "errno " + std::to_string(error_number));
-            return RT_DRIVER_ERROR;
+            return driver_error(std::strerror(error_number),
+                                "errno " + std::to_string(error_number));
     }
 }
 
-int report_errno_in(int error_number, const std::string& what) {
-    set_driver_error(what + ": " + std::strerror(error_number),
-                     "errno " + std::to_string(error_number));
-    return RT_DRIVER_ERROR;
+Result errno_in_result(int error_number, const std::string& what) {
+    return driver_error(what + ": " + std::strerror(error_number),
+                        "errno " + std::to_string(error_number));
 }
 
-int report_not_regular() {
-    set_error(RT_ACCESS_DENIED, NOT_REGULAR);
-    return RT_ACCESS_DENIED;
+Result not_regular_result() {
+    return Result{RT_ACCESS_DENIED, NOT_REGULAR, {}, {}};
 }
 
 }  // namespace rt::files

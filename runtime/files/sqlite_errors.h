@@ -1,12 +1,15 @@
 // The one place where storage failures become the runtime's error codes.
 //
-// Each report_ function sets the runtime error state (runtime/core/errors.h) and
-// returns the code it set, so a caller can write `return report_sqlite(...)`.
+// Each _result function gives the Result (result.h) that a failure maps to;
+// report puts a result into the runtime error state (runtime/core/errors.h),
+// once, at the rt_ entry point that the failure ends.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <string>
+
+#include "runtime/files/result.h"
 
 namespace rt::files {
 
@@ -18,15 +21,15 @@ namespace rt::files {
 //   anything else that is not SQLITE_OK                    -> RT_DRIVER_ERROR,
 //     with SQLite's message as the driver text and the extended code as the
 //     driver code.
-// SQLITE_OK, SQLITE_ROW and SQLITE_DONE set RT_OK.
+// SQLITE_OK, SQLITE_ROW and SQLITE_DONE give RT_OK.
 // REQUIRES: db is the connection that gave rc, or null.
-int report_sqlite(sqlite3* db, int rc);
+Result sqlite_result(sqlite3* db, int rc);
 
-// Reports a failure of the driver's own statements that read a file's schema:
+// The result of a failure of the driver's own statements that read a file's schema:
 // an SQL error there (a definition that does not parse, a collation or function
 // nobody has) comes from the file, RT_FILE_INVALID; every other code as
-// report_sqlite reports it.
-int report_schema_sqlite(sqlite3* db, int rc);
+// sqlite_result maps it.
+Result schema_sqlite_result(sqlite3* db, int rc);
 
 // True when rc says SQLite met damage inside the file's pages (SQLITE_CORRUPT
 // and its extended codes), which only a full check can place.
@@ -37,18 +40,18 @@ bool is_damage(int rc);
 //   EROFS, ELOOP (a link where the file should be) -> RT_ACCESS_DENIED, with a
 //   text that names which; anything else ->
 //   RT_DRIVER_ERROR with the system's text and "errno <n>" as the driver code.
-int report_errno(int error_number);
+Result errno_result(int error_number);
 
-// Reports a failure of the driver's own machinery around a file (the folder
+// The result of a failure of the driver's own machinery around a file (the folder
 // of a recovery's private copies, a journal that vanished while it was being
 // recovered): RT_DRIVER_ERROR with "<what>: <the system's text>" as the
 // driver text and "errno <n>" as the driver code, whatever the number, so
 // that a missing folder of the driver's own never reads as a missing file.
-int report_errno_in(int error_number, const std::string& what);
+Result errno_in_result(int error_number, const std::string& what);
 
-// Reports a name that is not a regular file (a link, a folder, a pipe, a
+// The result for a name that is not a regular file (a link, a folder, a pipe, a
 // device) where a data file or one beside it should be: RT_ACCESS_DENIED with
-// the text that says so, as report_errno does for ELOOP.
-int report_not_regular();
+// the text that says so, as errno_result gives for ELOOP.
+Result not_regular_result();
 
 }  // namespace rt::files

@@ -121,32 +121,31 @@ bool parse_record(const std::string& text, Phase& phase, std::vector<Entry>& ent
 }
 
 // The refusal of a record or of a file it names.
-int refuse(const std::string& name, const char* why) {
-    set_error(RT_FILE_INVALID, "Invalid file: " + name + " " + why);
-    return RT_FILE_INVALID;
+Result refuse(const std::string& name, const char* why) {
+    return Result{RT_FILE_INVALID, "Invalid file: " + name + " " + why, {}, {}};
 }
 
 // Reads the record: RT_OK with its text and owner, RT_FILE_NOT_FOUND,
 // RT_FILE_INVALID for something under its name that is not a regular file
 // of a record's size, or another code.
-int read_record(std::string& text, uid_t& owner) {
+Result read_record(std::string& text, uid_t& owner) {
     int fd = -1;
     struct stat info {};
-    if (open_regular(SWITCH_RECORD, O_RDONLY, fd, info) != RT_OK)
-        return rt_error_code() == RT_ACCESS_DENIED ? refuse(SWITCH_RECORD, "is not a regular file")
-                                                   : rt_error_code();
-    int code = RT_OK;
+    if (Result opened = open_regular(SWITCH_RECORD, O_RDONLY, fd, info); !opened.ok())
+        return opened.code == RT_ACCESS_DENIED ? refuse(SWITCH_RECORD, "is not a regular file")
+                                               : opened;
+    Result result;
     if (info.st_size > LARGEST_RECORD)
-        code = refuse(SWITCH_RECORD, "is no switch record");
+        result = refuse(SWITCH_RECORD, "is no switch record");
     owner = info.st_uid;
-    if (code == RT_OK) {
+    if (result.ok()) {
         text.assign(static_cast<std::size_t>(info.st_size), '\0');
         std::size_t got = 0;
-        code = report_errno(read_all(fd, 0, text.data(), text.size(), got));
+        result = errno_result(read_all(fd, 0, text.data(), text.size(), got));
         text.resize(got);
     }
     close(fd);
-    return code == RT_OK ? report_errno(0) : code;
+    return result;
 }
 
 int write_text(int fd, const std::string& text, off_t at) {
@@ -159,7 +158,7 @@ int remove_if_there(const std::string& path) {
 }
 
 // Reads what the record says of the file open as fd.
-int facts_of(int fd, NewFileFacts& facts) {
+Result facts_of(int fd, NewFileFacts& facts) {
     facts.identity.clear();
     Digest digest;
     std::string first;
@@ -167,7 +166,7 @@ int facts_of(int fd, NewFileFacts& facts) {
     off_t at = 0;
     for (std::size_t got = buffer.size(); got == buffer.size(); at += static_cast<off_t>(got)) {
         if (int error = read_all(fd, at, buffer.data(), buffer.size(), got); error != 0)
-            return report_errno(error);
+            return errno_result(error);
         digest.add(reinterpret_cast<const unsigned char*>(buffer.data()), got);
         if (at == 0)
             first.assign(buffer.data(), got);
@@ -180,7 +179,7 @@ int facts_of(int fd, NewFileFacts& facts) {
                              std::min<std::size_t>(first.size(), page_size), facts.identity))
         facts.identity.clear();
     facts.size = at;
-    return report_errno(0);
+    return result_of(RT_OK);
 }
 
 // The identity the first page of the file named carries: empty when there is
@@ -189,7 +188,7 @@ std::string identity_in_place(const std::string& name) {
     int fd = -1;
     struct stat info {};
     std::string identity;
-    if (open_regular(name, O_RDONLY, fd, info) != RT_OK)
+    if (!open_regular(name, O_RDONLY, fd, info).ok())
         return identity;
     unsigned char start[DATA_FILE_START_BYTES] = {};
     uint32_t page_size = 0;
@@ -208,11 +207,11 @@ std::string identity_in_place(const std::string& name) {
 bool matches(const std::string& name, const NewFileFacts& wanted) {
     int fd = -1;
     struct stat info {};
-    if (open_regular(name, O_RDONLY, fd, info) != RT_OK)
+    if (!open_regular(name, O_RDONLY, fd, info).ok())
         return false;
     NewFileFacts found;
     const bool same = info.st_uid == geteuid() && info.st_size == wanted.size &&
-                      facts_of(fd, found) == RT_OK && found.size == wanted.size &&
+                      facts_of(fd, found).ok() && found.size == wanted.size &&
                       found.identity == wanted.identity && found.digest == wanted.digest;
     close(fd);
     return same;
@@ -231,7 +230,7 @@ bool owned_regular(const std::string& name) {
 // Finishes a SWITCHING record's renames, or refuses it, nothing renamed: each
 // member's new file, or where it is gone (put in place before the crash) the
 // file in place, must be the one the record describes.
-int finish_switch(const std::vector<Entry>& entries) {
+Result finish_switch(const std::vector<Entry>& entries) {
     std::vector<std::string> waiting;
     for (const Entry& entry : entries) {
         const std::string made = new_name(entry.name);
@@ -255,20 +254,20 @@ std::string new_name(const std::string& name) {
     return name + ".new";
 }
 
-int lock_folder(int& fd) {
+Result lock_folder(int& fd) {
     fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return report_errno(errno);
+        return errno_result(errno);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         close(fd);
         fd = -1;
-        return report_errno(error);
+        return errno_result(error);
     }
-    return report_errno(0);
+    return result_of(RT_OK);
 }
 
-int write_switch_record(const std::vector<std::string>& names) {
+Result write_switch_record(const std::vector<std::string>& names) {
     std::vector<Entry> entries;
     for (const std::string& name : names) entries.push_back({name, identity_in_place(name), {}});
     // One write, which a kill cannot cut in two: a record cut off is empty.
@@ -277,40 +276,40 @@ int write_switch_record(const std::vector<std::string>& names) {
                  ? open(SWITCH_RECORD, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
                  : -1;
     if (fd < 0)
-        return report_errno(error != 0 ? error : errno);
+        return errno_result(error != 0 ? error : errno);
     error = write_text(fd, record_text(BUILDING_WORD, entries), 0);
     close(fd);
     if (error != 0) {
         unlink(SWITCH_RECORD);
-        return report_errno(error);
+        return errno_result(error);
     }
-    return report_errno(0);
+    return result_of(RT_OK);
 }
 
-int finish_new_file(const std::string& name, NewFileFacts& facts) {
+Result finish_new_file(const std::string& name, NewFileFacts& facts) {
     int fd = -1;
     struct stat info {};
-    if (open_regular(new_name(name), O_RDONLY, fd, info) != RT_OK)
-        return rt_error_code();
-    int code = fsync(fd) == 0 ? facts_of(fd, facts) : report_errno(errno);
+    if (Result opened = open_regular(new_name(name), O_RDONLY, fd, info); !opened.ok())
+        return opened;
+    Result result = fsync(fd) == 0 ? facts_of(fd, facts) : errno_result(errno);
     close(fd);
-    return code;
+    return result;
 }
 
-int mark_switching(const std::vector<NewFileFacts>& facts) {
+Result mark_switching(const std::vector<NewFileFacts>& facts) {
     std::string text;
     uid_t owner = 0;
     Phase phase{};
     std::vector<Entry> entries;
-    if (read_record(text, owner) != RT_OK)
-        return rt_error_code();
+    if (Result read = read_record(text, owner); !read.ok())
+        return read;
     if (!parse_record(text, phase, entries) || entries.size() != facts.size())
         return refuse(SWITCH_RECORD, "is no switch record");
     for (std::size_t i = 0; i < entries.size(); ++i) entries[i].facts = facts[i];
     const std::string facts_text = record_text(BUILDING_WORD, entries);
     int fd = open(SWITCH_RECORD, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return report_errno(errno);
+        return errno_result(errno);
     // The facts first, durable with the new files' names, and then the phase:
     // a power loss in between leaves a BUILDING record, which undoes the run.
     const off_t phase_at = static_cast<off_t>(FIRST_LINE.size() + 1);
@@ -321,18 +320,18 @@ int mark_switching(const std::vector<NewFileFacts>& facts) {
     int error = write_text(fd, facts_text, 0);
     if (error == 0 && fsync(fd) != 0)
         error = errno;
-    int code = report_errno(error);
-    if (code == RT_OK)
-        code = sync_folder();
-    if (code == RT_OK)
-        code = report_errno(write_text(fd, std::string(SWITCHING_WORD), phase_at));
-    if (code == RT_OK && fsync(fd) != 0)
-        code = report_errno(errno);
+    Result result = errno_result(error);
+    if (result.ok())
+        result = sync_folder();
+    if (result.ok())
+        result = errno_result(write_text(fd, std::string(SWITCHING_WORD), phase_at));
+    if (result.ok() && fsync(fd) != 0)
+        result = errno_result(errno);
     close(fd);
-    return code;
+    return result;
 }
 
-int put_family_in_place(const std::vector<std::string>& names) {
+Result put_family_in_place(const std::vector<std::string>& names) {
     // The old files' journals would be played back into the new files, and a
     // log beside one merged into it: they go with the old files, and their
     // removal is durable before any rename, so that no old journal can come
@@ -345,20 +344,22 @@ int put_family_in_place(const std::vector<std::string>& names) {
             if (unlink(sidecar.c_str()) == 0)
                 removed = true;
             else if (errno != ENOENT)
-                return report_errno(errno);
+                return errno_result(errno);
         }
     }
-    if (removed && sync_folder() != RT_OK)
-        return rt_error_code();
+    if (removed) {
+        if (Result synced = sync_folder(); !synced.ok())
+            return synced;
+    }
     for (const std::string& name : names) {
         if (rename(new_name(name).c_str(), name.c_str()) != 0)
-            return report_errno(errno);
+            return errno_result(errno);
     }
     // The renames durable before the record goes: a record lost first would
     // leave a family some of whose files are old. Its removal durable too, so
     // that no stale record comes back to meet a later run's new files.
-    if (sync_folder() != RT_OK)
-        return rt_error_code();
+    if (Result synced = sync_folder(); !synced.ok())
+        return synced;
     remove_switch_record();
     return sync_folder();
 }
@@ -367,27 +368,27 @@ void remove_switch_record() {
     unlink(SWITCH_RECORD);
 }
 
-int settle_interrupted_switch() {
+Result settle_interrupted_switch() {
     struct stat info {};
     if (lstat(SWITCH_RECORD, &info) != 0)
-        return report_errno(errno == ENOENT ? 0 : errno);
+        return errno_result(errno == ENOENT ? 0 : errno);
     int folder = -1;
-    int code = lock_folder(folder);
-    if (code == RT_OK)
-        code = settle_locked();
+    Result result = lock_folder(folder);
+    if (result.ok())
+        result = settle_locked();
     if (folder >= 0)
         close(folder);
-    return code;  // RT_ACCESS_DENIED (in use) while a replacement runs in another process
+    return result;  // RT_ACCESS_DENIED (in use) while a replacement runs in another process
 }
 
-int settle_locked() {
+Result settle_locked() {
     std::string text;
     uid_t owner = 0;
-    int code = read_record(text, owner);
-    if (code == RT_FILE_NOT_FOUND)
-        return report_errno(0);  // gone meanwhile
-    if (code != RT_OK)
-        return code;
+    Result read = read_record(text, owner);
+    if (read.code == RT_FILE_NOT_FOUND)
+        return result_of(RT_OK);  // gone meanwhile
+    if (!read.ok())
+        return read;
     if (owner != geteuid())
         return refuse(SWITCH_RECORD, "belongs to another user");
     Phase phase{};
@@ -395,7 +396,7 @@ int settle_locked() {
     if (!parse_record(text, phase, entries)) {
         if (text.empty())
             remove_switch_record();
-        return report_errno(0);  // not a record of ours: left alone
+        return result_of(RT_OK);  // not a record of ours: left alone
     }
     if (phase == Phase::SWITCHING)
         return finish_switch(entries);
@@ -411,10 +412,8 @@ int settle_locked() {
 
 void remove_unrecorded_new_files() {
     int folder = -1;
-    if (exists(SWITCH_RECORD) || lock_folder(folder) != RT_OK) {
-        set_error(RT_OK);
+    if (exists(SWITCH_RECORD) || !lock_folder(folder).ok())
         return;
-    }
     bool removed = false;
     if (!exists(SWITCH_RECORD)) {
         if (DIR* entries = opendir(".")) {
@@ -430,7 +429,6 @@ void remove_unrecorded_new_files() {
     if (removed)
         (void)sync_folder();
     close(folder);
-    set_error(RT_OK);
 }
 
 }  // namespace rt::files

@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/files/result.h"
+
 namespace rt::files {
 
 inline constexpr const char* SWITCH_RECORD = "files.switch";
@@ -70,25 +72,25 @@ std::string new_name(const std::string& name);
 // Locks the data folder exclusively without waiting: RT_OK with fd set (the
 // lock is held until fd is closed), RT_ACCESS_DENIED while another process
 // holds it, or another code when the folder cannot be opened.
-[[nodiscard]] int lock_folder(int& fd);
+[[nodiscard]] Result lock_folder(int& fd);
 
 // Writes the BUILDING record for the files named (names in the data folder,
 // without a folder part), in place of whatever lay under its name, with the
 // identities of the files in place now. The caller holds the folder lock.
-[[nodiscard]] int write_switch_record(const std::vector<std::string>& names);
+[[nodiscard]] Result write_switch_record(const std::vector<std::string>& names);
 // Syncs the new file of the member named and gives what the record says of
 // it. The file's connection must be closed (sync_file).
-[[nodiscard]] int finish_new_file(const std::string& name, NewFileFacts& facts);
+[[nodiscard]] Result finish_new_file(const std::string& name, NewFileFacts& facts);
 // Writes the facts of every member (in the record's order) into the record
 // and makes it durable, the folder with it; then turns the record's phase to
 // SWITCHING and makes that durable. The caller holds the folder lock.
-[[nodiscard]] int mark_switching(const std::vector<NewFileFacts>& facts);
+[[nodiscard]] Result mark_switching(const std::vector<NewFileFacts>& facts);
 // Puts the new files of the members named in place: removes every old
 // file's sidecars (its journal, log and shared memory files), syncs the
 // folder when it removed one, renames every new file over its old one, syncs the folder, then
 // removes the record and syncs the folder. Gives the failing step's code,
 // the record left for the next start to finish.
-[[nodiscard]] int put_family_in_place(const std::vector<std::string>& names);
+[[nodiscard]] Result put_family_in_place(const std::vector<std::string>& names);
 // Removes the record; the caller holds the folder lock.
 void remove_switch_record();
 
@@ -104,9 +106,9 @@ void remove_switch_record();
 // there is no record. REQUIRES: no replacement runs in this process. Gives
 // RT_OK, or the code of the step that failed (the record then stays for the
 // next try).
-[[nodiscard]] int settle_interrupted_switch();
+[[nodiscard]] Result settle_interrupted_switch();
 // The same, for a caller that holds the folder lock already.
-[[nodiscard]] int settle_locked();
+[[nodiscard]] Result settle_locked();
 // After a settle at the program's start: removes the new files (".db.new",
 // ".db.new-journal") of this user that no record names, left when a power
 // loss took a BUILDING record's bytes. Nothing while a replacement runs.

@@ -343,7 +343,7 @@ TEST_F(StorageTest, KeyReadsSeekTheKeyIndex) {
 TEST_F(StorageTest, ConnectionsUseTheSettingsForUntrustedFiles) {
     write_sample(sample_, SAMPLE_ROWS);
     rt::files::Connection connection;
-    ASSERT_EQ(connection.open(sample_.path(), SAMPLE_OPEN_MODE, sample_.file), 0);
+    ASSERT_EQ(connection.open(sample_.path(), SAMPLE_OPEN_MODE, sample_.file).code, 0);
     struct Setting {
         const char* title;
         int option;
