@@ -217,10 +217,12 @@ Result Replacement::put_members_in_place(FileDecl*& failed) const {
     }
     failed = members_.front().file;
     constexpr const char* FINISHED_LATER = "; the next start puts the new files in place";
+    const ResultTexts texts = result.texts ? *result.texts : ResultTexts{};
     if (result.code == RT_DRIVER_ERROR)
-        return Result{RT_DRIVER_ERROR, {}, result.driver_text + FINISHED_LATER, result.driver_code};
-    const std::string text = result.cause.empty() ? error_text(result.code) : result.cause;
-    return Result{result.code, text + FINISHED_LATER, {}, {}};
+        return result_with(RT_DRIVER_ERROR, {}, texts.driver_text + FINISHED_LATER,
+                           texts.driver_code);
+    const std::string text = texts.cause.empty() ? error_text(result.code) : texts.cause;
+    return result_with(result.code, text + FINISHED_LATER);
 }
 
 Result Replacement::switch_in(FileDecl*& failed, std::vector<OpenMember>& reopen) {

@@ -1,15 +1,35 @@
 #include "runtime/files/result.h"
 
-#include "runtime/core/errors.h"
+#include <set>
+#include <tuple>
 
 namespace rt::files {
+namespace {
 
-int report(const Result& result) {
+struct TextsOrder {
+    bool operator()(const ResultTexts& a, const ResultTexts& b) const {
+        return std::tie(a.cause, a.driver_text, a.driver_code) <
+               std::tie(b.cause, b.driver_text, b.driver_code);
+    }
+};
+
+}  // namespace
+
+Result result_with(int code, std::string_view cause, std::string_view driver_text,
+                   std::string_view driver_code) {
+    // A set's elements stay where they are while others come.
+    static std::set<ResultTexts, TextsOrder> kept;
+    auto placed = kept.insert(
+        ResultTexts{std::string(cause), std::string(driver_text), std::string(driver_code)});
+    return Result{code, &*placed.first};
+}
+
+void report_texts(const Result& result) {
+    const ResultTexts& texts = *result.texts;
     if (result.code == RT_DRIVER_ERROR)
-        set_driver_error(result.driver_text, result.driver_code);
+        set_driver_error(texts.driver_text, texts.driver_code);
     else
-        set_error(result.code, result.cause, result.driver_text, result.driver_code);
-    return result.code;
+        set_error(result.code, texts.cause, texts.driver_text, texts.driver_code);
 }
 
 }  // namespace rt::files

@@ -274,9 +274,9 @@ Result check_schema(sqlite3* db, const FileDecl& file, int64_t file_bytes) {
     if (rc != SQLITE_OK)
         return schema_sqlite_result(db, rc);
     if (application_id == APPLICATION_ID && layout_version > LAYOUT_VERSION)
-        return Result{RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
-                      "the file was made by a newer version of the program",
-                      "layout " + std::to_string(layout_version)};
+        return result_with(RT_FILE_INVALID, "Invalid file: made by a newer version of this program",
+                           "the file was made by a newer version of the program",
+                           "layout " + std::to_string(layout_version));
     SchemaFindings findings;
     // A file shorter than its header says was cut off: its last pages are lost.
     if (application_id != APPLICATION_ID || layout_version != LAYOUT_VERSION ||

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "runtime/core/errors.h"
 
@@ -16,8 +16,8 @@ constexpr const char* REFUSED = "Access denied: permission to the file or its fo
 constexpr const char* READ_ONLY_SYSTEM = "Access denied: the file system is read-only";
 constexpr const char* NOT_REGULAR = "Access denied: the file is not a regular file";
 
-Result driver_error(std::string text, std::string code) {
-    return Result{RT_DRIVER_ERROR, {}, std::move(text), std::move(code)};
+Result driver_error(std::string_view text, std::string_view code) {
+    return result_with(RT_DRIVER_ERROR, {}, text, code);
 }
 
 int runtime_code(int rc) {
@@ -51,8 +51,8 @@ Result sqlite_result(sqlite3* db, int rc) {
                             std::to_string(rc));
     if (code == RT_ACCESS_DENIED) {
         const int primary = rc & 0xFF;
-        return Result{
-            code, primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? IN_USE : REFUSED, {}, {}};
+        return result_with(code,
+                           primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? IN_USE : REFUSED);
     }
     return result_of(code);
 }
@@ -72,12 +72,12 @@ Result errno_result(int error_number) {
         case ENOENT:
             return result_of(RT_FILE_NOT_FOUND);
         case EWOULDBLOCK:
-            return Result{RT_ACCESS_DENIED, IN_USE, {}, {}};
+            return result_with(RT_ACCESS_DENIED, IN_USE);
         case EACCES:
         case EPERM:
-            return Result{RT_ACCESS_DENIED, REFUSED, {}, {}};
+            return result_with(RT_ACCESS_DENIED, REFUSED);
         case EROFS:
-            return Result{RT_ACCESS_DENIED, READ_ONLY_SYSTEM, {}, {}};
+            return result_with(RT_ACCESS_DENIED, READ_ONLY_SYSTEM);
         case ELOOP:
             return not_regular_result();
         default:
@@ -92,7 +92,7 @@ Result errno_in_result(int error_number, const std::string& what) {
 }
 
 Result not_regular_result() {
-    return Result{RT_ACCESS_DENIED, NOT_REGULAR, {}, {}};
+    return result_with(RT_ACCESS_DENIED, NOT_REGULAR);
 }
 
 }  // namespace rt::files

@@ -122,7 +122,7 @@ bool parse_record(const std::string& text, Phase& phase, std::vector<Entry>& ent
 
 // The refusal of a record or of a file it names.
 Result refuse(const std::string& name, const char* why) {
-    return Result{RT_FILE_INVALID, "Invalid file: " + name + " " + why, {}, {}};
+    return result_with(RT_FILE_INVALID, "Invalid file: " + name + " " + why);
 }
 
 // Reads the record: RT_OK with its text and owner, RT_FILE_NOT_FOUND,
