@@ -181,23 +181,24 @@ Result create_file(const rt::FileDecl& file, bool only_when_missing) {
     return result;
 }
 
-int create(rt::FileDecl& file, bool only_when_missing) {
+Result create(rt::FileDecl& file, bool only_when_missing) {
     if (file.state)
-        return rt::files::report(result_of(rt::RT_ALREADY_OPEN));
+        return result_of(rt::RT_ALREADY_OPEN);
     if (!rt::files::valid_declaration(file))
-        return rt::files::report(result_of(rt::RT_BAD_REQUEST));
-    return rt::files::report(file.replacement != nullptr ? create_member(file, *file.replacement)
-                                                         : create_file(file, only_when_missing));
+        return result_of(rt::RT_BAD_REQUEST);
+    if (file.replacement != nullptr)
+        return create_member(file, *file.replacement);
+    return create_file(file, only_when_missing);
 }
 
 }  // namespace
 
 int rt_file_create(rt::FileDecl& file) {
-    return create(file, false);
+    return rt::files::report(create(file, false));
 }
 
 int rt_file_create_missing(rt::FileDecl& file) {
-    return create(file, true);
+    return rt::files::report(create(file, true));
 }
 
 bool rt_file_in_use(const rt::FileDecl& file) {

@@ -49,10 +49,10 @@ Replacement* in_this_process = nullptr;
 Result remove_leftover(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
-        return errno_result(errno == ENOENT ? 0 : errno);
+        return errno == ENOENT ? result_of(RT_OK) : errno_result(errno);
     if (S_ISDIR(info.st_mode))
         return not_regular_result();
-    return errno_result(unlink(path.c_str()) == 0 ? 0 : errno);
+    return unlink(path.c_str()) == 0 ? result_of(RT_OK) : errno_result(errno);
 }
 
 // Whether a rename may replace the file: in a folder with the sticky bit only

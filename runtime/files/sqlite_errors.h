@@ -40,6 +40,7 @@ bool is_damage(int rc);
 //   EROFS, ELOOP (a link where the file should be) -> RT_ACCESS_DENIED, with a
 //   text that names which; anything else ->
 //   RT_DRIVER_ERROR with the system's text and "errno <n>" as the driver code.
+// 0, which the I/O helpers (file_io.h) give when nothing failed, is RT_OK.
 Result errno_result(int error_number);
 
 // The result of a failure of the driver's own machinery around a file (the folder

@@ -371,7 +371,7 @@ void remove_switch_record() {
 Result settle_interrupted_switch() {
     struct stat info {};
     if (lstat(SWITCH_RECORD, &info) != 0)
-        return errno_result(errno == ENOENT ? 0 : errno);
+        return errno == ENOENT ? result_of(RT_OK) : errno_result(errno);
     int folder = -1;
     Result result = lock_folder(folder);
     if (result.ok())
