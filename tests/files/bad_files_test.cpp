@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -374,6 +375,81 @@ TEST_F(BadFileTest, MessagesNameTheCause) {
             PATH, std::filesystem::perms::owner_all,
             std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow,
             not_a_file);
+    }
+}
+
+// The error state as a caller reads it after a call: code, text, driver text
+// and driver code.
+std::string error_state() {
+    return std::to_string(rt_error_code()) + " | " + rt_error_text() + " | " +
+           rt_driver_error_text() + " | " + rt_driver_error_code();
+}
+
+// A call that fails in a step below it, with the clean-up after that step
+// run, leaves the error state as that step set it, the same each time it
+// fails; the next call's outcome replaces all of it: a success reads "No
+// error" with no driver text, and a failure whose code says everything
+// keeps none of the texts before it.
+TEST_F(BadFileTest, AFailureLeavesItsTextsAndTheNextCallReplacesThem) {
+    struct Failure {
+        const char* title;
+        std::function<void()> make;
+        std::optional<int> open_mode;  // the file is opened so before the call
+        std::function<int(SampleFile&)> call;
+        std::string state;
+    };
+    const auto open_it = [](SampleFile& sample) {
+        return rt_file_open(sample.file, SAMPLE_OPEN_MODE);
+    };
+    const std::vector<Failure> failures = {
+        {"an open of a file of a newer layout", [] { make_sample_then("PRAGMA user_version = 2"); },
+         std::nullopt, open_it,
+         "47 | Invalid file: made by a newer version of this program | the file was made by a "
+         "newer version of the program | layout 2"},
+        {"an open of a link to itself",
+         [] { testing_support::make_foreign(testing_support::Foreign::SELF_LINK, PATH); },
+         std::nullopt, open_it, "5 | Access denied: the file is not a regular file |  | "},
+        {"a create under a name too long for the folder", [] {}, std::nullopt,
+         [](SampleFile& sample) {
+             sample.file.label = std::string(300, 'L');
+             return rt_file_create(sample.file);
+         },
+         "90 | File driver error | File name too long | errno 36"},
+        {"an append to a file opened for reading", make_sample, rt::ACCESS_READ | rt::DENY_NONE,
+         [](SampleFile& sample) {
+             sample.compose({9, 9, "new"});
+             return rt_file_append(sample.file);
+         },
+         "5 | Access denied: permission to the file or its folder is refused |  | "},
+        {"a read of a position with no record", make_sample, SAMPLE_OPEN_MODE,
+         [](SampleFile& sample) { return rt_file_reget(sample.file, "99"); },
+         "35 | Record not found |  | "},
+    };
+    SampleFile good("GOOD");
+    write_sample(good, SAMPLE_ROWS);
+    SampleFile never_opened("NEVER");
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.title);
+        std::filesystem::remove(PATH);
+        f.make();
+        SampleFile sample;
+        if (f.open_mode) {
+            ASSERT_EQ(rt_file_open(sample.file, *f.open_mode), rt::RT_OK);
+        }
+        EXPECT_NE(f.call(sample), rt::RT_OK);
+        EXPECT_EQ(error_state(), f.state);
+
+        EXPECT_EQ(rt_file_open(good.file, SAMPLE_OPEN_MODE), rt::RT_OK);
+        EXPECT_EQ(error_state(), "0 | No error |  | ");
+        EXPECT_EQ(rt_file_close(good.file), rt::RT_OK);
+
+        EXPECT_NE(f.call(sample), rt::RT_OK);
+        EXPECT_EQ(error_state(), f.state);
+        EXPECT_EQ(rt_file_next(never_opened.file), rt::RT_NOT_OPEN);
+        EXPECT_EQ(error_state(), "37 | File not open |  | ");
+        if (f.open_mode) {
+            EXPECT_EQ(rt_file_close(sample.file), rt::RT_OK);
+        }
     }
 }
 
