@@ -148,9 +148,11 @@ struct TreeVariables {
 
 // Where a row stands in its tree: the key position of the row and of each
 // row above it, by level (position[k] for level k, 1 <= k <= depth, the row
-// itself at depth; depth 0 is the title row).
+// itself at depth; depth 0 is the title row), and the ids of the row's
+// record (those of the rows above are the first of them).
 struct RowPath {
     std::array<std::string, DEEPEST_LEVEL + 1> position;
+    std::array<int32_t, DEEPEST_LEVEL + 1> ids{};
     int depth = 0;
 };
 
@@ -263,8 +265,9 @@ class LineageTree : public rt::RowSource {
     // until the rows fill the list twice; when it stops inside the branch,
     // the rows after the branch leave the queue (they come again by fetching).
     void open_branch(int level);
-    // The path of the queue's entry `row`, whose absolute level is `level`,
-    // from the rows above it.
+    // REQUIRES: the level's record buffer holds the record of the queue's
+    // entry `row`, whose absolute level is `level`. The path of that row,
+    // with the positions of the rows above it read from the queue.
     RowPath path_of(int row, int level) const;
     // The rows the list shows at once (at least 1).
     int rows_in_sight() const;
@@ -275,9 +278,18 @@ class LineageTree : public rt::RowSource {
     int make_row(int level);
     // The title row in the row buffer.
     void title_row();
-    // Puts the level's sequence back on the record at this key position,
-    // where a load stopped; false when it is gone (a read error reported).
-    bool back_on(int level, const std::string& position);
+    // Puts the level's sequence back on the record of the path's row at
+    // that level, where a load stopped; false when it is gone (a read error
+    // reported). The record is found by its ids, as a range starts, and
+    // read on from there, so that the reads after it go on in the shape a
+    // load's reads have (a read after a re-get by position would need
+    // another).
+    bool back_on(int level, const RowPath& path);
+    // The path becomes that of the level's record in its buffer, whose row
+    // has this key position.
+    void note_row(RowPath& path, int level, std::string_view position) const;
+    // The key position of the level's record in its buffer, as its row has it.
+    std::string position_of(int level) const;
     // Fetches on while `more` holds: clears it and runs read() as one load.
     template <class F>
     void fetch_from(bool& more, F&& read);
@@ -341,10 +353,10 @@ class LineageTree : public rt::RowSource {
     RowPath last_row_;
     // The path of the row the running load inserted last.
     RowPath reading_;
-    // Likewise, children before the first one in the queue, whose key
-    // position is first_child_, are still to come (after show_end).
+    // Likewise, children before the first one in the queue, whose path is
+    // first_child_, are still to come (after show_end).
     bool more_before_ = false;
-    std::string first_child_;
+    RowPath first_child_;
     bool read_failed_ = false;  // in the load running
     bool waiting_ = false;
 };
@@ -421,7 +433,7 @@ void LineageTree<Row>::read_after(int stop_at) {
     const RowPath path = last_row_;
     reading_ = path;
     for (int level = 1; level <= path.depth; ++level) {
-        if (!back_on(level, path.position[level]))
+        if (!back_on(level, path))
             return;
     }
     rt_queue_get_at(queue_, rt_queue_records(queue_));
@@ -463,26 +475,55 @@ bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned, bool f
             return true;
         insert_after_current();
         count_row();
-        reading_.position[level] = queue_.POSITION.clipped();
-        reading_.depth = level;
+        note_row(reading_, level, queue_.POSITION.clipped());
         if (open > 0 && !load_rows(level + 1, stop_at))
             return false;
     }
 }
 
 template <class Row>
-bool LineageTree<Row>::back_on(int level, const std::string& position) {
-    const int code = rt_file_reget(*tables_.levels[level].file, position);
-    if (code != rt::RT_OK && code != rt::RT_RECORD_NOT_FOUND)
+bool LineageTree<Row>::back_on(int level, const RowPath& path) {
+    const TreeLevel& l = tables_.levels[level];
+    for (int i = 0; i <= level; ++i) *l.ids[i] = path.ids[i];
+    const int code = rt_key_set(*l.key);
+    if (code != rt::RT_OK && code != rt::RT_NO_RECORD) {
         report(level);
-    return code == rt::RT_OK;
+        return false;
+    }
+    // Records of the same ids come in their key's order: on to this one.
+    for (;;) {
+        if (rt_file_next(*l.file) != rt::RT_OK) {
+            if (rt_error_code() != rt::RT_NO_RECORD)
+                report(level);
+            return false;
+        }
+        for (int i = 0; i <= level; ++i) {
+            if (*l.ids[i] != path.ids[i])
+                return false;
+        }
+        if (position_of(level) == path.position[level])
+            return true;
+    }
+}
+
+template <class Row>
+void LineageTree<Row>::note_row(RowPath& path, int level, std::string_view position) const {
+    const TreeLevel& l = tables_.levels[level];
+    path.position[level] = position;
+    for (int i = 0; i <= level; ++i) path.ids[i] = *l.ids[i];
+    path.depth = level;
+}
+
+template <class Row>
+std::string LineageTree<Row>::position_of(int level) const {
+    const TreeLevel& l = tables_.levels[level];
+    return l.position_through_key ? rt_key_position(*l.key) : rt_file_position(*l.file);
 }
 
 template <class Row>
 int LineageTree<Row>::make_row(int level) {
-    const TreeLevel& l = tables_.levels[level];
     queue_.LOADED = 0;
-    queue_.POSITION = l.position_through_key ? rt_key_position(*l.key) : rt_file_position(*l.file);
+    queue_.POSITION = position_of(level);
     queue_.LEVEL = level;
     const bool open = level < DEEPEST_LEVEL && recorded_open(level);
     if (open) {
@@ -521,7 +562,7 @@ void LineageTree<Row>::read_children_before(int stop_at) {
             return;
         rt_queue_insert_at(queue_, 1);
         count_row();
-        first_child_ = queue_.POSITION.clipped();
+        note_row(first_child_, 1, queue_.POSITION.clipped());
         // The branch is read from the files below; this one's sequence
         // stays on the child for the next read backwards.
         if (open > 0)
@@ -570,7 +611,7 @@ bool LineageTree<Row>::show_end(int rows) {
         // The first child to show, `rows` children back from the end (their
         // open branches only add rows), found without building their rows,
         // so that the rows then come in order, as one run.
-        std::string first;
+        bool found = false;
         bool range_begins = false;
         for (int children = 0; children < rows && !range_begins;) {
             if (rt_file_previous(*l.file) != rt::RT_OK && rt_error_code() != rt::RT_NO_RECORD) {
@@ -579,17 +620,17 @@ bool LineageTree<Row>::show_end(int rows) {
             }
             range_begins = rt_error_code() == rt::RT_NO_RECORD || !in_range(1);
             if (!range_begins) {
-                first = rt_key_position(*l.key);
+                note_row(first_child_, 1, position_of(1));
+                found = true;
                 ++children;
             }
         }
         more_before_ = !range_begins;
-        first_child_ = first;
         if (range_begins) {
             title_row();
             rt_queue_append(queue_);
         }
-        if (!first.empty() && back_on(1, first))
+        if (found && back_on(1, first_child_))
             load_rows(1, NO_STOP, true, true);
     });
     return true;
@@ -669,6 +710,8 @@ void LineageTree<Row>::open_branch(int level) {
 template <class Row>
 RowPath LineageTree<Row>::path_of(int row, int level) const {
     RowPath path;
+    const TreeLevel& l = tables_.levels[level];
+    for (int i = 0; i <= level; ++i) path.ids[i] = *l.ids[i];
     path.depth = level;
     // The row above at each level up is the nearest row above that is less deep.
     for (int n = row; n >= 1 && level >= 1; --n) {
