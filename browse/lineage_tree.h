@@ -38,11 +38,11 @@
 // them, going on from the last row read: the rest of its branch, then of
 // each level above it. Opening a branch reads as far as the list goes too;
 // when it stops inside the branch, the rows after the branch leave the
-// queue, to come again after it. End reads the last children backwards from
-// the end of the parent's range (each with its whole open branch), after
-// which the children above come as the user goes up. The queue then holds
-// one run of consecutive rows of the tree as a whole load gives them (with
-// the title row when the run starts at the first child).
+// queue, to come again after it. End reads the last rows backwards from the
+// end of the parent's range, down the open branches from their ends, after
+// which the rows above come as the user goes up. The queue then holds one
+// run of consecutive rows of the tree as a whole load gives them (with the
+// title row when the run starts at the first child).
 //
 // A load or expand that has inserted WAIT_CURSOR_ROWS rows shows the wait
 // cursor until it ends (or until it reports a read error), so that a branch
@@ -180,12 +180,12 @@ class LineageTree : public rt::RowSource {
     // does and ends there.
     bool more_rows() const override;
     void fetch_rows(int rows) override;
-    // The end of a tree is read backwards from its last child: show_end
-    // replaces the rows by the last ones (at least `rows`, each child with
-    // its open branch), and more_rows_before() is then true while children
-    // before the first one shown are still to come, which
-    // fetch_rows_before inserts above. A tree whose rows all came, or that
-    // shows another parent now, is left as it is (false).
+    // The end of a tree is read backwards from its last row: show_end
+    // replaces the rows by the last `rows` ones, and more_rows_before() is
+    // then true while rows before the first one shown are still to come,
+    // which fetch_rows_before inserts above, at least `rows` of them (fewer
+    // where the tree begins). A tree whose rows all came, or that shows
+    // another parent now, is left as it is (false).
     bool show_end(int rows) override;
     // Loads the tree again from its start when its first rows are not there.
     bool show_start(int rows) override;
@@ -248,18 +248,36 @@ class LineageTree : public rt::RowSource {
     // above holds the record above. Inserts, directly after the queue's
     // current entry, the rows of that level that belong to it, each open
     // branch followed by its own rows. The last row inserted is current
-    // afterwards. With stop_at, the level's sequence is already positioned
-    // (on the record before the first one to read), and the children's
-    // level stops reading once the load has inserted stop_at rows, leaving
-    // more_after_ set and last_row_ on the last row inserted; false then.
+    // afterwards. With positioned, the level's sequence is already
+    // (on the record before the first one to read). Reading stops once the
+    // load has inserted stop_at rows, at any level, reading_ the path of
+    // the last row inserted; false then.
     static constexpr int NO_STOP = std::numeric_limits<int>::max();
-    bool load_rows(int level, int stop_at = NO_STOP, bool positioned = false,
-                   bool first_read = false);
-    // REQUIRES: last_row_ is the path of the queue's last entry. Appends the
-    // rows that follow it in display order, as a load goes on from there:
-    // its own branch when it is open, then the rest of each level it is in,
-    // up to the children, until stop_at rows came.
-    void read_after(int stop_at);
+    bool load_rows(int level, int stop_at = NO_STOP, bool positioned = false);
+    // A load stopped: the rows after reading_'s row are still to come.
+    void stopped();
+    // Inserts the rows that follow the path's row in display order, as a
+    // load goes on from there: its own branch when it is open, then the
+    // rest of each level it is in, up to the children, until stop_at rows
+    // came (false then). REQUIRES, without with_row: the path's row is the
+    // queue's last entry, and the rows are appended. With with_row, the
+    // path's row itself (the title row at depth 0) is built first and
+    // inserted at the top, the others after it.
+    bool read_on(const RowPath& path, int stop_at, bool with_row);
+    // REQUIRES: each level's sequence down to the path's depth stands on
+    // the path's record of that level, or (depth 1) level 1's just after
+    // the parent's last child. Moves the path `rows` rows back in display
+    // order, or to the title row (depth 0) where the tree begins sooner,
+    // reading the records only (no rows are built). Gives the rows it went
+    // back, or -1 after a reported read error.
+    int walk_back(RowPath& path, int rows);
+    // Reads the level's next record, or its previous one: 1 when it is under
+    // the record above, 0 when not (or there is none), -1 after a reported
+    // read error.
+    int read_in_range(int level, bool backward);
+    // Positions the level's sequence just after the records under the
+    // record of the level above. False after a reported error.
+    bool end_of_range(int level);
     // REQUIRES: the record buffer of the level holds the record of the queue's
     // current entry, row_number_, just opened. Inserts its branch below it,
     // until the rows fill the list twice; when it stops inside the branch,
@@ -293,12 +311,6 @@ class LineageTree : public rt::RowSource {
     // Fetches on while `more` holds: clears it and runs read() as one load.
     template <class F>
     void fetch_from(bool& more, F&& read);
-    // REQUIRES: the children's sequence is on the child before which rows
-    // are to come. Inserts the children before it at the top of the queue,
-    // the nearest first, each followed by its open branch, until stop_at
-    // rows came (leaving more_before_ set) or the children's range begins
-    // (then the title row goes on top).
-    void read_children_before(int stop_at);
     // Counts a row inserted by a load and shows the wait cursor once there are many.
     void count_row();
     void end_wait();
@@ -323,7 +335,8 @@ class LineageTree : public rt::RowSource {
     // not, -1 after a reported read error.
     int probe(int level);
     // The row in the buffer, at this level, is recorded as open.
-    bool recorded_open(int level);
+    bool recorded_open(int level) { return recorded_open(level, queue_.POSITION.view()); }
+    bool recorded_open(int level, std::string_view position);
     // The row buffer becomes a new entry directly after the current one, and current.
     void insert_after_current() { rt_queue_insert_at(queue_, rt_queue_pointer(queue_) + 1); }
     // Reads the row named by the list's expand-row property into the row
@@ -353,10 +366,10 @@ class LineageTree : public rt::RowSource {
     RowPath last_row_;
     // The path of the row the running load inserted last.
     RowPath reading_;
-    // Likewise, children before the first one in the queue, whose path is
-    // first_child_, are still to come (after show_end).
+    // Likewise, rows before the first one in the queue, whose path is
+    // first_row_, are still to come (after show_end).
     bool more_before_ = false;
-    RowPath first_child_;
+    RowPath first_row_;
     bool read_failed_ = false;  // in the load running
     bool waiting_ = false;
 };
@@ -397,7 +410,8 @@ void LineageTree<Row>::load() {
         reading_.depth = 0;
         more_after_ = false;
         more_before_ = false;
-        load_rows(1, 2 * rows_in_sight());
+        if (!load_rows(1, 2 * rows_in_sight()))
+            stopped();
     });
     if (!read_failed_)
         loaded_parent_ = parent;
@@ -416,7 +430,10 @@ bool LineageTree<Row>::more_rows() const {
 
 template <class Row>
 void LineageTree<Row>::fetch_rows(int rows) {
-    fetch_from(more_after_, [&] { read_after(rows); });
+    fetch_from(more_after_, [&] {
+        if (!read_on(last_row_, rows, false))
+            stopped();
+    });
 }
 
 template <class Row>
@@ -429,22 +446,110 @@ void LineageTree<Row>::fetch_from(bool& more, F&& read) {
 }
 
 template <class Row>
-void LineageTree<Row>::read_after(int stop_at) {
-    const RowPath path = last_row_;
+void LineageTree<Row>::stopped() {
+    more_after_ = true;
+    last_row_ = reading_;
+}
+
+template <class Row>
+bool LineageTree<Row>::read_on(const RowPath& path, int stop_at, bool with_row) {
     reading_ = path;
     for (int level = 1; level <= path.depth; ++level) {
         if (!back_on(level, path))
-            return;
+            return true;
     }
-    rt_queue_get_at(queue_, rt_queue_records(queue_));
-    // An open last row: none of its branch came yet.
-    const bool open = path.depth == 0 || (path.depth < DEEPEST_LEVEL && queue_.LOADED != 0);
+    bool open = path.depth == 0;
+    if (with_row) {
+        if (path.depth == 0) {
+            title_row();
+        } else {
+            const int made = make_row(path.depth);
+            if (made < 0)
+                return true;
+            open = made > 0;
+        }
+        rt_queue_insert_at(queue_, 1);
+        count_row();
+    } else {
+        rt_queue_get_at(queue_, rt_queue_records(queue_));
+        // An open last row: none of its branch came yet.
+        open = open || (path.depth < DEEPEST_LEVEL && queue_.LOADED != 0);
+    }
     if (open && !load_rows(path.depth + 1, stop_at))
-        return;
+        return false;
     for (int level = path.depth; level >= 1; --level) {
         if (!load_rows(level, stop_at, true))
-            return;
+            return false;
     }
+    return true;
+}
+
+template <class Row>
+int LineageTree<Row>::walk_back(RowPath& path, int rows) {
+    int depth = path.depth;
+    int steps = 0;
+    for (; steps < rows && depth > 0; ++steps) {
+        const int found = read_in_range(depth, true);
+        if (found < 0)
+            return -1;
+        // None before it at its level: the row above comes before it.
+        if (found == 0) {
+            --depth;
+            continue;
+        }
+        // A row before it: the last row of its branch comes before it when
+        // the branch is open, down the open branches from their ends.
+        note_row(path, depth, position_of(depth));
+        while (depth < DEEPEST_LEVEL && recorded_open(depth, path.position[depth])) {
+            if (!end_of_range(depth + 1))
+                return -1;
+            const int child = read_in_range(depth + 1, true);
+            if (child < 0)
+                return -1;
+            if (child == 0)
+                break;
+            ++depth;
+            note_row(path, depth, position_of(depth));
+        }
+    }
+    path.depth = depth;
+    return steps;
+}
+
+template <class Row>
+int LineageTree<Row>::read_in_range(int level, bool backward) {
+    rt::FileDecl& file = *tables_.levels[level].file;
+    if ((backward ? rt_file_previous(file) : rt_file_next(file)) != rt::RT_OK) {
+        if (rt_error_code() == rt::RT_NO_RECORD)
+            return 0;
+        report(level);
+        return -1;
+    }
+    return in_range(level) ? 1 : 0;
+}
+
+template <class Row>
+bool LineageTree<Row>::end_of_range(int level) {
+    const TreeLevel& l = tables_.levels[level];
+    const TreeLevel& up = tables_.levels[level - 1];
+    // The first key after them: the ids above with the last one that can
+    // grow grown by one, every id after it at its lowest; past the end of
+    // the file when none can.
+    int grown = level - 1;
+    while (grown >= 0 && *up.ids[grown] == std::numeric_limits<int32_t>::max()) --grown;
+    int code = rt::RT_OK;
+    if (grown < 0) {
+        code = rt_file_set(*l.file, *l.key);
+    } else {
+        for (int i = 0; i < grown; ++i) *l.ids[i] = *up.ids[i];
+        *l.ids[grown] = *up.ids[grown] + 1;
+        for (int i = grown + 1; i <= level; ++i) rt_clear_value(*l.ids[i], rt::CLEAR_LOWEST);
+        code = rt_key_set(*l.key);
+    }
+    if (code == rt::RT_OK || code == rt::RT_NO_RECORD)
+        return true;
+    report(level);
+    return false;
 }
 
 template <class Row>
@@ -453,17 +558,14 @@ void LineageTree<Row>::load_all() {
 }
 
 template <class Row>
-bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned, bool first_read) {
+bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned) {
     const TreeLevel& l = tables_.levels[level];
     if (!positioned && !start_range(level))
         return true;
-    for (bool read = first_read;; read = false) {
-        if (rows_loaded_ >= stop_at) {
-            more_after_ = true;
-            last_row_ = reading_;
+    for (;;) {
+        if (rows_loaded_ >= stop_at)
             return false;
-        }
-        if (!read && rt_file_next(*l.file) != rt::RT_OK) {
+        if (rt_file_next(*l.file) != rt::RT_OK) {
             if (rt_error_code() != rt::RT_NO_RECORD)
                 report(level);
             return true;
@@ -540,40 +642,6 @@ int LineageTree<Row>::make_row(int level) {
 }
 
 template <class Row>
-void LineageTree<Row>::read_children_before(int stop_at) {
-    const TreeLevel& l = tables_.levels[1];
-    more_before_ = false;
-    for (;;) {
-        if (rows_loaded_ >= stop_at) {
-            more_before_ = true;
-            return;
-        }
-        if (rt_file_previous(*l.file) != rt::RT_OK) {
-            if (rt_error_code() != rt::RT_NO_RECORD) {
-                report(1);
-                return;
-            }
-            break;
-        }
-        if (!in_range(1))
-            break;
-        const int open = make_row(1);
-        if (open < 0)
-            return;
-        rt_queue_insert_at(queue_, 1);
-        count_row();
-        note_row(first_child_, 1, queue_.POSITION.clipped());
-        // The branch is read from the files below; this one's sequence
-        // stays on the child for the next read backwards.
-        if (open > 0)
-            load_rows(2);
-    }
-    // The first child came: the title row goes above it.
-    title_row();
-    rt_queue_insert_at(queue_, 1);
-}
-
-template <class Row>
 void LineageTree<Row>::title_row() {
     queue_.DISPLAY = tables_.title;
     queue_.LOADED = 0;
@@ -584,8 +652,7 @@ void LineageTree<Row>::title_row() {
 
 template <class Row>
 bool LineageTree<Row>::show_end(int rows) {
-    const int32_t parent = *tables_.levels[0].ids[0];
-    if (!more_after_ || !showing(parent))
+    if (!more_after_ || !showing(*tables_.levels[0].ids[0]))
         return false;
     rt_queue_free(queue_);
     // Nothing is fetched while the end is read (a warning's box lets the
@@ -593,45 +660,16 @@ bool LineageTree<Row>::show_end(int rows) {
     more_after_ = false;
     more_before_ = false;
     loading([&] {
-        // Just after the parent's last child: before the next parent's
-        // first one, or at the end of the file.
-        const TreeLevel& l = tables_.levels[1];
-        int code = rt::RT_OK;
-        if (parent < std::numeric_limits<int32_t>::max()) {
-            rt_clear_value(*l.ids[1], l.own_id_from);
-            *l.ids[0] = parent + 1;
-            code = rt_key_set(*l.key);
-        } else {
-            code = rt_file_set(*l.file, *l.key);
-        }
-        if (code != rt::RT_OK && code != rt::RT_NO_RECORD) {
-            report(1);
+        // The first row to show, `rows` back from the end, is found without
+        // building the rows on the way, so that the rows then come in order,
+        // as one run.
+        RowPath first;
+        first.depth = 1;
+        if (!end_of_range(1) || walk_back(first, std::max(rows, 1)) < 0)
             return;
-        }
-        // The first child to show, `rows` children back from the end (their
-        // open branches only add rows), found without building their rows,
-        // so that the rows then come in order, as one run.
-        bool found = false;
-        bool range_begins = false;
-        for (int children = 0; children < rows && !range_begins;) {
-            if (rt_file_previous(*l.file) != rt::RT_OK && rt_error_code() != rt::RT_NO_RECORD) {
-                report(1);
-                return;
-            }
-            range_begins = rt_error_code() == rt::RT_NO_RECORD || !in_range(1);
-            if (!range_begins) {
-                note_row(first_child_, 1, position_of(1));
-                found = true;
-                ++children;
-            }
-        }
-        more_before_ = !range_begins;
-        if (range_begins) {
-            title_row();
-            rt_queue_append(queue_);
-        }
-        if (found && back_on(1, first_child_))
-            load_rows(1, NO_STOP, true, true);
+        more_before_ = first.depth > 0;
+        first_row_ = first;
+        read_on(first, NO_STOP, true);
     });
     return true;
 }
@@ -653,8 +691,19 @@ bool LineageTree<Row>::more_rows_before() const {
 template <class Row>
 void LineageTree<Row>::fetch_rows_before(int rows) {
     fetch_from(more_before_, [&] {
-        if (back_on(1, first_child_))
-            read_children_before(rows);
+        // Back from the first row to the first one to come, then the rows
+        // from there down to it, in order, above it.
+        RowPath first = first_row_;
+        for (int level = 1; level <= first.depth; ++level) {
+            if (!back_on(level, first))
+                return;
+        }
+        const int steps = walk_back(first, std::max(rows, 1));
+        if (steps < 0)
+            return;
+        more_before_ = first.depth > 0;
+        first_row_ = first;
+        read_on(first, steps, true);
     });
 }
 
@@ -697,6 +746,7 @@ void LineageTree<Row>::open_branch(int level) {
             last_row_ = reading_;
         return;
     }
+    stopped();
     // Stopped inside the branch: the rows after it go, to come again after
     // the branch's rows as the user goes there, so that the queue stays one
     // run of the tree.
@@ -718,6 +768,8 @@ RowPath LineageTree<Row>::path_of(int row, int level) const {
         if (std::abs(queue_.field(n, &Row::LEVEL)) == level)
             path.position[level--] = queue_.field(n, &Row::POSITION);
     }
+    // Rows above the queue's first row are its own rows above.
+    for (; level >= 1; --level) path.position[level] = first_row_.position[level];
     return path;
 }
 
@@ -894,21 +946,13 @@ bool LineageTree<Row>::in_range(int level) const {
 
 template <class Row>
 int LineageTree<Row>::probe(int level) {
-    if (!start_range(level))
-        return -1;
-    if (rt_file_next(*tables_.levels[level].file) != rt::RT_OK) {
-        if (rt_error_code() == rt::RT_NO_RECORD)
-            return 0;
-        report(level);
-        return -1;
-    }
-    return in_range(level) ? 1 : 0;
+    return start_range(level) ? read_in_range(level, false) : -1;
 }
 
 template <class Row>
-bool LineageTree<Row>::recorded_open(int level) {
+bool LineageTree<Row>::recorded_open(int level, std::string_view position) {
     expanded_.LEVEL = level;
-    expanded_.POSITION = queue_.POSITION.view();
+    expanded_.POSITION = position;
     return rt_queue_get_by_key(expanded_, &ExpandedRow::LEVEL, &ExpandedRow::POSITION) == rt::RT_OK;
 }
 

@@ -20,11 +20,12 @@ using OpenBranchTest = TreesTest;
 // Parent 1 with CHILDREN children, more than the list shows twice. The
 // first, the third, the fourth from the end and the last have BIG
 // grandchildren each, the others two; grandchild (1,3,2) has HUGE
-// great-grandchildren, (1,1,1) and the last child's last grandchild two
-// each, (1,3,10) to (1,3,12) one each. Parent 2 has one child.
+// great-grandchildren, the last child's last grandchild SOME, (1,1,1) two,
+// (1,3,10) to (1,3,12) one each. Parent 2 has one child.
 constexpr int32_t CHILDREN = 40;
 constexpr int32_t BIG = 300;
 constexpr int32_t HUGE = 1200;
+constexpr int32_t SOME = 100;
 
 int32_t grandchildren(int32_t child) {
     return child == 1 || child == 3 || child == CHILDREN - 3 || child == CHILDREN ? BIG : 2;
@@ -35,7 +36,9 @@ int32_t great_grandchildren(const Path& grandchild) {
         return HUGE;
     if (grandchild[1] == 3 && grandchild[2] >= 10 && grandchild[2] <= 12)
         return 1;
-    return grandchild == Path{1, 1, 1} || grandchild == Path{1, CHILDREN, BIG} ? 2 : 0;
+    if (grandchild == Path{1, CHILDREN, BIG})
+        return SOME;
+    return grandchild == Path{1, 1, 1} ? 2 : 0;
 }
 
 std::string text_of(const Path& record) {
@@ -118,6 +121,9 @@ TEST_F(OpenBranchTest, FetchingALazilyOpenedTreeGivesTheWholeTree) {
          {{Op::EXPAND, last}, {Op::EXPAND, {1, CHILDREN, BIG}}},
          {last, {1, CHILDREN, BIG}}},
         {"the last child after End", {{Op::END}, {Op::EXPAND, last}}, {last}},
+        {"its last grandchild after End, the child above the rows shown",
+         {{Op::EXPAND, last}, {Op::RELOAD}, {Op::END}, {Op::EXPAND, {1, CHILDREN, BIG}}},
+         {last, {1, CHILDREN, BIG}}},
         {"a big child above the last ones after End",
          {{Op::END}, {Op::EXPAND, {1, CHILDREN - 3}}},
          {{1, CHILDREN - 3}}},
@@ -156,7 +162,7 @@ TEST_F(OpenBranchTest, FetchingALazilyOpenedTreeGivesTheWholeTree) {
         const int in_sight = rt_property_number(
             rt_get_property(browse->TEST_window(), tree->list, rt::PROP_VISIBLE_ROWS));
         ASSERT_GT(in_sight, 1);
-        ASSERT_LT(3 * in_sight, BIG) << "the big branches do not fit in a load";
+        ASSERT_LT(3 * in_sight, SOME) << "the big branches do not fit in a load";
         ASSERT_GT(CHILDREN, 2 * in_sight) << "the end is read backwards";
         rt::RowSource& source = tree->source(*browse);
         // Fetches on, as the user scrolls, until the record's row has come.
