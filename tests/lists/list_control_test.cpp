@@ -765,6 +765,54 @@ TEST_F(ListControlTest, RefilledQueueKeepsTheSelectedRowNumber) {
     EXPECT_EQ(control->selected_row(), 0);
 }
 
+TEST_F(ListControlTest, TheVerticalBarComesAndGoesWithTheRows) {
+    rt::Queue<Tree2Row> q;
+    auto control = make(TREE2_FORMAT, false, 300, 200);
+    control->bind(&q);
+    const QScrollBar* bar = view_of(*control)->verticalScrollBar();
+    const auto fill = [&](int rows) {
+        for (int n = 0; n < rows; ++n) add_tree2(q, "row", 1);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"a few rows", [&] { fill(2); }, false},
+        {"more rows than fit", [&] { fill(100); }, true},
+        {"emptied and refilled at once",
+         [&] {
+             rt_queue_free(q);
+             fill(100);
+         },
+         true},
+        {"all but a few removed", [&] { EXPECT_EQ(rt_queue_delete_range(q, 3, 100), 0); }, false},
+        {"emptied and refilled with a few",
+         [&] {
+             rt_queue_free(q);
+             fill(2);
+         },
+         false},
+        {"emptied and refilled with more than fit",
+         [&] {
+             rt_queue_free(q);
+             fill(50);
+         },
+         true},
+        {"emptied", [&] { rt_queue_free(q); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        // The rows are told, then the bars laid out, each once back in the
+        // event loop.
+        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+        EXPECT_EQ(bar->isVisibleTo(control.get()), step.shown);
+        EXPECT_EQ(bar->maximum() > 0, step.shown);
+    }
+}
+
 TEST_F(ListControlTest, AQueueThatGoesFirstLeavesAnEmptyList) {
     auto q = std::make_unique<rt::Queue<Tree2Row>>();
     auto control = make(TREE2_FORMAT, false, 300, 300);

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
 
@@ -276,11 +277,13 @@ void RowsView::paintEvent(QPaintEvent* event) {
 }
 
 void RowsView::updateGeometries() {
-    if (header_->isHidden()) {
-        setViewportMargins(0, 0, 0, 0);
-    } else {
-        const int height = header_->sizeHint().height();
-        setViewportMargins(0, height, 0, 0);
+    // Setting the margins lays the scroll area's children out again, even
+    // when they stay as they were.
+    const QMargins margins(0, header_->isHidden() ? 0 : header_->sizeHint().height(), 0, 0);
+    if (viewportMargins() != margins)
+        setViewportMargins(margins);
+    if (!header_->isHidden()) {
+        const int height = margins.top();
         const QRect area = viewport()->geometry();
         header_->setGeometry(area.left(), area.top() - height, area.width(), height);
     }
@@ -292,17 +295,52 @@ void RowsView::updateGeometries() {
     const int top = top_row();
     const int pad_after = model() != nullptr && model()->canFetchMore(rootIndex()) ? fit : 0;
     pad_before_ = queue_model != nullptr && queue_model->can_fetch_before() ? fit : 0;
-    verticalScrollBar()->setRange(0, std::max(0, rows - fit) + pad_before_ + pad_after);
+    set_range(verticalScrollBar(), std::max(0, rows - fit) + pad_before_ + pad_after);
     set_top_row(top);
     verticalScrollBar()->setPageStep(fit);
     verticalScrollBar()->setSingleStep(1);
     const int width = viewport()->width();
-    horizontalScrollBar()->setRange(0, std::max(0, header_->length() - width));
+    set_range(horizontalScrollBar(), std::max(0, header_->length() - width));
     horizontalScrollBar()->setPageStep(width);
     horizontalScrollBar()->setSingleStep(std::max(1, width / 20));
     header_->setOffset(horizontalScrollBar()->value());
     QAbstractItemView::updateGeometries();
     fetch_ahead_later();
+}
+
+void RowsView::set_range(QScrollBar* bar, int maximum) {
+    // Any change of a bar's range has the scroll area lay its children out
+    // again once back in the event loop, raising both bars, which repaints
+    // them and the corner whether anything moved or not. Only a bar that
+    // comes or goes needs that: the range is set quietly (the bar repaints
+    // itself for its new thumb), its value moved inside it first with the
+    // signals that brings, and the children are laid out once the rows have
+    // settled if a bar then is shown where it is not needed, or the other
+    // way round.
+    if (bar->minimum() == 0 && bar->maximum() == maximum)
+        return;
+    if (bar->value() > maximum)
+        bar->setValue(maximum);
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, maximum);
+    }
+    if (bars_check_posted_)
+        return;
+    bars_check_posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            bars_check_posted_ = false;
+            const auto misplaced = [this](const QScrollBar* b, Qt::ScrollBarPolicy policy) {
+                return policy == Qt::ScrollBarAsNeeded &&
+                       (b->maximum() > b->minimum()) != b->isVisibleTo(this);
+            };
+            if (misplaced(verticalScrollBar(), verticalScrollBarPolicy()) ||
+                misplaced(horizontalScrollBar(), horizontalScrollBarPolicy()))
+                setViewportMargins(viewportMargins());  // lays the children out
+        },
+        Qt::QueuedConnection);
 }
 
 void RowsView::scrollContentsBy(int dx, int dy) {

@@ -30,6 +30,7 @@
 #include <QAbstractItemView>
 
 class QHeaderView;
+class QScrollBar;
 
 namespace rt::ui {
 
@@ -66,6 +67,9 @@ class RowsView : public QAbstractItemView {
   private:
     // The place of a cell in the viewport, each row `height` high.
     QRect cell_rect(int row, int column, int height) const;
+    // Sets the range of a bar to 0 .. maximum; the bars are shown or hidden
+    // as they need once back in the event loop.
+    void set_range(QScrollBar* bar, int maximum);
     // Scrolls so that this row (from 0) is the first in sight.
     void set_top_row(int top);
     // The rows changed in number: scroll ranges, and screen readers told.
@@ -82,6 +86,7 @@ class RowsView : public QAbstractItemView {
     QHeaderView* header_;
     unsigned generation_ = 0;
     bool fetch_posted_ = false;
+    bool bars_check_posted_ = false;
     // Where the model has rows before its first one that it does not hold
     // yet, the scroll bar's value runs this far ahead of the top row.
     int pad_before_ = 0;
