@@ -922,3 +922,70 @@ TEST_F(ListControlTest, TreeRowsAreDrawnWithTheirColoursBoxAndIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a picture's rectangle whose colour passes a test.
+int pixels_where(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixelColor(x, y)))
+                ++n;
+    return n;
+}
+
+TEST_F(ListControlTest, EachExpandBoxTakesItsOwnRowsInkAsItChanges) {
+    enum Ink { GREEN, MAGENTA, RED };
+    const std::function<bool(QColor)> inks[] = {
+        [](QColor c) { return c.green() > 128 && c.red() < 100 && c.blue() < 100; },
+        [](QColor c) { return c.red() > 128 && c.blue() > 128 && c.green() < 100; },
+        [](QColor c) { return c.red() > 128 && c.green() < 100 && c.blue() < 100; },
+    };
+    rt::Queue<Tree1Row> q;
+    auto control = make(TREE1_FORMAT, false, 300, 200);
+    control->bind(&q);
+    add_tree1(q, "first", -1, 0, 0x0000FF00, 0);
+    add_tree1(q, "second", -1, 0, 0x00FF00FF, 0);
+    add_tree1(q, "third", -1, 0, 0x0000FF00, 0);
+    QAbstractItemView* view = view_of(*control);
+    const auto recolour_first = [&](int32_t colour) {
+        ASSERT_EQ(rt_queue_get_at(q, 1), 0);
+        q.TEXTCOLOR = colour;
+        ASSERT_EQ(rt_queue_put(q), 0);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Ink> boxes;  // each row's ink
+    };
+    const Step steps[] = {
+        {"as loaded", [] {}, {GREEN, MAGENTA, GREEN}},
+        {"the first row's text colour changed",
+         [&] { recolour_first(0x000000FF); },
+         {RED, MAGENTA, GREEN}},
+        {"and back", [&] { recolour_first(0x0000FF00); }, {GREEN, MAGENTA, GREEN}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        control->refresh();
+        const QImage picture = view->viewport()->grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row + 1));
+            const QRect r = rt::ui::RowDelegate::box_rect(
+                view->visualRect(view->model()->index(row, 0)), -1, view);
+            const QRect box(r.topLeft() * scale, r.size() * scale);
+            for (Ink ink : {GREEN, MAGENTA, RED}) {
+                const int drawn = pixels_where(picture, box, inks[ink]);
+                if (ink == step.boxes[static_cast<std::size_t>(row)])
+                    EXPECT_GT(drawn, 0) << "ink " << ink;
+                else
+                    EXPECT_EQ(drawn, 0) << "ink " << ink;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -45,9 +45,9 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QVariant sel_text = index.data(SELECTED_TEXT_ROLE);
     QVariant sel_back = index.data(SELECTED_BACKGROUND_ROLE);
     if (sel_text.isValid())
-        opt.palette.setColor(QPalette::HighlightedText, sel_text.value<QColor>());
+        opt.palette = coloured(opt.palette, Ink::SELECTED_TEXT, sel_text.value<QColor>());
     if (sel_back.isValid())
-        opt.palette.setColor(QPalette::Highlight, sel_back.value<QColor>());
+        opt.palette = coloured(opt.palette, Ink::SELECTED_BACKGROUND, sel_back.value<QColor>());
     opt.decorationSize = QSize(ICON_SIZE, ICON_SIZE);
 
     QVariant level = index.data(LEVEL_ROLE);
@@ -69,12 +69,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             // row's own background.
             QColor ink = selected ? opt.palette.color(QPalette::HighlightedText)
                                   : index.data(Qt::ForegroundRole).value<QColor>();
-            branch.palette = opt.palette;
-            if (ink.isValid()) {
-                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText,
-                                                 QPalette::Text, QPalette::Dark, QPalette::Mid})
-                    branch.palette.setColor(role, ink);
-            }
+            branch.palette = ink.isValid() ? coloured(opt.palette, Ink::BRANCH, ink) : opt.palette;
             branch.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Enabled;
             if (kind == ExpandBox::OPEN)
                 branch.state |= QStyle::State_Open;
@@ -83,6 +78,34 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         opt.rect = content_rect(option.rect, index, widget);
     }
     QStyledItemDelegate::paint(painter, opt, index);
+}
+
+QPalette RowDelegate::coloured(const QPalette& base, Ink ink, const QColor& colour) const {
+    const qint64 key = base.cacheKey();
+    const QRgb rgba = colour.rgba();
+    for (const Coloured& c : coloured_) {
+        if (c.base == key && c.ink == ink && c.rgba == rgba)
+            return c.palette;
+    }
+    // A new style or palette of the list makes new bases; the old ones go.
+    if (coloured_.size() >= MAX_COLOURED)
+        coloured_.clear();
+    QPalette palette = base;
+    switch (ink) {
+        case Ink::SELECTED_TEXT:
+            palette.setColor(QPalette::HighlightedText, colour);
+            break;
+        case Ink::SELECTED_BACKGROUND:
+            palette.setColor(QPalette::Highlight, colour);
+            break;
+        case Ink::BRANCH:
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText,
+                                             QPalette::Text, QPalette::Dark, QPalette::Mid})
+                palette.setColor(role, colour);
+            break;
+    }
+    coloured_.push_back({key, ink, rgba, palette});
+    return palette;
 }
 
 QRect RowDelegate::content_rect(const QRect& cell, const QModelIndex& index,

@@ -13,7 +13,9 @@
 // (the model's tool-tip role) as a tool tip. Texts that fit show no tip.
 #pragma once
 
+#include <QPalette>
 #include <QStyledItemDelegate>
+#include <vector>
 
 namespace rt::ui {
 
@@ -47,7 +49,25 @@ class RowDelegate : public QStyledItemDelegate {
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
   private:
+    // What a row's colour takes the place of in a palette: the selected
+    // text, the selected background, or the ink of an expand box (the
+    // roles the style draws it with).
+    enum class Ink { SELECTED_TEXT, SELECTED_BACKGROUND, BRANCH };
+    // The base palette with that colour. Each combination is made once and
+    // then keeps its cache key: the style caches what it draws (the branch
+    // indicator) by that key, so a palette made anew for every row would
+    // have every box drawn anew and fill the style's cache.
+    QPalette coloured(const QPalette& base, Ink ink, const QColor& colour) const;
+
+    struct Coloured {
+        qint64 base;
+        Ink ink;
+        QRgb rgba;
+        QPalette palette;
+    };
+    static constexpr std::size_t MAX_COLOURED = 64;
     bool icons_;
+    mutable std::vector<Coloured> coloured_;
 };
 
 }  // namespace rt::ui
