@@ -39,6 +39,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -635,13 +636,25 @@ void BM_BrowseAllOnto(benchmark::State& state, Scenario* s) {
     }
 }
 
+// What the toolkit still has to do (posted events, due timers) done, as it
+// is before a user's next key: the window waits with nothing left.
+void settle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int turn = 0; turn < 100; ++turn) {
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            return;
+    }
+}
+
 // A key in tree 1 of parent 1 until the window waits again; choosing parent
-// 2 and parent 1 again between iterations loads the tree anew.
+// 2 and parent 1 again between iterations loads the tree anew, and what that
+// leaves the toolkit to do (the other tree's layout, a scroll bar shown
+// again) is done before the key, not charged to it.
 void press_in_tree_loaded_anew(benchmark::State& state, Qt::Key key,
                                Qt::KeyboardModifiers modifiers) {
     play_in_turn(state,
                  {[] { testing_support::click_row(PARENT_LIST, 2); },
-                  [] { testing_support::click_row(PARENT_LIST, 1); }},
+                  [] { testing_support::click_row(PARENT_LIST, 1); }, settle},
                  [=] { testing_support::press(TREE1_LIST, key, modifiers); });
 }
 
