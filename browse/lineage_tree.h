@@ -283,10 +283,13 @@ class LineageTree : public rt::RowSource {
     // until the rows fill the list twice; when it stops inside the branch,
     // the rows after the branch leave the queue (they come again by fetching).
     void open_branch(int level);
-    // REQUIRES: the level's record buffer holds the record of the queue's
-    // entry `row`, whose absolute level is `level`. The path of that row,
-    // with the positions of the rows above it read from the queue.
-    RowPath path_of(int row, int level) const;
+    // REQUIRES: the path's first `level` ids and its position at `level`
+    // are those of the queue's entry `row`. Sets the positions of the rows
+    // above that row: each is the only record of its ids, looked up by
+    // them, or else the row the queue shows above (then found by going up
+    // the queue). False after a reported read error.
+    bool find_rows_above(RowPath& path, int level, int row);
+    void rows_above_in_queue(RowPath& path, int level, int row) const;
     // The rows the list shows at once (at least 1).
     int rows_in_sight() const;
     // Builds the row of the level's record just read in the row buffer:
@@ -303,6 +306,12 @@ class LineageTree : public rt::RowSource {
     // load's reads have (a read after a re-get by position would need
     // another).
     bool back_on(int level, const RowPath& path);
+    // Sets the level's key to the path's ids at that level and positions
+    // its sequence there; false after a reported error.
+    bool key_on(int level, const RowPath& path);
+    // Reads the level's next record: 1 when it has the path's ids at that
+    // level, 0 when not (or there is none), -1 after a reported read error.
+    int next_of(int level, const RowPath& path);
     // The path becomes that of the level's record in its buffer, whose row
     // has this key position.
     void note_row(RowPath& path, int level, std::string_view position) const;
@@ -585,27 +594,42 @@ bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned) {
 
 template <class Row>
 bool LineageTree<Row>::back_on(int level, const RowPath& path) {
-    const TreeLevel& l = tables_.levels[level];
-    for (int i = 0; i <= level; ++i) *l.ids[i] = path.ids[i];
-    const int code = rt_key_set(*l.key);
-    if (code != rt::RT_OK && code != rt::RT_NO_RECORD) {
-        report(level);
+    if (!key_on(level, path))
         return false;
-    }
     // Records of the same ids come in their key's order: on to this one.
     for (;;) {
-        if (rt_file_next(*l.file) != rt::RT_OK) {
-            if (rt_error_code() != rt::RT_NO_RECORD)
-                report(level);
+        if (next_of(level, path) <= 0)
             return false;
-        }
-        for (int i = 0; i <= level; ++i) {
-            if (*l.ids[i] != path.ids[i])
-                return false;
-        }
         if (position_of(level) == path.position[level])
             return true;
     }
+}
+
+template <class Row>
+bool LineageTree<Row>::key_on(int level, const RowPath& path) {
+    const TreeLevel& l = tables_.levels[level];
+    for (int i = 0; i <= level; ++i) *l.ids[i] = path.ids[i];
+    const int code = rt_key_set(*l.key);
+    if (code == rt::RT_OK || code == rt::RT_NO_RECORD)
+        return true;
+    report(level);
+    return false;
+}
+
+template <class Row>
+int LineageTree<Row>::next_of(int level, const RowPath& path) {
+    const TreeLevel& l = tables_.levels[level];
+    if (rt_file_next(*l.file) != rt::RT_OK) {
+        if (rt_error_code() == rt::RT_NO_RECORD)
+            return 0;
+        report(level);
+        return -1;
+    }
+    for (int i = 0; i <= level; ++i) {
+        if (*l.ids[i] != path.ids[i])
+            return 0;
+    }
+    return 1;
 }
 
 template <class Row>
@@ -738,39 +762,65 @@ void LineageTree<Row>::expand() {
 template <class Row>
 void LineageTree<Row>::open_branch(int level) {
     const bool last = row_number_ == rt_queue_records(queue_);
-    reading_ = path_of(row_number_, level);
-    if (load_rows(level + 1, 2 * rows_in_sight())) {
-        // The whole branch came: when it ends the queue, the rows after it
-        // follow its last row.
-        if (last)
-            last_row_ = reading_;
+    const int row = row_number_;
+    note_row(reading_, level, queue_.POSITION.clipped());
+    const bool whole = load_rows(level + 1, 2 * rows_in_sight());
+    // The whole branch came: when it ends the queue and rows follow, they
+    // follow its last row.
+    if (whole && !(last && more_after_))
         return;
+    if (!whole) {
+        // Stopped inside the branch: the rows after it go, to come again
+        // after the branch's rows as the user goes there, so that the queue
+        // stays one run of the tree.
+        const int end = rt_queue_pointer(queue_);
+        if (end < rt_queue_records(queue_)) {
+            rt_queue_delete_range(queue_, end + 1, rt_queue_records(queue_));
+            rt_queue_get_at(queue_, end);
+        }
     }
-    stopped();
-    // Stopped inside the branch: the rows after it go, to come again after
-    // the branch's rows as the user goes there, so that the queue stays one
-    // run of the tree.
-    const int end = rt_queue_pointer(queue_);
-    if (end < rt_queue_records(queue_)) {
-        rt_queue_delete_range(queue_, end + 1, rt_queue_records(queue_));
-        rt_queue_get_at(queue_, end);
+    if (!find_rows_above(reading_, level, row))
+        return;
+    if (whole) {
+        last_row_ = reading_;
+    } else {
+        stopped();
     }
 }
 
 template <class Row>
-RowPath LineageTree<Row>::path_of(int row, int level) const {
-    RowPath path;
-    const TreeLevel& l = tables_.levels[level];
-    for (int i = 0; i <= level; ++i) path.ids[i] = *l.ids[i];
-    path.depth = level;
+bool LineageTree<Row>::find_rows_above(RowPath& path, int level, int row) {
+    for (int above = 1; above < level; ++above) {
+        if (!key_on(above, path))
+            return false;
+        const int first = next_of(above, path);
+        if (first < 0)
+            return false;
+        const std::string position = first > 0 ? position_of(above) : std::string();
+        const int second = first > 0 ? next_of(above, path) : 0;
+        if (second < 0)
+            return false;
+        // Records of the same ids (or none): the row above is the one the
+        // queue shows above the row.
+        if (first == 0 || second > 0) {
+            rows_above_in_queue(path, level, row);
+            return true;
+        }
+        path.position[above] = position;
+    }
+    return true;
+}
+
+template <class Row>
+void LineageTree<Row>::rows_above_in_queue(RowPath& path, int level, int row) const {
     // The row above at each level up is the nearest row above that is less deep.
-    for (int n = row; n >= 1 && level >= 1; --n) {
-        if (std::abs(queue_.field(n, &Row::LEVEL)) == level)
-            path.position[level--] = queue_.field(n, &Row::POSITION);
+    int above = level - 1;
+    for (int n = row - 1; n >= 1 && above >= 1; --n) {
+        if (std::abs(queue_.field(n, &Row::LEVEL)) == above)
+            path.position[above--] = queue_.field(n, &Row::POSITION);
     }
     // Rows above the queue's first row are its own rows above.
-    for (; level >= 1; --level) path.position[level] = first_row_.position[level];
-    return path;
+    for (; above >= 1; --above) path.position[above] = first_row_.position[above];
 }
 
 template <class Row>

@@ -226,5 +226,76 @@ TEST_F(OpenBranchTest, FetchingALazilyOpenedTreeGivesTheWholeTree) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Two children of the same ids, A and B, show the same grandchildren
+// (MANY), the first of which has MANY great-grandchildren; then child
+// (1,2). Each row is the one its position names, whichever is opened.
+TEST_F(OpenBranchTest, ChildrenOfTheSameIdsAreReadOnFromTheOneOpened) {
+    constexpr int32_t MANY = 40;
+    std::vector<Record> grand, great;
+    for (int32_t n = 1; n <= MANY; ++n) {
+        grand.push_back({{1, 1, n}, 'G' + std::to_string(n)});
+        great.push_back({{1, 1, 1, n}, 'T' + std::to_string(n)});
+    }
+    std::string failure = write_empty_files();
+    if (failure.empty())
+        failure = write_records(PARENT, {{{1}, "P1"}, {{2}, "P2"}});
+    for (const Tree* tree : TREES) {
+        if (failure.empty())
+            failure = write_records(
+                *tree->files[1], {{{1, 1}, "A"}, {{1, 1}, "B"}, {{1, 2}, "C2"}, {{2, 1}, "ONE"}});
+        if (failure.empty())
+            failure = write_records(*tree->files[2], grand);
+        if (failure.empty())
+            failure = write_records(*tree->files[3], great);
+    }
+    ASSERT_EQ(failure, "");
+    start();
+    struct Case {
+        const char* name;
+        std::vector<int> expand;  // rows, in this order
+        bool a_open, b_open, first_grandchild_open;
+    };
+    const Case cases[] = {
+        {"the first", {2}, true, false, false},
+        {"the second", {3}, false, true, false},
+        {"a grandchild under the first", {2, 3}, true, false, true},
+        {"a grandchild under the second", {3, 4}, false, true, true},
+    };
+    for (const Tree* tree : TREES) {
+        const int in_sight = rt_property_number(
+            rt_get_property(browse->TEST_window(), tree->list, rt::PROP_VISIBLE_ROWS));
+        ASSERT_LT(2 * in_sight, MANY);
+        rt::RowSource& source = tree->source(*browse);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tree->label) + ", " + c.name);
+            std::vector<Shown> whole = {expected_title(*tree)};
+            for (const auto& [text, open] : {std::pair{"A", c.a_open}, std::pair{"B", c.b_open}}) {
+                whole.push_back(expected_row(*tree, {1, 1}, text, open ? 1 : -1, open ? 1 : 0, 1));
+                for (int32_t n = 1; open && n <= MANY; ++n) {
+                    const bool branch = n == 1 && c.first_grandchild_open;
+                    whole.push_back(expected_row(*tree, {1, 1, n}, 'G' + std::to_string(n),
+                                                 n > 1 || branch ? 2 : -2, branch ? 1 : 0, 1));
+                    for (int32_t t = 1; branch && t <= MANY; ++t)
+                        whole.push_back(
+                            expected_row(*tree, {1, 1, 1, t}, 'T' + std::to_string(t), 3, 0, 1));
+                }
+            }
+            whole.push_back(expected_row(*tree, {1, 2}, "C2", 1, 0, 1));
+            rt_queue_free(tree->expanded(*browse));
+            load(*tree, 1);
+            for (int row : c.expand) expand(*tree, row);
+            EXPECT_TRUE(source.more_rows()) << "the opening stopped inside the branch";
+            fetch_all(*tree, *browse);
+            EXPECT_EQ(tree->rows(*browse), whole);
+            load(*tree, 2);
+            load(*tree, 1);
+            ASSERT_TRUE(source.show_end(2 * in_sight));
+            while (source.more_rows_before()) source.fetch_rows_before(in_sight);
+            EXPECT_EQ(tree->rows(*browse), whole);
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace
 }  // namespace trees_test
