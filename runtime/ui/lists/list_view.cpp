@@ -204,8 +204,8 @@ bool ListView::paged_key(const QKeyEvent& event, int keycode, const std::string&
 }
 
 void ListView::catch_up() {
-    if (auto* queue_model = dynamic_cast<QueueModel*>(model()))
-        queue_model->flush();
+    if (queue_model() != nullptr)
+        queue_model()->flush();
 }
 
 void ListView::keyPressEvent(QKeyEvent* event) {

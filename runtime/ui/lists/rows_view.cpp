@@ -45,6 +45,7 @@ void RowsView::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model())
         disconnect(old, nullptr, this, nullptr);
     QAbstractItemView::setModel(model);
+    queue_model_ = dynamic_cast<QueueModel*>(model);
     header_->setModel(model);
     if (model == nullptr)
         return;
@@ -67,6 +68,10 @@ void RowsView::setModel(QAbstractItemModel* model) {
                 tell_rows(*this, QAccessibleTableModelChangeEvent::DataChanged, first.row(),
                           last.row());
             });
+}
+
+QueueModel* RowsView::queue_model() const {
+    return queue_model_;
 }
 
 QRect RowsView::visualRect(const QModelIndex& index) const {
@@ -132,7 +137,6 @@ QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     if (model() == nullptr)
         return {};
     // Rows the move goes to that the model does not hold yet come first.
-    auto* queue_model = dynamic_cast<QueueModel*>(model());
     const int before = currentIndex().isValid() ? currentIndex().row() : -1;
     switch (action) {
         case MoveUp:
@@ -150,11 +154,11 @@ QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
             fetch_through(before + rows_in_sight());
             break;
         case MoveHome:
-            if (queue_model != nullptr)
-                queue_model->show_start(2 * rows_in_sight());
+            if (queue_model() != nullptr)
+                queue_model()->show_start(2 * rows_in_sight());
             break;
         case MoveEnd:
-            if (queue_model == nullptr || !queue_model->show_end(2 * rows_in_sight()))
+            if (queue_model() == nullptr || !queue_model()->show_end(2 * rows_in_sight()))
                 fetch_through(std::numeric_limits<int>::max());
             break;
         default:
@@ -193,13 +197,12 @@ QModelIndex RowsView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
 }
 
 void RowsView::fetch_above(int rows) {
-    auto* queue_model = dynamic_cast<QueueModel*>(model());
-    if (rows <= 0 || queue_model == nullptr || !queue_model->can_fetch_before())
+    if (rows <= 0 || queue_model() == nullptr || !queue_model()->can_fetch_before())
         return;
     // The rows in sight stay where they are on the screen.
     const int top = top_row();
     const int before = model()->rowCount(rootIndex());
-    queue_model->fetch_before(std::max(rows, rows_in_sight()));
+    queue_model()->fetch_before(std::max(rows, rows_in_sight()));
     set_top_row(top + model()->rowCount(rootIndex()) - before);
 }
 
@@ -291,10 +294,9 @@ void RowsView::updateGeometries() {
     const int fit = rows_in_sight();
     // Rows the model does not hold yet count a page each way they lie, so
     // the thumb rests at an end only where the list ends.
-    auto* queue_model = dynamic_cast<QueueModel*>(model());
     const int top = top_row();
     const int pad_after = model() != nullptr && model()->canFetchMore(rootIndex()) ? fit : 0;
-    pad_before_ = queue_model != nullptr && queue_model->can_fetch_before() ? fit : 0;
+    pad_before_ = queue_model() != nullptr && queue_model()->can_fetch_before() ? fit : 0;
     set_range(verticalScrollBar(), std::max(0, rows - fit) + pad_before_ + pad_after);
     set_top_row(top);
     verticalScrollBar()->setPageStep(fit);
@@ -359,16 +361,15 @@ void RowsView::rows_changed() {
 
 void RowsView::fetch_through(int row) {
     QAbstractItemModel* m = model();
-    auto* queue_model = dynamic_cast<QueueModel*>(m);
     while (m != nullptr && row >= m->rowCount(rootIndex()) && m->canFetchMore(rootIndex())) {
         const int before = m->rowCount(rootIndex());
         // A queue model fetches what the view goes to (at least a page);
         // other models fetch as much as they choose.
-        if (queue_model != nullptr) {
+        if (queue_model() != nullptr) {
             const int wanted = row >= std::numeric_limits<int>::max() - before
                                    ? std::numeric_limits<int>::max()
                                    : row + 1 - before;
-            queue_model->fetch_rows(std::max(wanted, rows_in_sight()));
+            queue_model()->fetch_rows(std::max(wanted, rows_in_sight()));
         } else {
             m->fetchMore(rootIndex());
         }
@@ -378,10 +379,9 @@ void RowsView::fetch_through(int row) {
 }
 
 void RowsView::fetch_ahead_later() {
-    auto* queue_model = dynamic_cast<QueueModel*>(model());
     if (fetch_posted_ || model() == nullptr ||
         !(model()->canFetchMore(rootIndex()) ||
-          (queue_model != nullptr && queue_model->can_fetch_before())))
+          (queue_model() != nullptr && queue_model()->can_fetch_before())))
         return;
     fetch_posted_ = true;
     QMetaObject::invokeMethod(

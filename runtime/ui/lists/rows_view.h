@@ -28,11 +28,14 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QPointer>
 
 class QHeaderView;
 class QScrollBar;
 
 namespace rt::ui {
+
+class QueueModel;
 
 class RowsView : public QAbstractItemView {
   public:
@@ -54,6 +57,8 @@ class RowsView : public QAbstractItemView {
     QModelIndex indexAt(const QPoint& point) const override;
 
   protected:
+    // The model as a queue model; nullptr for any other model, or none.
+    QueueModel* queue_model() const;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
@@ -84,6 +89,8 @@ class RowsView : public QAbstractItemView {
     void fetch_ahead_later();
 
     QHeaderView* header_;
+    // The model when it is a queue model, found once as it is set.
+    QPointer<QueueModel> queue_model_;
     unsigned generation_ = 0;
     bool fetch_posted_ = false;
     bool bars_check_posted_ = false;
