@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "runtime/ui/event_codes.h"
 #include "runtime/ui/lists/list_model.h"
 #include "runtime/ui/lists/list_view.h"
 
@@ -180,7 +181,7 @@ class RowCell : public ListCell,
     }
     void doAction(const QString& name) override {
         if (actionNames().contains(name))
-            view_->ask_branch(row_ + 1, name == EXPAND);
+            view_->ask_branch(row_ + 1, name == EXPAND, KEY_NONE);
     }
     QStringList keyBindingsForAction(const QString& name) const override {
         if (name == EXPAND)

@@ -78,10 +78,10 @@ bool ListView::is_tree() const {
     return state_.tree;
 }
 
-void ListView::ask_branch(int row, bool open) {
+void ListView::ask_branch(int row, bool open, int keycode) {
     state_.expand_row = row;
     watch_branch(row);
-    state_.raise(open ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_NONE);
+    state_.raise(open ? EVENT_EXPANDED : EVENT_CONTRACTED, keycode);
 }
 
 void ListView::watch_branch(int row) {
@@ -293,9 +293,7 @@ bool ListView::expand_box_click(const QPoint& position) {
         return false;
     if (!RowDelegate::box_rect(visualRect(index), level.toInt(), this).contains(position))
         return false;
-    state_.expand_row = index.row() + 1;
-    watch_branch(state_.expand_row);
-    state_.raise(kind == ExpandBox::CLOSED ? EVENT_EXPANDED : EVENT_CONTRACTED, KEY_MOUSE_LEFT);
+    ask_branch(index.row() + 1, kind == ExpandBox::CLOSED, KEY_MOUSE_LEFT);
     return true;
 }
 

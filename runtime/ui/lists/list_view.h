@@ -60,8 +60,9 @@ class ListView : public RowsView {
     void select_row(int row);  // out of range: nothing selected
 
     bool is_tree() const;
-    // Expand row := row (from 1); expanded when open, else contracted.
-    void ask_branch(int row, bool open);
+    // Expand row := row (from 1); expanded when open, else contracted,
+    // with the key code that asked (a screen reader's action: none).
+    void ask_branch(int row, bool open, int keycode);
     // The branch of row (from 1) is asked to open or close: readers are told
     // once when its box changes to open or closed, unless rows come or go
     // at or above it first.
