@@ -33,7 +33,8 @@
 //     in the family's tree (a list without a scroll bar, whose rows in sight
 //     stay), and against Page Down in the same tree onto rows it holds (the
 //     list painting a new page of rows and its scroll bar, which every key
-//     that shows a new page pays, End among them).
+//     that shows a new page pays, End among them), itself against Page Down
+//     in the family's tree (the selection moved alone).
 // Each scenario's files are written once, when it first runs, into a folder
 // of its own.
 #include <benchmark/benchmark.h>
@@ -669,9 +670,10 @@ void BM_TreeEnd(benchmark::State& state, Scenario* s) {
 // window: Page Down from its first row, the rows it goes to held already
 // (the load reads a page below sight), so that the list only scrolls and
 // paints a page of rows and its scroll bar anew; it then reads the next
-// page below (a read of about half what End reads backwards).
-void BM_TreePageDown(benchmark::State& state) {
-    if (enter(state, million_files, false))
+// page below (a read of about half what End reads backwards). On the family
+// the tree has all its rows in sight: the key moves the selection alone.
+void BM_TreePageDown(benchmark::State& state, Scenario* s) {
+    if (enter(state, *s, false))
         press_in_tree_loaded_anew(state, Qt::Key_PageDown, Qt::NoModifier);
 }
 
@@ -866,10 +868,13 @@ int main(int argc, char** argv) {
             ->Iterations(20)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("BM_TreePageDown/million_children", BM_TreePageDown)
-        ->UseManualTime()
-        ->Iterations(20)
-        ->Unit(benchmark::kMillisecond);
+    for (Scenario* s : {&million_files, &family_files}) {
+        benchmark::RegisterBenchmark((std::string("BM_TreePageDown/") + s->name).c_str(),
+                                     BM_TreePageDown, s)
+            ->UseManualTime()
+            ->Iterations(20)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("BM_TreeEndEngine/million_children", BM_TreeEndEngine)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -879,6 +884,8 @@ int main(int argc, char** argv) {
          "BM_TreeEnd/million_children", "BM_TreeEndEngine/million_children"});
     ratios.push_back({"Ctrl+End in the window: 1,000,005-row tree / the family's 5-row tree",
                       "BM_TreeEnd/million_children", "BM_TreeEnd/family"});
+    ratios.push_back({"Page Down in the window: 1,000,005-row tree / the family's 5-row tree",
+                      "BM_TreePageDown/million_children", "BM_TreePageDown/family"});
     ratios.push_back(
         {"Ctrl+End in the window: 1,000,005-row tree / Page Down in it (a new page "
          "of held rows in sight)",
