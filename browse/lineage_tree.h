@@ -248,10 +248,10 @@ class LineageTree : public rt::RowSource {
     // above holds the record above. Inserts, directly after the queue's
     // current entry, the rows of that level that belong to it, each open
     // branch followed by its own rows. The last row inserted is current
-    // afterwards. With positioned, the level's sequence is already
-    // (on the record before the first one to read). Reading stops once the
-    // load has inserted stop_at rows, at any level, reading_ the path of
-    // the last row inserted; false then.
+    // afterwards, and reading_ is its path. With positioned, the level's
+    // sequence already stands on the record before the first one to read.
+    // Reading stops once the load has inserted stop_at rows, at any level
+    // (false then).
     static constexpr int NO_STOP = std::numeric_limits<int>::max();
     bool load_rows(int level, int stop_at = NO_STOP, bool positioned = false);
     // A load stopped: the rows after reading_'s row are still to come.
