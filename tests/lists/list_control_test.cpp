@@ -7,6 +7,8 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolTip>
@@ -985,6 +987,86 @@ TEST_F(ListControlTest, EachExpandBoxTakesItsOwnRowsInkAsItChanges) {
                     EXPECT_EQ(drawn, 0) << "ink " << ink;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The paint events a widget gets, by the area they cover.
+class PaintWatch : public QObject {
+  public:
+    std::vector<int> areas;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            int area = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                area += r.width() * r.height();
+            areas.push_back(area);
+        }
+        return false;
+    }
+};
+
+TEST_F(ListControlTest, TheVerticalBarShowsWhatAWholeRepaintShowsAfterEachChange) {
+    rt::Queue<Tree2Row> q;
+    const auto fill = [&](int rows) {
+        for (int n = 0; n < rows; ++n) add_tree2(q, "row", 1);
+    };
+    fill(200);
+    auto control = make(TREE2_FORMAT, false, 300, 200);
+    control->bind(&q);
+    QAbstractItemView* view = view_of(*control);
+    QScrollBar* bar = view->verticalScrollBar();
+    PaintWatch watch;
+    bar->installEventFilter(&watch);
+    const auto key = [&](Qt::Key k) { return [=] { QTest::keyClick(view, k); }; };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"shown", [] {}},
+        {"End", key(Qt::Key_End)},
+        {"Home", key(Qt::Key_Home)},
+        {"Page Down", key(Qt::Key_PageDown)},
+        {"Page Down again", key(Qt::Key_PageDown)},
+        {"one row down from the bottom of sight", [&] { bar->setValue(bar->value() + 1); }},
+        {"rows added: the thumb shrinks", [&] { fill(400); }},
+        {"End among more rows", key(Qt::Key_End)},
+        {"rows removed: the thumb grows", [&] { EXPECT_EQ(rt_queue_delete_range(q, 20, 560), 0); }},
+        {"emptied and refilled at once",
+         [&] {
+             rt_queue_free(q);
+             fill(300);
+         }},
+        {"Home again", key(Qt::Key_Home)},
+    };
+    int smaller = 0;  // repaints of less than the whole bar
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        watch.areas.clear();
+        step.act();
+        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+        const int whole = bar->width() * bar->height();
+        for (int area : watch.areas)
+            if (area < whole)
+                ++smaller;
+        // What the window holds of the bar, against the bar painted anew.
+        const QPoint at = bar->mapTo(bar->window(), QPoint(0, 0));
+        const QImage shown =
+            bar->screen()
+                ->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage whole_paint = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole_paint.size());
+        EXPECT_TRUE(shown == whole_paint);
+    }
+    // Where only the thumb moves, only its bands were painted again.
+    if (bar->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
+        EXPECT_GT(smaller, 0);
     }
 }
 

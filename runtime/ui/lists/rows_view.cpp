@@ -11,12 +11,19 @@
 
 #include "runtime/ui/lists/list_accessible.h"
 #include "runtime/ui/lists/list_model.h"
+#include "runtime/ui/lists/thumb_scroll_bar.h"
 
 namespace rt::ui {
 
 RowsView::RowsView(QWidget* parent)
     : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
     install_list_accessibility();
+    // The item view's own handlers of its bar, connected to the bar it was
+    // made with, follow the new one.
+    auto* bar = new ThumbScrollBar(this);
+    setVerticalScrollBar(bar);
+    connect(bar, &QScrollBar::actionTriggered, this, &RowsView::verticalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &RowsView::verticalScrollbarValueChanged);
     setVerticalScrollMode(ScrollPerItem);
     header_->setFocusPolicy(Qt::NoFocus);
     connect(header_, &QHeaderView::sectionResized, this, [this] {
