@@ -1042,6 +1042,19 @@ TEST_F(ListControlTest, TheVerticalBarShowsWhatAWholeRepaintShowsAfterEachChange
              fill(300);
          }},
         {"Home again", key(Qt::Key_Home)},
+        {"the down arrow clicked", [&] { click_bar(bar, QStyle::SC_ScrollBarAddLine); }},
+        {"the trough below the thumb clicked",
+         [&] { click_bar(bar, QStyle::SC_ScrollBarAddPage); }},
+        {"the thumb dragged to the bottom",
+         [&] {
+             drag_thumb(bar, true);
+             EXPECT_EQ(bar->value(), bar->maximum());
+         }},
+        {"the thumb dragged to the top",
+         [&] {
+             drag_thumb(bar, false);
+             EXPECT_EQ(bar->value(), 0);
+         }},
     };
     int smaller = 0;  // repaints of less than the whole bar
     for (const Step& step : steps) {
