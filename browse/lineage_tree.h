@@ -338,7 +338,9 @@ class LineageTree : public rt::RowSource {
     // Sets the level's key to the first record under the record of the level
     // above and positions its sequence there. False after a reported error.
     bool start_range(int level);
-    // The record in the level's buffer belongs to the record of the level above.
+    // The record in the level's buffer belongs to the record of the level
+    // above: it has its ids, and its own id is not below where the range
+    // starts (so that a read backwards stops where a read forwards starts).
     bool in_range(int level) const;
     // One read of the level below a row: 1 when the row has children, 0 when
     // not, -1 after a reported read error.
@@ -991,7 +993,9 @@ bool LineageTree<Row>::in_range(int level) const {
         if (*l.ids[i] != *up.ids[i])
             return false;
     }
-    return true;
+    int32_t from = 0;
+    rt_clear_value(from, l.own_id_from);
+    return *l.ids[level] >= from;
 }
 
 template <class Row>

@@ -21,7 +21,9 @@ using OpenBranchTest = TreesTest;
 // first, the third, the fourth from the end and the last have BIG
 // grandchildren each, the others two; grandchild (1,3,2) has HUGE
 // great-grandchildren, the last child's last grandchild SOME, (1,1,1) two,
-// (1,3,10) to (1,3,12) one each. Parent 2 has one child.
+// (1,3,10) to (1,3,12) one each. Parent 2 has one child. Each child and
+// each grandchild with great-grandchildren also has one record below it of
+// own id -1, which no tree shows (ranges below the children start at id 0).
 constexpr int32_t CHILDREN = 40;
 constexpr int32_t BIG = 300;
 constexpr int32_t HUGE = 1200;
@@ -49,8 +51,11 @@ std::string write_tree() {
     std::vector<Record> children = {{{2, 1}, "ONE"}}, grand, great;
     for (int32_t c = 1; c <= CHILDREN; ++c) {
         children.push_back({{1, c}, text_of({1, c})});
+        grand.push_back({{1, c, -1}, "HIDDEN"});
         for (int32_t g = 1; g <= grandchildren(c); ++g) {
             grand.push_back({{1, c, g}, text_of({1, c, g})});
+            if (great_grandchildren({1, c, g}) > 0)
+                great.push_back({{1, c, g, -1}, "HIDDEN"});
             for (int32_t t = 1; t <= great_grandchildren({1, c, g}); ++t)
                 great.push_back({{1, c, g, t}, text_of({1, c, g, t})});
         }
