@@ -44,8 +44,8 @@ constexpr Result result_of(int code) {
 Result result_with(int code, std::string_view cause, std::string_view driver_text = {},
                    std::string_view driver_code = {});
 
-// Sets the runtime's error state to a result that has texts.
-void report_texts(const Result& result);
+// Sets the runtime's error state to a code with texts.
+void report_texts(int code, const ResultTexts& texts);
 
 // Sets the runtime's error state to the result and gives its code: for the
 // rt_ entry points.
@@ -53,7 +53,7 @@ inline int report(Result result) {
     if (result.texts == nullptr)
         set_error(result.code);
     else
-        report_texts(result);
+        report_texts(result.code, *result.texts);
     return result.code;
 }
 
