@@ -29,10 +29,6 @@ constexpr std::size_t COPY_CHUNK = 1 << 16;
 constexpr const char* COPIES_PREFIX = "relation-test-recovery-";
 constexpr const char* MAKING_PREFIX = "relation-test-recovering-";
 
-Result refused() {
-    return result_of(RT_FILE_INVALID);
-}
-
 // The temporary directory the private copies go to: TMPDIR when it names a
 // folder by its full path, else /tmp.
 std::string temporary_directory() {
@@ -223,8 +219,9 @@ Result judge_played_back(const PrivateFolder& folder, const FileDecl& file,
     if (rc != SQLITE_OK)
         return schema_sqlite_result(db, rc);
     struct stat info {};
+    // Not played back: SQLite did not take the journal for hot.
     if (lstat(journal_path(copy).c_str(), &info) == 0 || stat(copy.c_str(), &info) != 0)
-        return refused();  // not played back: SQLite did not take the journal for hot
+        return result_of(RT_FILE_INVALID);
     rc = execute(db, "BEGIN DEFERRED");
     if (rc != SQLITE_OK)
         return sqlite_result(db, rc);
@@ -235,13 +232,13 @@ Result judge_played_back(const PrivateFolder& folder, const FileDecl& file,
     if (Result read = read_identity(db, after); !read.ok())
         return read;
     if (!identity.empty() && after != identity)
-        return refused();
+        return result_of(RT_FILE_INVALID);
     Result pages = schema.ok() ? full_check(db, file) : result_of(RT_OK);
     connection.close();
     if (schema.code == RT_KEY_INVALID)
         pages = check_with_keys_rebuilt(folder, copy, folder.path("spare.db"), file);
     if (!pages.ok() && !(pages.code == RT_KEY_INVALID && schema.ok()))
-        return pages.code == RT_KEY_INVALID ? refused() : pages;
+        return pages.code == RT_KEY_INVALID ? result_of(RT_FILE_INVALID) : pages;
     return result_of(RT_OK);
 }
 
@@ -331,7 +328,7 @@ Verdict judge_copies(const PrivateFolder& folder, uint32_t page_size, std::strin
     const bool read = file_fd >= 0 && journal_fd >= 0 && fstat(file_fd, &file_info) == 0 &&
                       fstat(journal_fd, &journal_info) == 0 &&
                       read_all(file_fd, 0, first.data(), first.size(), got) == 0;
-    failure = read ? refused() : folder.failed(errno);
+    failure = read ? result_of(RT_FILE_INVALID) : folder.failed(errno);
     Verdict verdict = Verdict::FOREIGN;
     if (read && got == first.size())
         verdict =
