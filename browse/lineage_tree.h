@@ -570,18 +570,12 @@ void LineageTree<Row>::load_all() {
 
 template <class Row>
 bool LineageTree<Row>::load_rows(int level, int stop_at, bool positioned) {
-    const TreeLevel& l = tables_.levels[level];
     if (!positioned && !start_range(level))
         return true;
     for (;;) {
         if (rows_loaded_ >= stop_at)
             return false;
-        if (rt_file_next(*l.file) != rt::RT_OK) {
-            if (rt_error_code() != rt::RT_NO_RECORD)
-                report(level);
-            return true;
-        }
-        if (!in_range(level))
+        if (read_in_range(level, false) <= 0)
             return true;
         const int open = make_row(level);
         if (open < 0)
