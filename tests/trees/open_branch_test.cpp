@@ -4,6 +4,7 @@
 // fetches give at last are those of a whole read of the same tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -300,6 +301,68 @@ TEST_F(OpenBranchTest, ChildrenOfTheSameIdsAreReadOnFromTheOneOpened) {
         }
     }
     EXPECT_TRUE(messages.empty());
+}
+
+// A read error while fetching on inside a branch stops, as in a read of the
+// whole tree, only the level whose record could not be read: its rows from
+// that record on are left out, the rest of the tree comes. It warns once,
+// with the name of the damaged file.
+TEST_F(OpenBranchTest, AReadErrorWhileFetchingStopsOnlyItsLevel) {
+    const Path middle = {1, 3}, inner = {1, 3, 2};
+    struct Case {
+        const char* name;
+        std::set<Path> open;
+        Path damaged;
+    };
+    const Case cases[] = {
+        {"a great-grandchild in the branch the load stopped in", {middle, inner}, {1, 3, 2, 600}},
+        {"a grandchild after that branch", {middle, inner}, {1, 3, 20}},
+        {"a child after the branch the load stopped in", {middle}, {1, 30}},
+    };
+    ASSERT_EQ(write_tree(), "");
+    start();
+    for (const Tree* tree : TREES) {
+        const int in_sight = rt_property_number(
+            rt_get_property(browse->TEST_window(), tree->list, rt::PROP_VISIBLE_ROWS));
+        rt::RowSource& source = tree->source(*browse);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tree->label) + ", " + c.name);
+            close_all_files();
+            ASSERT_EQ(write_tree(), "");
+            ASSERT_EQ(open_browse_files(), "");
+            rt_queue_free(tree->expanded(*browse));
+            load(*tree, 1);
+            for (const Path& record : c.open) {
+                while (row_of(*tree, record) == 0 && source.more_rows())
+                    source.fetch_rows(in_sight);
+                expand(*tree, row_of(*tree, record));
+            }
+            load(*tree, 2);
+            load(*tree, 1);
+            ASSERT_TRUE(source.more_rows());
+            ASSERT_EQ(row_of(*tree, c.damaged), 0) << "the load stops before the damaged record";
+            close_all_files();
+            const std::size_t level = c.damaged.size() - 1;
+            damage_record(*tree->files[level], c.damaged);
+            ASSERT_EQ(open_browse_files(), "");
+            messages.clear();
+            fetch_all(*tree, *browse);
+            EXPECT_FALSE(source.more_rows());
+            std::vector<Shown> kept;
+            for (const Shown& row : whole_tree(*tree, c.open)) {
+                const bool left_out =
+                    row.record.size() > level &&
+                    std::equal(c.damaged.begin(), c.damaged.end() - 1, row.record.begin()) &&
+                    row.record[level] >= c.damaged.back();
+                if (!left_out)
+                    kept.push_back(row);
+            }
+            EXPECT_EQ(tree->rows(*browse), kept);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].text.find(tree->names[level]), std::string::npos)
+                << messages[0].text;
+        }
+    }
 }
 
 }  // namespace
