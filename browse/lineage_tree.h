@@ -36,13 +36,14 @@
 // the list twice and stops, inside an open branch as well; the tree, as its
 // list's row source, reads the rows that follow when the user goes below
 // them, going on from the last row read: the rest of its branch, then of
-// each level above it. Opening a branch reads as far as the list goes too;
-// when it stops inside the branch, the rows after the branch leave the
-// queue, to come again after it. End reads the last rows backwards from the
-// end of the parent's range, down the open branches from their ends, after
-// which the rows above come as the user goes up. The queue then holds one
-// run of consecutive rows of the tree as a whole load gives them (with the
-// title row when the run starts at the first child).
+// each level above it. Opening a branch reads as far as the list goes too
+// (unless the selected row is after it); when it stops inside the branch,
+// the rows after the branch leave the queue, to come again after it. End
+// reads the last rows backwards from the end of the parent's range, down
+// the open branches from their ends, after which the rows above come as the
+// user goes up. The queue then holds one run of consecutive rows of the
+// tree as a whole load gives them (with the title row when the run starts
+// at the first child).
 //
 // A load or expand that has inserted WAIT_CURSOR_ROWS rows shows the wait
 // cursor until it ends (or until it reports a read error), so that a branch
@@ -280,8 +281,9 @@ class LineageTree : public rt::RowSource {
     bool end_of_range(int level);
     // REQUIRES: the record buffer of the level holds the record of the queue's
     // current entry, row_number_, just opened. Inserts its branch below it,
-    // until the rows fill the list twice; when it stops inside the branch,
-    // the rows after the branch leave the queue (they come again by fetching).
+    // until the rows fill the list twice (all of it when the list's selected
+    // row is after it); when it stops inside the branch, the rows after the
+    // branch leave the queue (they come again by fetching).
     void open_branch(int level);
     // REQUIRES: the path's first `level` ids and its position at `level`
     // are those of the queue's entry `row`. Sets the positions of the rows
@@ -760,7 +762,10 @@ void LineageTree<Row>::open_branch(int level) {
     const bool last = row_number_ == rt_queue_records(queue_);
     const int row = row_number_;
     note_row(reading_, level, queue_.POSITION.clipped());
-    const bool whole = load_rows(level + 1, 2 * rows_in_sight());
+    // A row selected after the branch stays, and so every row after it: the
+    // branch is then read whole.
+    const bool selected_after = rt_choice(tables_.list) > row;
+    const bool whole = load_rows(level + 1, selected_after ? NO_STOP : 2 * rows_in_sight());
     // The whole branch came: when it ends the queue and rows follow, they
     // follow its last row.
     if (whole && !(last && more_after_))

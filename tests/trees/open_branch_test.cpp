@@ -303,6 +303,40 @@ TEST_F(OpenBranchTest, ChildrenOfTheSameIdsAreReadOnFromTheOneOpened) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Opening a branch keeps the selected row selected, as a read of the whole
+// branch does, wherever it is: a row after the branch stays in the list
+// (the branch is then read whole), and a row above or the opened row
+// itself lets the opening read only what the list shows.
+TEST_F(OpenBranchTest, OpeningABranchKeepsTheSelectedRow) {
+    ASSERT_EQ(write_tree(), "");
+    start();
+    const Path middle = {1, 3};
+    struct Case {
+        const char* name;
+        Path selected;
+        bool read_whole;
+    };
+    const Case cases[] = {
+        {"a child after the branch", {1, 5}, true},
+        {"the opened child", middle, false},
+        {"a child above", {1, 2}, false},
+    };
+    for (const Tree* tree : TREES) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tree->label) + ", " + c.name);
+            rt_queue_free(tree->expanded(*browse));
+            load(*tree, 1);
+            rt_select(tree->list, row_of(*tree, c.selected));
+            expand(*tree, row_of(*tree, middle));
+            EXPECT_EQ(row_of(*tree, {1, 3, BIG}) > 0, c.read_whole);
+            EXPECT_EQ(rt_choice(tree->list), row_of(*tree, c.selected));
+            fetch_all(*tree, *browse);
+            EXPECT_EQ(rt_choice(tree->list), row_of(*tree, c.selected));
+            EXPECT_EQ(tree->rows(*browse), whole_tree(*tree, {middle}));
+        }
+    }
+}
+
 // A read error while fetching on inside a branch stops, as in a read of the
 // whole tree, only the level whose record could not be read: its rows from
 // that record on are left out, the rest of the tree comes. It warns once,
