@@ -170,9 +170,10 @@ class LineageTree : public rt::RowSource {
     // fetch_rows. Afterwards the last row is current.
     void load();
 
-    // The tree as the row source of its list: the queue is the first rows
-    // of the tree as a load of it all would give them (and the branches
-    // opened and closed since edit them). more_rows() is true while the
+    // The tree as the row source of its list: the queue is one run of
+    // consecutive rows of the tree as a load of it all would give them (and
+    // the branches opened and closed since edit them), from its first row
+    // unless the end was read backwards. more_rows() is true while the
     // last load stopped before the tree's last row and the parent in the
     // record buffer is still the one it loaded, its files open; a new parent ends it,
     // so a load under way is given up as soon as another parent is chosen.
