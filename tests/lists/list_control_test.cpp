@@ -255,12 +255,14 @@ TEST_F(ListControlTest, ExpandBoxesFollowTheLevels) {
               ExpandBox::NONE);
 }
 
-// Where one part of a vertical scroll bar is, as its style draws it.
+// Where one part of a scroll bar is, as its style draws it.
 QRect bar_part(QScrollBar* bar, QStyle::SubControl part) {
     QStyleOptionSlider opt;
     opt.initFrom(bar);
     opt.subControls = QStyle::SC_All;
-    opt.orientation = Qt::Vertical;
+    opt.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
     opt.minimum = bar->minimum();
     opt.maximum = bar->maximum();
     opt.sliderPosition = bar->sliderPosition();
@@ -1080,6 +1082,63 @@ TEST_F(ListControlTest, TheVerticalBarShowsWhatAWholeRepaintShowsAfterEachChange
     // Where only the thumb moves, only its bands were painted again.
     if (bar->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
         EXPECT_GT(smaller, 0);
+    }
+}
+
+// The list's own bars, which paint themselves in pieces, show what a plain
+// scroll bar of the same size and state paints in one go: at their ends and
+// inside, long and short, and while an arrow is held.
+TEST_F(ListControlTest, TheBarsPaintWhatAPlainScrollBarPaints) {
+    rt::Queue<Tree2Row> q;
+    for (int n = 0; n < 300; ++n) add_tree2(q, "row", 1);
+    struct Case {
+        const char* what;
+        Qt::Orientation orientation;
+        int width, height;  // of the list, in pixels
+        double at;          // the value, as a share of the bar's range
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"vertical, at the top", Qt::Vertical, 300, 400, 0.0, false},
+        {"vertical, inside", Qt::Vertical, 300, 400, 0.5, false},
+        {"vertical, at the bottom", Qt::Vertical, 300, 400, 1.0, false},
+        {"vertical, short", Qt::Vertical, 300, 90, 0.3, false},
+        {"vertical, arrow held", Qt::Vertical, 300, 400, 0.5, true},
+        {"horizontal, at the start", Qt::Horizontal, 400, 200, 0.0, false},
+        {"horizontal, inside", Qt::Horizontal, 400, 200, 0.4, false},
+        {"horizontal, at the end", Qt::Horizontal, 400, 200, 1.0, false},
+        {"horizontal, short", Qt::Horizontal, 120, 200, 0.5, false},
+        {"horizontal, arrow held", Qt::Horizontal, 400, 200, 0.4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto control = make(TREE2_FORMAT, false, c.width, c.height);
+        control->bind(&q);
+        QAbstractItemView* view = view_of(*control);
+        QScrollBar* bar =
+            c.orientation == Qt::Vertical ? view->verticalScrollBar() : view->horizontalScrollBar();
+        QApplication::processEvents();
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(static_cast<int>(c.at * bar->maximum()));
+        QScrollBar plain(c.orientation);
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setSingleStep(bar->singleStep());
+        plain.setValue(bar->value());
+        plain.resize(bar->size());
+        const QPoint arrow = bar_part(bar, QStyle::SC_ScrollBarAddLine).center();
+        if (c.pressed) {
+            QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, arrow);
+            QTest::mousePress(&plain, Qt::LeftButton, Qt::NoModifier, arrow);
+        }
+        const QImage ours = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage theirs = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (c.pressed) {
+            QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, arrow);
+            QTest::mouseRelease(&plain, Qt::LeftButton, Qt::NoModifier, arrow);
+        }
+        EXPECT_EQ(plain.value(), bar->value());
+        EXPECT_TRUE(ours == theirs);
     }
 }
 

@@ -18,12 +18,16 @@ namespace rt::ui {
 RowsView::RowsView(QWidget* parent)
     : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
     install_list_accessibility();
-    // The item view's own handlers of its bar, connected to the bar it was
-    // made with, follow the new one.
-    auto* bar = new ThumbScrollBar(this);
+    // The item view's own handlers of its bars, connected to the bars it was
+    // made with, follow the new ones.
+    auto* bar = new ThumbScrollBar(Qt::Vertical, this);
     setVerticalScrollBar(bar);
     connect(bar, &QScrollBar::actionTriggered, this, &RowsView::verticalScrollbarAction);
     connect(bar, &QScrollBar::valueChanged, this, &RowsView::verticalScrollbarValueChanged);
+    bar = new ThumbScrollBar(Qt::Horizontal, this);
+    setHorizontalScrollBar(bar);
+    connect(bar, &QScrollBar::actionTriggered, this, &RowsView::horizontalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &RowsView::horizontalScrollbarValueChanged);
     setVerticalScrollMode(ScrollPerItem);
     header_->setFocusPolicy(Qt::NoFocus);
     connect(header_, &QHeaderView::sectionResized, this, [this] {

@@ -1,10 +1,14 @@
 #include "runtime/ui/lists/thumb_scroll_bar.h"
 
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyleOptionSlider>
 
 namespace rt::ui {
 
-ThumbScrollBar::ThumbScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+ThumbScrollBar::ThumbScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
 
 QRect ThumbScrollBar::part(QStyle::SubControl control) const {
     QStyleOptionSlider option;
@@ -24,7 +28,8 @@ bool ThumbScrollBar::thumb_alone_moves() const {
 }
 
 void ThumbScrollBar::sliderChange(SliderChange change) {
-    if (change == SliderOrientationChange || !thumb_alone_moves() || painted_thumb_.isNull()) {
+    if (change == SliderOrientationChange || orientation() != Qt::Vertical ||
+        !thumb_alone_moves() || painted_thumb_.isNull()) {
         QScrollBar::sliderChange(change);
         return;
     }
@@ -46,8 +51,32 @@ void ThumbScrollBar::sliderChange(SliderChange change) {
 }
 
 void ThumbScrollBar::paintEvent(QPaintEvent* event) {
+    if (painting_piece_ || !thumb_alone_moves()) {
+        QScrollBar::paintEvent(event);
+        return;
+    }
     painted_thumb_ = thumb_band();
-    QScrollBar::paintEvent(event);
+    const bool vertical = orientation() == Qt::Vertical;
+    const int length = vertical ? height() : width();
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    // Begun first: the screen stays the device of this paint event while
+    // each piece is drawn into the image, a paint event of its own.
+    QPainter painter(this);
+    for (int at = 0; at < length; at += PIECE) {
+        const QRect piece = vertical ? QRect(0, at, width(), PIECE) : QRect(at, 0, PIECE, height());
+        const QRegion region = event->region().intersected(piece);
+        if (region.isEmpty())
+            continue;
+        painting_piece_ = true;
+        setAttribute(Qt::WA_WState_InPaintEvent, false);
+        render(&image, region.boundingRect().topLeft(), region, {});
+        setAttribute(Qt::WA_WState_InPaintEvent, true);
+        painting_piece_ = false;
+    }
+    painter.drawImage(QPoint(0, 0), image);
 }
 
 }  // namespace rt::ui
