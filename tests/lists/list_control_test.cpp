@@ -992,6 +992,30 @@ TEST_F(ListControlTest, EachExpandBoxTakesItsOwnRowsInkAsItChanges) {
     }
 }
 
+TEST_F(ListControlTest, RowsInTheirOwnColoursFollowTheListBeingDisabled) {
+    // Rows whose selected colours are their own, painted once while the
+    // list is enabled, then again disabled: as a list disabled from the
+    // start paints them.
+    const auto disabled_picture = [&](bool painted_enabled_first) {
+        rt::Queue<Tree1Row> q;
+        auto control = make(TREE1_FORMAT, false, 300, 200);
+        control->bind(&q);
+        add_tree1(q, "closed", -1, 0, -1, -1, 0x000000FF, 0x0000FFFF);
+        add_tree1(q, "leaf", 1, 0, -1, -1, 0x000000FF, 0x0000FFFF);
+        control->refresh();
+        QAbstractItemView* view = view_of(*control);
+        QImage enabled;
+        if (painted_enabled_first)
+            enabled = view->viewport()->grab().toImage();
+        control->setEnabled(false);
+        QImage disabled = view->viewport()->grab().toImage();
+        if (painted_enabled_first) {
+            EXPECT_FALSE(enabled == disabled);  // the two states look apart
+        }
+        return disabled;
+    };
+    EXPECT_TRUE(disabled_picture(true) == disabled_picture(false));
+}
 }  // namespace
 
 namespace {

@@ -84,8 +84,13 @@ QPalette RowDelegate::coloured(const QPalette& base, Ink ink, const QColor& colo
     const qint64 key = base.cacheKey();
     const QRgb rgba = colour.rgba();
     for (const Coloured& c : coloured_) {
-        if (c.base == key && c.ink == ink && c.rgba == rgba)
-            return c.palette;
+        if (c.base == key && c.ink == ink && c.rgba == rgba) {
+            // The group the widget is in now (enabled, active) is no part of
+            // the cache key; setting it keeps the palette's key.
+            QPalette palette = c.palette;
+            palette.setCurrentColorGroup(base.currentColorGroup());
+            return palette;
+        }
     }
     // A new style or palette of the list makes new bases; the old ones go.
     if (coloured_.size() >= MAX_COLOURED)
