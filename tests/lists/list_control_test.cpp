@@ -874,14 +874,19 @@ TEST_F(ListControlTest, VisibleRowCountIsKnownBeforeTheListIsShown) {
 
 namespace {
 
-// How many pixels of a picture's rectangle have this colour.
-int pixels_of(const QImage& image, const QRect& area, QColor colour) {
+// Pixels of a picture's rectangle whose colour passes a test.
+int pixels_where(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixelColor(x, y) == colour)
+            if (test(image.pixelColor(x, y)))
                 ++n;
     return n;
+}
+
+// How many pixels of a picture's rectangle have this colour.
+int pixels_of(const QImage& image, const QRect& area, QColor colour) {
+    return pixels_where(image, area, [&](QColor c) { return c == colour; });
 }
 
 TEST_F(ListControlTest, TreeRowsAreDrawnWithTheirColoursBoxAndIcon) {
@@ -910,13 +915,9 @@ TEST_F(ListControlTest, TreeRowsAreDrawnWithTheirColoursBoxAndIcon) {
     EXPECT_GT(pixels_of(picture, leaf, QColor(0, 0, 255)), leaf.width() * leaf.height() / 2);
     // The closed row's box is drawn, in its text colour so it shows on black;
     // the leaf has none.
-    QImage box_area = picture.copy(box(0, -1));
-    int box_ink = 0;
-    for (int y = 0; y < box_area.height(); ++y)
-        for (int x = 0; x < box_area.width(); ++x)
-            if (box_area.pixelColor(x, y).green() > 128 && box_area.pixelColor(x, y).red() < 100)
-                ++box_ink;
-    EXPECT_GT(box_ink, 0);
+    EXPECT_GT(pixels_where(picture, box(0, -1),
+                           [](QColor c) { return c.green() > 128 && c.red() < 100; }),
+              0);
     EXPECT_EQ(pixels_of(picture, box(1, 1), QColor(0, 0, 255)),
               box(1, 1).width() * box(1, 1).height());
     // The icon's yellow is in the closed row, not in the leaf row.
@@ -928,16 +929,6 @@ TEST_F(ListControlTest, TreeRowsAreDrawnWithTheirColoursBoxAndIcon) {
 }  // namespace
 
 namespace {
-
-// Pixels of a picture's rectangle whose colour passes a test.
-int pixels_where(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (test(image.pixelColor(x, y)))
-                ++n;
-    return n;
-}
 
 TEST_F(ListControlTest, EachExpandBoxTakesItsOwnRowsInkAsItChanges) {
     enum Ink { GREEN, MAGENTA, RED };
