@@ -24,11 +24,4 @@ Result result_with(int code, std::string_view cause, std::string_view driver_tex
     return Result{code, &*placed.first};
 }
 
-void report_texts(int code, const ResultTexts& texts) {
-    if (code == RT_DRIVER_ERROR)
-        set_driver_error(texts.driver_text, texts.driver_code);
-    else
-        set_error(code, texts.cause, texts.driver_text, texts.driver_code);
-}
-
 }  // namespace rt::files

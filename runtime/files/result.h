@@ -17,7 +17,8 @@ namespace rt::files {
 
 // What a warning shows beyond the code's own text.
 struct ResultTexts {
-    std::string cause;        // the text naming the cause; empty: the code's own
+    std::string cause;        // the text naming the cause; empty: the code's own, as always
+                              // after RT_DRIVER_ERROR
     std::string driver_text;  // after RT_DRIVER_ERROR, or more where the driver knows it
     std::string driver_code;
 };
@@ -44,16 +45,15 @@ constexpr Result result_of(int code) {
 Result result_with(int code, std::string_view cause, std::string_view driver_text = {},
                    std::string_view driver_code = {});
 
-// Sets the runtime's error state to a code with texts.
-void report_texts(int code, const ResultTexts& texts);
-
 // Sets the runtime's error state to the result and gives its code: for the
-// rt_ entry points.
+// rt_ entry points. A driver failure's texts have no cause, so it reads as
+// set_driver_error sets it.
 inline int report(Result result) {
     if (result.texts == nullptr)
         set_error(result.code);
     else
-        report_texts(result.code, *result.texts);
+        set_error(result.code, result.texts->cause, result.texts->driver_text,
+                  result.texts->driver_code);
     return result.code;
 }
 
