@@ -20,19 +20,12 @@ using rt::files::result_of;
 
 constexpr std::size_t MAX_POSITION = 512;
 
-// The position of the cursor's record; RT_RECORD_NOT_FOUND, position empty,
-// when it is on none.
-Result position_of(const Cursor& cursor, std::string& position) {
+// The position of the cursor's record, reporting RT_OK; empty, reporting
+// RT_RECORD_NOT_FOUND, when it is on none.
+std::string position_of(const Cursor& cursor) {
     std::optional<int64_t> recno = cursor.current();
-    position = recno ? std::to_string(*recno) : std::string();
-    return result_of(recno ? rt::RT_OK : rt::RT_RECORD_NOT_FOUND);
-}
-
-// Reports the result and gives the position.
-std::string reported_position(const Cursor& cursor) {
-    std::string position;
-    report(position_of(cursor, position));
-    return position;
+    report(result_of(recno ? rt::RT_OK : rt::RT_RECORD_NOT_FOUND));
+    return recno ? std::to_string(*recno) : std::string();
 }
 
 // A position is the decimal record number, exactly as position_of writes it,
@@ -144,7 +137,7 @@ std::string rt_file_position(const FileDecl& file) {
         report(result_of(rt::RT_NOT_OPEN));
         return {};
     }
-    return reported_position(file.state->cursor);
+    return position_of(file.state->cursor);
 }
 
 std::string rt_file_position(const ViewDecl& view) {
@@ -152,7 +145,7 @@ std::string rt_file_position(const ViewDecl& view) {
         report(result_of(rt::RT_NOT_OPEN));
         return {};
     }
-    return reported_position(view.state->cursor);
+    return position_of(view.state->cursor);
 }
 
 std::string rt_key_position(const KeyDecl& key) {
