@@ -174,7 +174,8 @@ Result Replacement::begin(std::span<FileDecl* const> files, FileDecl*& refused) 
 Result Replacement::check_ready(FileDecl*& failed) const {
     if (failure_) {
         failed = failure_->file;
-        return failure_->result;
+        const ResultTexts& texts = failure_->texts;
+        return result_with(failure_->code, texts.cause, texts.driver_text, texts.driver_code);
     }
     for (const Member& member : members_) {
         failed = member.file;
@@ -259,7 +260,7 @@ void Replacement::note_failure(const FileDecl& file, const Result& result) {
     Member* member = member_of(file);
     if (member == nullptr || failure_)
         return;
-    failure_ = Failure{member->file, result};
+    failure_ = Failure{member->file, result.code, result.texts ? *result.texts : ResultTexts{}};
 }
 
 void Replacement::discard() {

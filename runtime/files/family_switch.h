@@ -58,10 +58,12 @@ class Replacement {
         int old_file = -1;  // the old file, locked; -1 when there was none
         bool created = false;
     };
-    // The first failed write to a member, kept for the switch.
+    // The first failed write to a member, kept for the switch with its own
+    // copy of the texts (result_with keeps them only a while).
     struct Failure {
         FileDecl* file;
-        Result result;
+        int code;
+        ResultTexts texts;
     };
 
     Member* member_of(const FileDecl& file);

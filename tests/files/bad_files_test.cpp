@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/core/errors.h"
+#include "runtime/files/result.h"
 #include "tests/files/sample_file.h"
 #include "tests/support/foreign_files.h"
 #include "tests/support/planted_journals.h"
@@ -451,6 +452,37 @@ TEST_F(BadFileTest, AFailureLeavesItsTextsAndTheNextCallReplacesThem) {
             EXPECT_EQ(rt_file_close(sample.file), rt::RT_OK);
         }
     }
+}
+
+// Opens of files of ever newer layouts, as a long session may meet them,
+// each naming its own layout: the texts kept for the failures stay a bounded
+// set, and the failure a replaced family keeps for its switch, older than all
+// of them, still reads as it did.
+TEST_F(BadFileTest, FailuresNamingTheirOwnValuesKeepABoundedSetOfTexts) {
+    make_sample();
+    SampleFile member("MEMBER");
+    rt::FileDecl* const family[] = {&member.file};
+    rt::FileDecl* failed = nullptr;
+    rt::FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(family, failed), rt::RT_OK);
+    ASSERT_EQ(rt_file_create(member.file), rt::RT_OK);
+    ASSERT_EQ(rt_file_open(member.file, rt::ACCESS_READ | rt::DENY_NONE), rt::RT_OK);
+    member.compose({9, 9, "new"});
+    EXPECT_EQ(rt_file_append(member.file), rt::RT_ACCESS_DENIED);
+    const std::string refused = error_state();
+    EXPECT_EQ(refused, "5 | Access denied: permission to the file or its folder is refused |  | ");
+    EXPECT_EQ(rt_file_close(member.file), rt::RT_OK);
+
+    for (std::size_t layout = 2; layout < 2 + 2 * rt::files::KEPT_TEXTS; ++layout) {
+        run_sql(PATH, "PRAGMA user_version = " + std::to_string(layout));
+        SampleFile sample;
+        EXPECT_EQ(rt_file_open(sample.file, SAMPLE_OPEN_MODE), rt::RT_FILE_INVALID);
+        EXPECT_EQ(rt_driver_error_code(), "layout " + std::to_string(layout));
+        EXPECT_LE(rt::files::kept_texts(), rt::files::KEPT_TEXTS);
+    }
+    EXPECT_EQ(replacement.switch_in(failed), rt::RT_ACCESS_DENIED);
+    EXPECT_EQ(failed, &member.file);
+    EXPECT_EQ(error_state(), refused);
 }
 
 TEST_F(BadFileTest, MissingFileIsNotFound) {
