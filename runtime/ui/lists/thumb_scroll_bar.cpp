@@ -58,6 +58,7 @@ void ThumbScrollBar::paintEvent(QPaintEvent* event) {
     painted_thumb_ = thumb_band();
     const bool vertical = orientation() == Qt::Vertical;
     const int length = vertical ? height() : width();
+    const int step = vertical ? VERTICAL_PIECE : HORIZONTAL_PIECE;
     const qreal ratio = devicePixelRatioF();
     QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -65,8 +66,8 @@ void ThumbScrollBar::paintEvent(QPaintEvent* event) {
     // Begun first: the screen stays the device of this paint event while
     // each piece is drawn into the image, a paint event of its own.
     QPainter painter(this);
-    for (int at = 0; at < length; at += PIECE) {
-        const QRect piece = vertical ? QRect(0, at, width(), PIECE) : QRect(at, 0, PIECE, height());
+    for (int at = 0; at < length; at += step) {
+        const QRect piece = vertical ? QRect(0, at, width(), step) : QRect(at, 0, step, height());
         const QRegion region = event->region().intersected(piece);
         if (region.isEmpty())
             continue;
