@@ -1100,6 +1100,29 @@ TEST_F(ListControlTest, TheVerticalBarShowsWhatAWholeRepaintShowsAfterEachChange
     }
 }
 
+// A list whose rows are replaced (a tree reloaded) paints the rows in sight
+// once, not once for the change and once more when the item view lays its
+// items out again afterwards.
+TEST_F(ListControlTest, ReplacedRowsArePaintedOnce) {
+    rt::Queue<Tree2Row> q;
+    for (int n = 0; n < 50; ++n) add_tree2(q, "row", 1);
+    auto control = make(TREE2_FORMAT, false, 300, 200);
+    control->bind(&q);
+    QWidget* rows = view_of(*control)->viewport();
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+    PaintWatch watch;
+    rows->installEventFilter(&watch);
+    for (int reload = 0; reload < 3; ++reload) {
+        SCOPED_TRACE(reload);
+        watch.areas.clear();
+        rt_queue_free(q);
+        for (int n = 0; n < 50; ++n) add_tree2(q, reload % 2 == 0 ? "other" : "row", 1);
+        control->refresh();
+        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+        EXPECT_EQ(watch.areas.size(), 1u);
+    }
+}
+
 // The list's own bars, which paint themselves in pieces, show what a plain
 // scroll bar of the same size and state paints in one go: at their ends and
 // inside, long and short, and while an arrow is held.

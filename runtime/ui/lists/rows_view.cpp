@@ -58,6 +58,7 @@ void RowsView::setModel(QAbstractItemModel* model) {
     QAbstractItemView::setModel(model);
     queue_model_ = dynamic_cast<QueueModel*>(model);
     header_->setModel(model);
+    viewport()->update();
     if (model == nullptr)
         return;
     connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -79,6 +80,21 @@ void RowsView::setModel(QAbstractItemModel* model) {
                 tell_rows(*this, QAccessibleTableModelChangeEvent::DataChanged, first.row(),
                           last.row());
             });
+}
+
+void RowsView::doItemsLayout() {
+    // The item view lays its items out again, once back in the event loop,
+    // after every reset of the model (each reload of a list), and repaints
+    // every row in sight then, after they were painted. Rows are placed as
+    // they are painted, and every change repaints what it moves (the rows,
+    // the scrolling, the columns, a new model; a new font or style the
+    // whole view), so only the scroll ranges are brought up to date, and the
+    // rows painted again only where their height changed.
+    updateGeometries();
+    if (row_height() != laid_out_height_) {
+        laid_out_height_ = row_height();
+        viewport()->update();
+    }
 }
 
 QueueModel* RowsView::queue_model() const {

@@ -52,6 +52,7 @@ class RowsView : public QAbstractItemView {
     unsigned generation() const { return generation_; }
 
     void setModel(QAbstractItemModel* model) override;
+    void doItemsLayout() override;
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
@@ -97,6 +98,8 @@ class RowsView : public QAbstractItemView {
     // Where the model has rows before its first one that it does not hold
     // yet, the scroll bar's value runs this far ahead of the top row.
     int pad_before_ = 0;
+    // The row height of the last layout of the rows; 0 before the first.
+    int laid_out_height_ = 0;
 };
 
 }  // namespace rt::ui
