@@ -77,11 +77,17 @@ void Cursor::bind_bound(Statement& stmt) const {
     stmt.bind(index, recno_);
 }
 
+std::size_t Cursor::slot_of(const SeekShape& shape) {
+    return static_cast<std::size_t>(shape.bound) * 2 +
+           (shape.direction == Direction::BACKWARD ? 1 : 0);
+}
+
 Result Cursor::statement_for(const FileDecl& file, StatementCache& cache, Direction direction,
                              bool streaming, Statement*& stmt) {
-    stmt = &stream_;
-    if (streaming_ && streaming && stream_shape_.direction == direction)
+    if (running_ != nullptr && streaming && running_->shape.direction == direction) {
+        stmt = &running_->statement;
         return result_of(RT_OK);
+    }
     stop_stream();
     SeekShape shape = shape_for(direction, !streaming);
     if (!streaming) {
@@ -90,16 +96,18 @@ Result Cursor::statement_for(const FileDecl& file, StatementCache& cache, Direct
             bind_bound(*stmt);
         return found;
     }
-    if (!stream_.ready() || stream_shape_ != shape) {
-        int rc = stream_.prepare(cache.db(), seek_sql(file, shape));
+    Stream& stream = streams_[slot_of(shape)];
+    if (!stream.statement.ready() || stream.shape != shape) {
+        int rc = stream.statement.prepare(cache.db(), seek_sql(file, shape));
         if (rc != SQLITE_OK) {
             stmt = nullptr;
             return sqlite_result(cache.db(), rc);
         }
-        stream_shape_ = shape;
+        stream.shape = shape;
     }
-    bind_bound(stream_);
-    streaming_ = true;
+    bind_bound(stream.statement);
+    running_ = &stream;
+    stmt = &stream.statement;
     return result_of(RT_OK);
 }
 
@@ -116,10 +124,10 @@ Result Cursor::read(const FileDecl& file, StatementCache& cache, Direction direc
         store_row(row, file);
         land_on(row);
     }
-    if (rc != SQLITE_ROW || code != RT_OK || !streaming_) {
+    if (rc != SQLITE_ROW || code != RT_OK || running_ == nullptr) {
         // A stream stays open only while it goes on delivering good records.
         stmt->reset();
-        streaming_ = false;
+        running_ = nullptr;
     }
     if (rc == SQLITE_DONE)
         return result_of(RT_NO_RECORD);
@@ -129,9 +137,14 @@ Result Cursor::read(const FileDecl& file, StatementCache& cache, Direction direc
 }
 
 void Cursor::stop_stream() {
-    if (streaming_)
-        stream_.reset();
-    streaming_ = false;
+    if (running_ != nullptr)
+        running_->statement.reset();
+    running_ = nullptr;
+}
+
+void Cursor::finalize() {
+    running_ = nullptr;
+    for (Stream& stream : streams_) stream.statement.finalize();
 }
 
 }  // namespace rt::files

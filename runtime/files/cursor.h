@@ -17,8 +17,15 @@
 // across a write of its table may skip or repeat records. Once stopped, the
 // next read seeks afresh from the bound the cursor holds (the last record's
 // key values and number), so it continues exactly where the stream stood.
+//
+// Each shape of stream (its bound and direction) keeps its prepared statement
+// in a slot of its own once made, so reads that alternate shapes (the end of a
+// tree read backwards, then on from a key) bind and step statements already
+// prepared. At most one of them runs at a time: an ended stream is reset,
+// which lets go of what it reads. finalize() gives them all back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -66,6 +73,9 @@ class Cursor {
                               bool streaming);
 
     void stop_stream();
+    // Ends the stream and finalizes every statement the cursor prepared; the
+    // next read prepares what it needs again.
+    void finalize();
 
   private:
     // ON_RECORD on the row, leaving a running stream as it is.
@@ -82,10 +92,20 @@ class Cursor {
     int64_t recno_ = 0;
     SeekShape shape_for(Direction direction, bool single) const;
 
+    // A stream's statement, prepared for its shape (in the cursor's order at
+    // the time).
+    struct Stream {
+        Statement statement;
+        SeekShape shape;
+    };
+    // One slot per bound a stream can have (every one but RECORD_NUMBER) and
+    // direction.
+    static constexpr std::size_t STREAM_SLOTS = static_cast<std::size_t>(Bound::RECORD_NUMBER) * 2;
+    static std::size_t slot_of(const SeekShape& shape);
+
     Row scratch_;  // the row being read, kept to reuse its storage
-    Statement stream_;
-    SeekShape stream_shape_;
-    bool streaming_ = false;
+    std::array<Stream, STREAM_SLOTS> streams_;
+    Stream* running_ = nullptr;  // the stream under way, if any
 };
 
 }  // namespace rt::files

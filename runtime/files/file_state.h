@@ -41,6 +41,11 @@ struct FileState {
     // Ends every running stream of the file and its views: before any write,
     // and whenever streaming is switched off.
     void stop_streams();
+    // Ends every stream and finalizes every statement of the file and of its
+    // views (the next reads and writes prepare theirs again): before the
+    // file's schema changes, which would have each compiled again anyway, and
+    // when its memory is given back.
+    void finalize_statements();
     // Whether the cursors' reads may stream (see Streams).
     bool streams() const { return quickscan || holds_reads; }
 

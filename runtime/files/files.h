@@ -260,8 +260,9 @@ int rt_file_reget(rt::ViewDecl& view, std::string_view position);
 
 // Memory. Gives back to the system the page cache that reading the open files
 // left behind (it grows with what was read, up to a bound per file, and is
-// kept for later reads): for when a large read's results are let go. Reads
-// afterwards are as before, only their pages are read from the files again.
+// kept for later reads), and their prepared statements: for when a large
+// read's results are let go. Reads afterwards are as before, only their pages
+// are read from the files again and their statements prepared again.
 // Always RT_OK.
 int rt_files_release_memory();
 // The bytes the storage engine holds in memory now for every open file

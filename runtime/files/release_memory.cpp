@@ -1,4 +1,5 @@
-// rt_files_release_memory: SQLite's page cache of every open file let go;
+// rt_files_release_memory: SQLite's page cache and the prepared statements of
+// every open file let go;
 // rt_files_memory_used: what SQLite holds.
 #include <malloc.h>
 #include <sqlite3.h>
@@ -11,8 +12,10 @@
 
 int rt_files_release_memory() {
     for (rt::FileDecl* file : rt::files::open_files()) {
-        if (file->state)
+        if (file->state) {
+            file->state->finalize_statements();
             sqlite3_db_release_memory(file->state->connection.db());
+        }
     }
     // The cache's pages are small allocations that the allocator would keep.
     malloc_trim(0);

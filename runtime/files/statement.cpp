@@ -7,9 +7,7 @@ Statement::~Statement() {
 }
 
 int Statement::prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    sql_.clear();
+    finalize();
     int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
                                 SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
     if (rc == SQLITE_OK)
@@ -32,6 +30,12 @@ int Statement::step() {
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::finalize() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    sql_.clear();
 }
 
 std::string column_text(const Statement& stmt, int column) {

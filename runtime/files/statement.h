@@ -32,6 +32,8 @@ class Statement {
     [[nodiscard]] int step();
     // Ends a run: the statement releases what it reads and forgets its bindings.
     void reset();
+    // After: not ready(); what the statement held is given back.
+    void finalize();
 
     sqlite3_stmt* get() const { return stmt_; }
 

@@ -14,6 +14,12 @@ void FileState::stop_streams() {
     for (ViewDecl* view : views) view->state->cursor.stop_stream();
 }
 
+void FileState::finalize_statements() {
+    cursor.finalize();
+    for (ViewDecl* view : views) view->state->cursor.finalize();
+    cache.clear();
+}
+
 int FileState::start_hold() {
     return holds_reads ? files::execute(connection.db(), "BEGIN DEFERRED") : SQLITE_OK;
 }
@@ -52,7 +58,7 @@ Result rebuild_open(FileDecl& file) {
     if (state.fresh)
         return result_of(rt::RT_OK);
     sqlite3* db = state.connection.db();
-    state.stop_streams();
+    state.finalize_statements();
     // A savepoint nests inside a running batch, or inside the read hold.
     if (Result saved = run(db, "SAVEPOINT rebuild_keys"); !saved.ok())
         return saved;
