@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <cmath>
 
 namespace rt::ui {
 
@@ -28,8 +29,11 @@ bool ThumbScrollBar::thumb_alone_moves() const {
 }
 
 void ThumbScrollBar::sliderChange(SliderChange change) {
+    // At a fractional scale the band's edges fall inside device pixels,
+    // which a repaint of the band draws otherwise than one of the whole bar.
+    const qreal ratio = devicePixelRatioF();
     if (change == SliderOrientationChange || orientation() != Qt::Vertical ||
-        !thumb_alone_moves() || painted_thumb_.isNull()) {
+        !thumb_alone_moves() || ratio != std::floor(ratio) || painted_thumb_.isNull()) {
         QScrollBar::sliderChange(change);
         return;
     }

@@ -1,10 +1,11 @@
 // A scroll bar of a rows view that costs what changes on it. Where the style
 // draws everything but the thumb alike at any value and range and fills the
 // whole bar opaquely (Fusion: one groove behind the thumb):
-//   - a vertical bar, when its value, range or page step changes, repaints
-//     the band its thumb leaves and the one it takes instead of the whole
-//     bar; any other change (hover, a press, its size, palette or style)
-//     repaints it whole, as a QScrollBar does;
+//   - a vertical bar on a screen of a whole-number scale, when its value,
+//     range or page step changes, repaints the band its thumb leaves and
+//     the one it takes instead of the whole bar; any other change (hover, a
+//     press, its size, palette or style) repaints it whole, as a QScrollBar
+//     does;
 //   - either bar paints what it has to in pieces along its length (at most
 //     VERTICAL_PIECE or HORIZONTAL_PIECE pixels), the QScrollBar drawing
 //     itself into an image of its own size once per piece, clipped to the
