@@ -75,6 +75,7 @@
 #include "runtime/core/queue.h"
 #include "runtime/core/values.h"
 #include "runtime/files/files.h"
+#include "runtime/ui/lists/row_source.h"
 #include "runtime/ui/ui.h"
 #include "warnings/warn_user.h"
 

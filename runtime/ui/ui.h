@@ -33,9 +33,10 @@
 
 #include "runtime/core/queue.h"
 #include "runtime/ui/event_codes.h"
-#include "runtime/ui/lists/row_source.h"
 
 namespace rt {
+
+class RowSource;  // runtime/ui/lists/row_source.h
 
 using WindowHandle = int;  // 0 = no window
 
