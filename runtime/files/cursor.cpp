@@ -96,7 +96,9 @@ Result Cursor::statement_for(const FileDecl& file, StatementCache& cache, Direct
             bind_bound(*stmt);
         return found;
     }
-    Stream& stream = streams_[slot_of(shape)];
+    if (!streams_)
+        streams_ = std::make_unique<std::array<Stream, STREAM_SLOTS>>();
+    Stream& stream = (*streams_)[slot_of(shape)];
     if (!stream.statement.ready() || stream.shape != shape) {
         int rc = stream.statement.prepare(cache.db(), seek_sql(file, shape));
         if (rc != SQLITE_OK) {
@@ -144,7 +146,7 @@ void Cursor::stop_stream() {
 
 void Cursor::finalize() {
     running_ = nullptr;
-    for (Stream& stream : streams_) stream.statement.finalize();
+    streams_.reset();
 }
 
 }  // namespace rt::files

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,10 +87,6 @@ class Cursor {
     [[nodiscard]] Result statement_for(const FileDecl& file, StatementCache& cache,
                                        Direction direction, bool streaming, Statement*& stmt);
 
-    const KeyDecl* order_;
-    CursorState state_ = CursorState::AT_START;
-    std::vector<Value> key_;
-    int64_t recno_ = 0;
     SeekShape shape_for(Direction direction, bool single) const;
 
     // A stream's statement, prepared for its shape (in the cursor's order at
@@ -103,9 +100,15 @@ class Cursor {
     static constexpr std::size_t STREAM_SLOTS = static_cast<std::size_t>(Bound::RECORD_NUMBER) * 2;
     static std::size_t slot_of(const SeekShape& shape);
 
-    Row scratch_;  // the row being read, kept to reuse its storage
-    std::array<Stream, STREAM_SLOTS> streams_;
+    const KeyDecl* order_;
+    CursorState state_ = CursorState::AT_START;
+    std::vector<Value> key_;
+    int64_t recno_ = 0;
     Stream* running_ = nullptr;  // the stream under way, if any
+
+    Row scratch_;  // the row being read, kept to reuse its storage
+    // Made at the first stream, so that a cursor that never streams holds none.
+    std::unique_ptr<std::array<Stream, STREAM_SLOTS>> streams_;
 };
 
 }  // namespace rt::files
