@@ -2,6 +2,7 @@
 // user request on a paged list reports; expand boxes of tree lists; the
 // selection across changes of the queue.
 #include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
 #include <QFocusFrame>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -1073,6 +1074,18 @@ TEST_F(ListControlTest, TheVerticalBarShowsWhatAWholeRepaintShowsAfterEachChange
              EXPECT_EQ(bar->value(), 0);
          }},
     };
+    // On a display the window server shows what was painted only some time
+    // after the paint: the window is first waited for, and each picture is
+    // taken again until it matches or a second has passed. Stale pixels stay
+    // stale however long one waits, so they still fail the comparison.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->window()));
+    const auto shown_on_screen = [bar] {
+        const QPoint at = bar->mapTo(bar->window(), QPoint(0, 0));
+        return bar->screen()
+            ->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
     int smaller = 0;  // repaints of less than the whole bar
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -1084,13 +1097,13 @@ TEST_F(ListControlTest, TheVerticalBarShowsWhatAWholeRepaintShowsAfterEachChange
             if (area < whole)
                 ++smaller;
         // What the window holds of the bar, against the bar painted anew.
-        const QPoint at = bar->mapTo(bar->window(), QPoint(0, 0));
-        const QImage shown =
-            bar->screen()
-                ->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
         const QImage whole_paint = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage shown = shown_on_screen();
+        QDeadlineTimer deadline(1000);
+        while (shown != whole_paint && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            shown = shown_on_screen();
+        }
         ASSERT_EQ(shown.size(), whole_paint.size());
         EXPECT_TRUE(shown == whole_paint);
     }
