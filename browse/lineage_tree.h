@@ -68,7 +68,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "browse/browse_rows.h"
 #include "runtime/core/errors.h"
